@@ -1,0 +1,28 @@
+# mnemora_library(<folder> [PUBLIC_LIBS libs...])
+# Builds every .cpp/.h in the folder (not in sub-folders) as the static library mnemora_<folder>.
+# Sources are globbed so that parallel work on one folder never touches this file.
+function(mnemora_library folder)
+    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(mnemora_${folder} STATIC ${sources})
+    target_include_directories(mnemora_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(mnemora_${folder} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# mnemora_add_test(<folder> <source> [LIBS libs...])
+# One QtTest program, registered with CTest and labelled by its folder.
+function(mnemora_add_test folder source)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    get_filename_component(name ${source} NAME_WE)
+    set(target ${folder}_${name})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE mnemora_testsupport Qt6::Test ${ARG_LIBS})
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS ${folder} TIMEOUT 600
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# Programs and helper files of the program folder go to build/Mnemora/.
+function(mnemora_program target)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MNEMORA_PROGRAM_DIR})
+endfunction()

@@ -1,0 +1,31 @@
+#include "platform/Resources.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace platform::Resources {
+
+QString Path(int id, const QString& type) {
+    const QString folder = QStringLiteral(":/") + type.toUpper() + QLatin1Char('/');
+    const QString plain = folder + QString::number(id);
+    if (QFile::exists(plain))
+        return plain;
+    const QStringList matches = QDir(folder).entryList({QString::number(id) + QStringLiteral(".*")}, QDir::Files);
+    return matches.isEmpty() ? QString() : folder + matches.first();
+}
+
+bool Exists(int id, const QString& type) {
+    return !Path(id, type).isEmpty();
+}
+
+QByteArray Read(int id, const QString& type) {
+    const QString path = Path(id, type);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace platform::Resources

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The program's resources, by number and type as the program names them ("TEXT" 73, "PNG" 1,
+// "BITMAP" 86, "MP3" 6). They live in Qt resources as ":/<TYPE>/<number>" (with any extension).
+namespace platform::Resources {
+
+// The resource's bytes; empty when there is no such resource.
+QByteArray Read(int id, const QString& type);
+bool Exists(int id, const QString& type);
+// The resource's path in Qt's resource system, or the empty text.
+QString Path(int id, const QString& type);
+
+} // namespace platform::Resources

@@ -1,0 +1,22 @@
+#include "store/BaseMod.h"
+
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+namespace BaseMod {
+
+QString AppFolder;
+QString DataPath;
+QString MediaFolder;
+bool RightToLeft = false;
+
+void SetDataPath(const QString& folder) {
+    DataPath = platform::Paths::WithTrailingSlash(platform::Paths::ShortPath(folder));
+    MediaFolder = DataPath.isEmpty() ? QString() : DataPath + QStringLiteral("J/");
+}
+
+void DefineDataPath() {
+    SetDataPath(platform::GetSetting(QStringLiteral("Setting"), QStringLiteral("DataPath")));
+}
+
+} // namespace BaseMod

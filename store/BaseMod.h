@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Program-wide paths and display state, set at start-up and by the data-folder windows.
+namespace BaseMod {
+
+extern QString AppFolder;   // program folder, ending in "/"
+extern QString DataPath;    // data folder (short form), ending in "/"; empty until chosen
+extern QString MediaFolder; // DataPath + "J/"
+extern bool RightToLeft;    // display language is Arabic
+
+// Reads Setting\DataPath into DataPath and MediaFolder (both empty when the setting is missing
+// or the folder does not exist).
+void DefineDataPath();
+
+// Sets DataPath to the given folder (short form, final "/") and MediaFolder beside it.
+void SetDataPath(const QString& folder);
+
+} // namespace BaseMod

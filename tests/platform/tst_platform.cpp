@@ -1,0 +1,109 @@
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/TempFolder.h"
+#include "platform/Twips.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+class tst_Platform : public QObject {
+    Q_OBJECT
+private slots:
+    void twipsRoundHalfToEven_data();
+    void twipsRoundHalfToEven();
+    void settingsRoundTrip();
+    void clockCanBeFixed();
+    void pathHelpers();
+    void plainFileNames_data();
+    void plainFileNames();
+    void privateTempFolder();
+};
+
+void tst_Platform::twipsRoundHalfToEven_data() {
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("zero") << 0.0 << 0;
+    QTest::newRow("exact") << 150.0 << 10;
+    QTest::newRow("half down to even") << 7.5 << 0; // 0.5 px
+    QTest::newRow("half up to even") << 22.5 << 2;  // 1.5 px
+    QTest::newRow("2.5 to 2") << 37.5 << 2;
+    QTest::newRow("below half") << 7.0 << 0;
+    QTest::newRow("above half") << 8.0 << 1;
+    QTest::newRow("negative half") << -22.5 << -2;
+}
+
+void tst_Platform::twipsRoundHalfToEven() {
+    QFETCH(double, twips);
+    QFETCH(int, pixels);
+    QCOMPARE(platform::Twips::ToPixelsX(twips), pixels);
+    QCOMPARE(platform::Twips::ToPixelsY(twips), pixels);
+}
+
+void tst_Platform::settingsRoundTrip() {
+    testsupport::TempSettings settings;
+    QCOMPARE(platform::GetSetting("Setting", "DataPath", "none"), QString("none"));
+    platform::SaveSetting("Setting", "DataPath", "/home/x/ZorvekData/");
+    platform::SaveSetting("HWNDS", "CCIT", "-1");
+    QCOMPARE(platform::GetSetting("Setting", "DataPath"), QString("/home/x/ZorvekData/"));
+    QCOMPARE(platform::GetSetting("HWNDS", "CCIT"), QString("-1"));
+    platform::DeleteSetting("Setting", "DataPath");
+    QCOMPARE(platform::GetSetting("Setting", "DataPath", "gone"), QString("gone"));
+    QCOMPARE(platform::SettingsFile(), settings.file());
+}
+
+void tst_Platform::clockCanBeFixed() {
+    const QDateTime at(QDate(2024, 2, 29), QTime(23, 59, 30));
+    {
+        testsupport::FixedClock clock(at);
+        QCOMPARE(platform::Clock::Now(), at);
+        QCOMPARE(platform::Clock::Today(), QDate(2024, 2, 29));
+    }
+    QVERIFY(!platform::Clock::IsFixed());
+    QVERIFY(qAbs(platform::Clock::Now().secsTo(QDateTime::currentDateTime())) < 5);
+}
+
+void tst_Platform::pathHelpers() {
+    using namespace platform::Paths;
+    QCOMPARE(WithTrailingSlash("/a/b"), QString("/a/b/"));
+    QCOMPARE(WithTrailingSlash("/a/b/"), QString("/a/b/"));
+    QCOMPARE(WithTrailingSlash(""), QString(""));
+    QCOMPARE(WithoutTrailingSlash("/a/b//"), QString("/a/b"));
+    QCOMPARE(WithoutTrailingSlash("/"), QString("/"));
+    QTemporaryDir dir;
+    QCOMPARE(ShortPath(dir.path()), dir.path());
+    QCOMPARE(ShortPath(dir.path() + "/missing.txt"), QString());
+    QCOMPARE(ShortPath(""), QString());
+}
+
+void tst_Platform::plainFileNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("plain") << "i_12_240101120000.jpg" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("slash") << "a/b.jpg" << false;
+    QTest::newRow("backslash") << "a\\b.jpg" << false;
+    QTest::newRow("dotdot") << ".." << false;
+    QTest::newRow("dotdot inside") << "..x.jpg" << false;
+    QTest::newRow("nul") << QString("a") + QChar(0) + "b" << false;
+}
+
+void tst_Platform::plainFileNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(platform::Paths::IsPlainFileName(name), plain);
+}
+
+void tst_Platform::privateTempFolder() {
+    const QString folder = platform::PrivateTempFolder();
+    QVERIFY(folder.endsWith('/'));
+    QFileInfo info(folder);
+    QVERIFY(info.isDir());
+    QCOMPARE(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+             QFile::Permissions());
+    QCOMPARE(platform::PrivateTempFolder(), folder);
+}
+
+QTEST_GUILESS_MAIN(tst_Platform)
+#include "tst_platform.moc"

@@ -1,0 +1,67 @@
+#include "tests/support/TestSupport.h"
+
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+TempSettings::TempSettings() {
+    platform::SetSettingsFile(file());
+}
+
+TempSettings::~TempSettings() {
+    platform::SetSettingsFile(QString());
+}
+
+QString TempSettings::file() const {
+    return m_dir.path() + QStringLiteral("/Mnemora.ini");
+}
+
+FixedClock::FixedClock(const QDateTime& localTime) {
+    platform::Clock::SetFixed(localTime);
+}
+
+FixedClock::~FixedClock() {
+    platform::Clock::Reset();
+}
+
+void FixedClock::set(const QDateTime& localTime) {
+    platform::Clock::SetFixed(localTime);
+}
+
+TempDataFolder::TempDataFolder() {
+    QDir().mkpath(mediaFolder());
+}
+
+QString TempDataFolder::root() const {
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString TempDataFolder::dataPath() const {
+    return root() + QStringLiteral("ZorvekData/");
+}
+
+QString TempDataFolder::mediaFolder() const {
+    return dataPath() + QStringLiteral("J/");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace testsupport
