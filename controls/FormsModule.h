@@ -15,4 +15,14 @@ extern QPointer<QWidget> ToolTipTargetHwnd;
 // text or "-1" for the colour dialog.
 extern QString DialogResult;
 
+// True once the main window has loaded.
+extern bool MainWindowLoaded;
+
+// Requests a balloon tip next to target (see HelpFrm): hover tips pass (1, false, false), timed hover tips
+// (2000, true, false), notices (1000..5000, true, true), sticky notices (0, true, true). Failures are ignored.
+void ShowToolTip(QWidget* owner, QWidget* target, const QString& html, int timeoutMs, bool autoFlag, bool showAtOnce);
+
+// True when the widget under the pointer is exactly this one (a child under the pointer is another widget).
+bool IsMouseOverWindow(QWidget* window);
+
 } // namespace FormsModule

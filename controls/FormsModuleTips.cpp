@@ -1,0 +1,23 @@
+#include "controls/FormsModule.h"
+#include "controls/HelpFrm.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace FormsModule {
+
+bool MainWindowLoaded = false;
+
+void ShowToolTip(QWidget* owner, QWidget* target, const QString& html, int timeoutMs, bool autoFlag, bool showAtOnce) {
+    try {
+        HelpFrm::instance()->setToolTip(owner, target, html, timeoutMs, autoFlag, showAtOnce);
+    } catch (...) {
+        // A tip that cannot be shown is not worth disturbing the user.
+    }
+}
+
+bool IsMouseOverWindow(QWidget* window) {
+    return window && QApplication::widgetAt(QCursor::pos()) == window;
+}
+
+} // namespace FormsModule
