@@ -1,0 +1,600 @@
+#include "platform/gui/Browser.h"
+
+#include "platform/Twips.h"
+#include "platform/gui/BrowserParts.h"
+#include "platform/gui/Keys.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// Chromium takes a page given as text through a data: URL, which it limits to 2 MB; larger documents
+// are put in place by our script after a small page has loaded.
+constexpr qsizetype DirectLoadLimit = 1'400'000;
+
+QWebEngineProfile* sharedProfile() {
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // Off the record: no cookies, cache or storage on disk; the pages are local.
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setSpellCheckEnabled(false);
+    }
+    return profile;
+}
+
+QString webChannelScript() {
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Our side of the page, in the isolated world: connects the channel, keeps link clicks from
+// navigating and forwards the DOM events the control asked for.
+const char* const BridgeScript = R"JS(
+(function () {
+    if (window.__mnemoraStarted || typeof qt === 'undefined' || !qt.webChannelTransport)
+        return;
+    window.__mnemoraStarted = true;
+    var handlers = {};
+    function describe(e) {
+        var d = { type: e.type };
+        var t = e.target;
+        if (t && t.nodeType === 1) {
+            d.targetId = t.id || '';
+            d.targetTag = t.tagName || '';
+            if ((t.tagName === 'INPUT' || t.tagName === 'TEXTAREA') && typeof t.value === 'string')
+                d.value = t.value;
+        }
+        if (typeof e.keyCode === 'number') {
+            d.keyCode = e.keyCode; d.ctrlKey = !!e.ctrlKey; d.shiftKey = !!e.shiftKey; d.altKey = !!e.altKey;
+        }
+        if (typeof e.clientX === 'number') {
+            d.button = e.button; d.x = e.clientX; d.y = e.clientY;
+        }
+        if (e.type === 'click' && t && t.closest) {
+            var a = t.closest('a[href]');
+            if (a) d.href = a.href;
+        }
+        return d;
+    }
+    window.__mnemoraListen = function (types) {
+        Object.keys(handlers).forEach(function (k) { document.removeEventListener(k, handlers[k], true); });
+        handlers = {};
+        (types || []).forEach(function (k) {
+            handlers[k] = function (e) { if (window.__mnemoraBridge) window.__mnemoraBridge.domEvent(describe(e)); };
+            document.addEventListener(k, handlers[k], true);
+        });
+    };
+    function guardLink(e) {
+        var t = e.target;
+        var a = t && t.closest ? t.closest('a[href]') : null;
+        if (!a) return;
+        e.preventDefault();
+        if (window.__mnemoraBridge && (e.type === 'click' || e.button === 1))
+            window.__mnemoraBridge.linkClicked(a.href);
+    }
+    document.addEventListener('click', guardLink, true);
+    document.addEventListener('auxclick', guardLink, true);
+    document.addEventListener('submit', function (e) { e.preventDefault(); }, true);
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        var bridge = channel.objects.bridge;
+        window.__mnemoraBridge = bridge;
+        window.__mnemoraListen(bridge.listenTypes);
+        window.__mnemoraReady = true;
+        bridge.ready();
+    });
+})();
+)JS";
+
+// Waits while window events run until done() is true or the time is up; false when the time ran
+// out or the browser went away.
+template <typename Done> bool waitFor(const QPointer<Browser>& browser, int timeoutMs, Done done) {
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!browser || done())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start();
+    limit.start(timeoutMs);
+    if (browser && !done())
+        loop.exec();
+    return browser && done();
+}
+
+QString canonicalFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return QString();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QString() : canonical + QLatin1Char('/');
+}
+
+} // namespace
+
+// --- BrowserInterceptor ------------------------------------------------------------------------
+
+void BrowserInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (!allowed(info.requestUrl()))
+        info.block(true);
+}
+
+bool BrowserInterceptor::allowed(const QUrl& url) const {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about"))
+        return true;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ws") ||
+        scheme == QLatin1String("wss"))
+        return network;
+    if (scheme == QLatin1String("file")) {
+        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (path.isEmpty())
+            return false;
+        for (const QString& folder : folders) {
+            if (!folder.isEmpty() && path.startsWith(folder))
+                return true;
+        }
+        return false;
+    }
+    return false; // qrc:, ftp:, and anything else a page might name
+}
+
+// --- BrowserPage -------------------------------------------------------------------------------
+
+BrowserPage::BrowserPage(QWebEngineProfile* profile, Browser* owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    if (!isMainFrame)
+        return true; // frames inside the page; what they may load is limited by the interceptor
+    if (m_allowNext) {
+        m_allowNext = false;
+        return true;
+    }
+    if (m_owner)
+        QMetaObject::invokeMethod(
+            m_owner,
+            [owner = m_owner, url] {
+                if (owner)
+                    owner->onNavigationRefused(url);
+            },
+            Qt::QueuedConnection);
+    return false;
+}
+
+QWebEnginePage* BrowserPage::createWindow(WebWindowType) {
+    // A page that asks for a new window gets one that only reports where it would go.
+    auto* catcher = new BrowserPopupCatcher(profile(), m_owner);
+    return catcher;
+}
+
+QStringList BrowserPage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
+    return {};
+}
+
+void BrowserPage::javaScriptAlert(const QUrl&, const QString&) {}
+
+bool BrowserPage::javaScriptConfirm(const QUrl&, const QString&) {
+    return false;
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
+    return false;
+}
+
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) {}
+
+BrowserPopupCatcher::BrowserPopupCatcher(QWebEngineProfile* profile, Browser* owner)
+    : QWebEnginePage(profile, owner), m_owner(owner) {
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    QTimer::singleShot(10000, this, &QObject::deleteLater);
+}
+
+bool BrowserPopupCatcher::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    if (isMainFrame && m_owner && !url.isEmpty()) {
+        QMetaObject::invokeMethod(
+            m_owner,
+            [owner = m_owner, url] {
+                if (owner)
+                    owner->onNavigationRefused(url);
+            },
+            Qt::QueuedConnection);
+    }
+    deleteLater();
+    return false;
+}
+
+// --- BrowserBridge -----------------------------------------------------------------------------
+
+BrowserBridge::BrowserBridge(Browser* owner) : QObject(owner), m_owner(owner) {}
+
+QStringList BrowserBridge::listenTypes() const {
+    return m_owner ? m_owner->m_listenTypes : QStringList();
+}
+
+void BrowserBridge::ready() {
+    if (m_owner)
+        m_owner->m_bridgeGeneration = m_owner->m_generation;
+}
+
+void BrowserBridge::domEvent(const QVariantMap& event) {
+    if (m_owner)
+        emit m_owner->domEvent(event);
+}
+
+void BrowserBridge::linkClicked(const QString& href) {
+    if (m_owner)
+        m_owner->onNavigationRefused(QUrl(href));
+}
+
+// --- Browser -----------------------------------------------------------------------------------
+
+Browser::Browser(QWidget* parent) : QWidget(parent) {
+    m_view = new QWebEngineView(this);
+    m_page = new BrowserPage(sharedProfile(), this);
+    m_interceptor = new BrowserInterceptor(this);
+    m_page->setUrlRequestInterceptor(m_interceptor);
+
+    QWebEngineSettings* s = m_page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // Clipboard commands are run by our own scripts; the page's scripts are off.
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+
+    m_bridge = new BrowserBridge(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+
+    QWebEngineScript channelJs;
+    channelJs.setName(QStringLiteral("mnemora-webchannel"));
+    channelJs.setSourceCode(webChannelScript());
+    channelJs.setWorldId(QWebEngineScript::ApplicationWorld);
+    channelJs.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    channelJs.setRunsOnSubFrames(false);
+    m_page->scripts().insert(channelJs);
+
+    QWebEngineScript bridgeJs;
+    bridgeJs.setName(QStringLiteral("mnemora-bridge"));
+    bridgeJs.setSourceCode(QString::fromUtf8(BridgeScript));
+    bridgeJs.setWorldId(QWebEngineScript::ApplicationWorld);
+    bridgeJs.setInjectionPoint(QWebEngineScript::DocumentReady);
+    bridgeJs.setRunsOnSubFrames(false);
+    m_page->scripts().insert(bridgeJs);
+
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit contextMenuRequested(m_view->mapToGlobal(pos)); });
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadStarted = true; });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (m_loadStarted) {
+            m_loadStarted = false;
+            m_loadDone = true;
+            m_loadOk = ok;
+        }
+        emit loadFinished(ok);
+    });
+
+    m_view->installEventFilter(this);
+    for (QObject* child : m_view->children())
+        watchChild(child);
+    setFocusProxy(m_view);
+    placeView();
+}
+
+Browser::~Browser() {
+    // The page must go before the view that shows it.
+    if (m_view)
+        m_view->setPage(nullptr);
+    delete m_page;
+    m_page = nullptr;
+}
+
+bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeoutMs) {
+    QPointer<Browser> self(this);
+    m_loaded = false;
+    ++m_generation;
+    m_baseFolder = baseFolder;
+    m_interceptor->folders = QStringList{canonicalFolder(baseFolder)};
+    for (const QString& folder : std::as_const(m_extraFolders))
+        m_interceptor->folders.append(canonicalFolder(folder));
+
+    const QUrl base =
+        baseFolder.isEmpty()
+            ? QUrl(QStringLiteral("about:blank"))
+            : QUrl::fromLocalFile(baseFolder.endsWith(QLatin1Char('/')) ? baseFolder : baseFolder + QLatin1Char('/'));
+    const bool direct = html.size() < DirectLoadLimit && html.toUtf8().size() < DirectLoadLimit;
+    m_loadStarted = false;
+    m_loadDone = false;
+    m_loadOk = false;
+    m_page->allowNextNavigation();
+    m_page->setHtml(direct ? html : QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>"), base);
+
+    if (!waitFor(self, timeoutMs, [&] { return m_loadDone; }))
+        return false;
+    if (!m_loadOk)
+        return false;
+    const int generation = m_generation;
+    if (!waitFor(self, timeoutMs, [&] { return m_bridgeGeneration == generation; }))
+        return false;
+    if (!direct) {
+        // A fresh document from the text, put in place of the small one; our listeners sit on the
+        // document and stay.
+        bool ok = false;
+        const QVariant done =
+            evaluate(QStringLiteral("(function(h){var d=new DOMParser().parseFromString(h,'text/html');"
+                                    "document.replaceChild(document.adoptNode(d.documentElement),"
+                                    "document.documentElement);return true;})(") +
+                         jsString(html) + QStringLiteral(")"),
+                     &ok, timeoutMs);
+        if (!self || !ok || !done.toBool())
+            return false;
+    }
+    if (m_generation != generation)
+        return false; // another load started while this one waited
+    m_loaded = true;
+    return true;
+}
+
+void Browser::addAllowedFolder(const QString& folder) {
+    m_extraFolders.append(folder);
+    m_interceptor->folders.append(canonicalFolder(folder));
+}
+
+void Browser::setPageScriptsEnabled(bool on) {
+    QWebEngineSettings* s = m_page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
+    // Clipboard access is for our scripts only; a page with its own scripts does not get it.
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, !on);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, !on);
+}
+
+void Browser::setNetworkAllowed(bool on) {
+    m_interceptor->network = on;
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, on);
+}
+
+void Browser::setOverhang(int leftTopTwips, int extraWidthTwips, int extraHeightTwips) {
+    m_overhangLeftTop = leftTopTwips;
+    m_overhangWidth = extraWidthTwips;
+    m_overhangHeight = extraHeightTwips;
+    placeView();
+}
+
+void Browser::setPageBackground(const QColor& color) {
+    m_page->setBackgroundColor(color);
+}
+
+QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    QPointer<Browser> self(this);
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
+    });
+    const bool done = waitFor(self, timeoutMs, [&] { return answer->done; });
+    if (ok)
+        *ok = done;
+    return done ? answer->value : QVariant();
+}
+
+void Browser::run(const QString& script, const std::function<void(const QVariant&)>& callback) {
+    if (callback)
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, callback);
+    else
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+void Browser::addUserScript(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(false);
+    m_page->scripts().insert(script);
+}
+
+bool Browser::execCommand(const QString& command, const QString& value) {
+    const QString script =
+        value.isNull() ? QStringLiteral("document.execCommand(%1)").arg(jsString(command))
+                       : QStringLiteral("document.execCommand(%1,false,%2)").arg(jsString(command), jsString(value));
+    return evaluate(script).toBool();
+}
+
+bool Browser::queryCommandEnabled(const QString& command) {
+    return evaluate(QStringLiteral("document.queryCommandEnabled(%1)").arg(jsString(command))).toBool();
+}
+
+QString Browser::selectedText() {
+    return evaluate(
+               QStringLiteral("(function(){var a=document.activeElement;"
+                              "if(a&&(a.tagName==='INPUT'||a.tagName==='TEXTAREA')&&typeof a.selectionStart==='number')"
+                              "return a.value.substring(a.selectionStart,a.selectionEnd);"
+                              "var s=window.getSelection();return s?s.toString():'';})()"))
+        .toString();
+}
+
+QString Browser::jsString(const QString& text) {
+    // JSON quoting is valid JavaScript; U+2028 and U+2029 are escaped by Qt's JSON writer as well.
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+void Browser::listen(const QStringList& types) {
+    for (const QString& type : types) {
+        if (!m_listenTypes.contains(type))
+            m_listenTypes.append(type);
+    }
+    run(QStringLiteral("if(window.__mnemoraListen)window.__mnemoraListen(%1);")
+            .arg(QString::fromUtf8(
+                QJsonDocument(QJsonArray::fromStringList(m_listenTypes)).toJson(QJsonDocument::Compact))));
+}
+
+QAction* Browser::popupMenu(QMenu& menu, const QPoint& globalPos) {
+    QPointer<Browser> self(this);
+    m_inPopup = true;
+    QAction* chosen = menu.exec(globalPos);
+    if (self)
+        m_inPopup = false;
+    return chosen;
+}
+
+void Browser::focusPage() {
+    m_view->setFocus(Qt::OtherFocusReason);
+    if (QWidget* input = inputWidget())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* Browser::inputWidget() const {
+    return m_view->focusProxy() ? m_view->focusProxy() : m_view;
+}
+
+void Browser::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeView();
+}
+
+void Browser::placeView() {
+    const int left = Twips::ToPixelsX(m_overhangLeftTop);
+    const int top = Twips::ToPixelsY(m_overhangLeftTop);
+    m_view->setGeometry(-left, -top, width() + Twips::ToPixelsX(m_overhangWidth),
+                        height() + Twips::ToPixelsY(m_overhangHeight));
+}
+
+void Browser::watchChild(QObject* child) {
+    if (!child || !child->isWidgetType() || m_watched.contains(child))
+        return;
+    m_watched.insert(child);
+    child->installEventFilter(this);
+    connect(child, &QObject::destroyed, this, [this, child] { m_watched.remove(child); });
+    for (QObject* grandChild : child->children())
+        watchChild(grandChild);
+}
+
+bool Browser::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+        if (watched == m_view || m_watched.contains(watched))
+            watchChild(static_cast<QChildEvent*>(event)->child());
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (watched != m_view && m_watched.contains(watched))
+            return handleKey(event);
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (m_watched.contains(watched) || watched == m_view)
+            return handleDrag(event);
+        break;
+    case QEvent::FocusOut:
+        if (watched != m_view && m_watched.contains(watched)) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (!m_inPopup && reason != Qt::PopupFocusReason)
+                emit pageFocusLost();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Browser::handleKey(QEvent* event) {
+    if (!m_keyHandler)
+        return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    BrowserKey key;
+    key.kind = event->type() == QEvent::KeyPress ? BrowserKey::Down : BrowserKey::Up;
+    key.keyCode = Keys::ToVirtualKey(keyEvent);
+    key.ctrl = keyEvent->modifiers().testFlag(Qt::ControlModifier);
+    key.shift = keyEvent->modifiers().testFlag(Qt::ShiftModifier);
+    key.alt = keyEvent->modifiers().testFlag(Qt::AltModifier);
+    key.autoRepeat = keyEvent->isAutoRepeat();
+    key.text = keyEvent->text();
+    return m_keyHandler(key);
+}
+
+bool Browser::handleDrag(QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QMimeData* data = drop->mimeData();
+    if (!data || !data->hasUrls())
+        return false; // text and HTML drop into editable parts of the page as usual
+    // A drag that started in this page (moving a picture inside an editable page) stays the engine's.
+    if (auto* source = qobject_cast<QWidget*>(drop->source());
+        source && (source == m_view || m_view->isAncestorOf(source)))
+        return false;
+    if (!m_fileDrops) {
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop) {
+        const QList<QUrl> urls = data->urls();
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<Browser>(this), urls] {
+                if (self)
+                    emit self->urlsDropped(urls);
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void Browser::onNavigationRefused(const QUrl& url) {
+    emit navigationBlocked(url);
+}
+
+} // namespace platform

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+class QAction;
+class QWebEngineView;
+class QWebChannel;
+
+namespace platform {
+
+class BrowserPage;
+class BrowserBridge;
+class BrowserInterceptor;
+class BrowserPopupCatcher;
+
+// A key that reached a browser page, as the program's handlers read it: Windows virtual-key code
+// (platform/gui/Keys.h) and the modifier state.
+struct BrowserKey {
+    enum Kind { Down, Up };
+    Kind kind = Down;
+    int keyCode = 0; // Windows virtual-key code; 0 when the key has none
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool autoRepeat = false;
+    QString text; // the characters the key types, if any
+};
+
+// A DOM event that the page's application-world script reported (see Browser::listen).
+// Fields present for every event: "type", and of its target "targetId", "targetTag";
+// for keys "keyCode", "ctrlKey", "shiftKey", "altKey"; for mouse events "button", "x", "y" (page CSS
+// pixels); for events on a text input or text area its "value"; for "click" on a link its "href".
+using BrowserEvent = QVariantMap;
+
+// Browser: the one browser control under every browser-hosted part of the program (HTML label,
+// page viewer, plain text area, card viewer and editor, subtitle overlays, language tools).
+//
+// Safety model. Card backs and imported pages are the learner's (or a package author's) HTML, so a
+// page is treated as untrusted content:
+//  - The page's own JavaScript is off (<script>, inline handlers such as onerror= and javascript:
+//    links never run), unless a host switches it on with setPageScriptsEnabled() for pages it trusts.
+//  - Our own scripts run in an isolated world (QWebEngineScript::ApplicationWorld). They share the
+//    DOM with the page but not its JavaScript globals; the QWebChannel that carries DOM events to
+//    C++ is attached to that world only, so nothing in the page can reach it.
+//  - Nothing replaces the loaded page: every navigation that the page or the user starts (link,
+//    form, meta refresh, dropped file, target=_blank) is refused and reported by navigationBlocked();
+//    only loadHtml() changes the page.
+//  - Offline by default: the page may read local files only inside its local folder (the base folder
+//    given to loadHtml(), plus addAllowedFolder()), and no network request leaves it unless
+//    setNetworkAllowed(true).
+//  - The browser's own context menu never shows; contextMenuRequested() lets the host pop up its own
+//    QMenu (popupMenu()).
+//  - Keys go to keyHandler() before the page sees them; the handler decides which ones the page never
+//    gets (reload, print, find, new window are not bound by the engine here in any case).
+//  - Files dragged onto the view never reach the engine: with setFileDropsEnabled(true) they are
+//    reported by urlsDropped(), otherwise the drop is refused. Dragged text still drops into editable
+//    elements of the page.
+//
+// Waiting. loadHtml() and evaluate() wait for the engine while pending window events run (the
+// program's windows stay live; handlers of the host may run in the middle). Both guard against the
+// control being destroyed while they wait.
+//
+// Tests: WebEngine must be started once per program (QTWEBENGINE_DISABLE_SANDBOX=1 as root); reuse
+// the views between cases.
+class Browser : public QWidget {
+    Q_OBJECT
+public:
+    explicit Browser(QWidget* parent = nullptr);
+    ~Browser() override;
+
+    // --- Loading -----------------------------------------------------------------------------
+    // Replaces the page with the given HTML document text. baseFolder (a folder path ending in "/",
+    // usually the data folder) is the base URL for relative references and the folder whose files the
+    // page may read; empty: no base, no file access. Waits until the document is loaded and our
+    // script bridge is ready (or timeoutMs passed); true when it is. Documents of any size are taken.
+    bool loadHtml(const QString& html, const QString& baseFolder = QString(), int timeoutMs = 30000);
+    // True between a successful loadHtml() and the next one.
+    bool isLoaded() const { return m_loaded; }
+    QString baseFolder() const { return m_baseFolder; }
+    // Further folders the page may read files from (for instance the program folder). Folder paths.
+    void addAllowedFolder(const QString& folder);
+
+    // --- Policy ------------------------------------------------------------------------------
+    // The page's own JavaScript; off by default. Takes effect at the next load.
+    void setPageScriptsEnabled(bool on);
+    // Network requests of the page (pictures, styles, online pages); off by default.
+    void setNetworkAllowed(bool on);
+    // Whether files and URLs dropped on the view are taken (reported by urlsDropped()) or refused.
+    void setFileDropsEnabled(bool on) { m_fileDrops = on; }
+    bool fileDropsEnabled() const { return m_fileDrops; }
+    // The view lies this far outside the control on each side, in twips (left and top offset, extra
+    // width and height), so that the page's frame or scroll bars can be kept out of sight.
+    void setOverhang(int leftTopTwips, int extraWidthTwips, int extraHeightTwips);
+    // Background of the view before and around the page (Qt::transparent for overlays).
+    void setPageBackground(const QColor& color);
+
+    // --- Scripts (application world) -------------------------------------------------------------
+    // Runs script in the isolated world and waits for its value while window events run.
+    // ok (optional) is false when the page is gone, the script threw or timeoutMs passed.
+    QVariant evaluate(const QString& script, bool* ok = nullptr, int timeoutMs = 10000);
+    // Runs script in the isolated world without waiting; callback (optional) gets its value.
+    void run(const QString& script, const std::function<void(const QVariant&)>& callback = {});
+    // Same world, for scripts that must be there before the page's own parts load: they are added to
+    // every later document at creation (before its scripts and pictures), in the isolated world.
+    void addUserScript(const QString& name, const QString& source);
+
+    // Editing commands of the document (document.execCommand / queryCommandEnabled), run from our
+    // world: "undo", "redo", "cut", "copy", "paste", "delete", "selectAll", and the formatting
+    // commands of an editable page. Clipboard commands are allowed for our scripts only.
+    bool execCommand(const QString& command, const QString& value = QString());
+    bool queryCommandEnabled(const QString& command);
+    // The selected text of the page (plain text; inside an input or text area its characters).
+    QString selectedText();
+    // Quotes a text as a JavaScript string literal (for building scripts).
+    static QString jsString(const QString& text);
+
+    // --- DOM events ---------------------------------------------------------------------------
+    // Asks for DOM events of these types ("input", "keyup", "click", "mousemove", "focusout",
+    // "selectionchange", "dblclick", "mouseup", ...), listened for on the document in the capture
+    // phase; they arrive through domEvent(). Stays in force across loads.
+    void listen(const QStringList& types);
+    // Link clicks are always taken by our script (never navigate) and arrive as navigationBlocked().
+
+    // --- Keys ---------------------------------------------------------------------------------
+    // Called for every key press and release that is meant for the page; return true to swallow it
+    // (the page never sees it). Without a handler every key passes.
+    void setKeyHandler(std::function<bool(const BrowserKey&)> handler) { m_keyHandler = std::move(handler); }
+
+    // --- Menus --------------------------------------------------------------------------------
+    // Shows menu at a global position and returns the chosen action (nullptr when dismissed).
+    QAction* popupMenu(QMenu& menu, const QPoint& globalPos);
+
+    // --- Focus and parts ----------------------------------------------------------------------
+    // Gives the page keyboard focus.
+    void focusPage();
+    // The widget that receives the page's input events (for tests that send keys and drops).
+    QWidget* inputWidget() const;
+    QWebEngineView* view() const { return m_view; }
+
+signals:
+    // The page or the user tried to go to url; it was refused and the page stays.
+    void navigationBlocked(const QUrl& url);
+    // Files or URLs were dropped on the view (only with setFileDropsEnabled(true)).
+    void urlsDropped(const QList<QUrl>& urls);
+    // A right click or the menu key asked for a context menu at this global position.
+    void contextMenuRequested(const QPoint& globalPos);
+    // A DOM event of a type asked for with listen().
+    void domEvent(const BrowserEvent& event);
+    // Keyboard focus left the page (not for our own popup menus).
+    void pageFocusLost();
+    // A page finished loading (ok false: it failed).
+    void loadFinished(bool ok);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class BrowserPage;
+    friend class BrowserBridge;
+    friend class BrowserPopupCatcher;
+    void placeView();
+    void watchChild(QObject* child);
+    bool handleKey(QEvent* event);
+    bool handleDrag(QEvent* event);
+    void onNavigationRefused(const QUrl& url);
+
+    QWebEngineView* m_view = nullptr;
+    BrowserPage* m_page = nullptr;
+    QWebChannel* m_channel = nullptr;
+    BrowserBridge* m_bridge = nullptr;
+    BrowserInterceptor* m_interceptor = nullptr;
+    std::function<bool(const BrowserKey&)> m_keyHandler;
+    QString m_baseFolder;
+    QStringList m_extraFolders;
+    QStringList m_listenTypes;
+    int m_generation = 0;
+    int m_bridgeGeneration = -1;
+    bool m_loaded = false;
+    bool m_loadStarted = false;
+    bool m_loadDone = false;
+    bool m_loadOk = false;
+    bool m_fileDrops = false;
+    bool m_inPopup = false;
+    int m_overhangLeftTop = 0;
+    int m_overhangWidth = 0;
+    int m_overhangHeight = 0;
+    QSet<QObject*> m_watched;
+};
+
+} // namespace platform

@@ -1,0 +1,207 @@
+// The browser layer under every browser-hosted control: loading, scripts in our own world, events,
+// keys, drops, navigation and file access.
+
+#include "platform/gui/Browser.h"
+#include "tests/controls/BrowserTestKit.h"
+#include "tests/support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using platform::Browser;
+using platform::BrowserEvent;
+using platform::BrowserKey;
+
+class tst_Browser : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void pageScriptsNeverRunButOursSeeTheDom();
+    void linkClickIsReportedAndPageStays();
+    void droppedFilesAreReportedOrRefused();
+    void keyHandlerSeesVirtualKeysAndCanSwallow();
+    void domEventsArriveThroughTheChannel();
+    void rightClickAsksForOurMenu();
+    void fileAccessOnlyInsideTheFolder();
+    void largeDocumentsLoad();
+    void reloadGivesOneFreshPage();
+
+private:
+    QWidget m_window;
+    Browser* m_browser = nullptr;
+    testsupport::TempDataFolder m_data;
+};
+
+void tst_Browser::initTestCase() {
+    auto* layout = new QVBoxLayout(&m_window);
+    m_browser = new Browser(&m_window);
+    layout->addWidget(m_browser);
+    m_window.resize(400, 300);
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body>start</body></html>")));
+    QVERIFY(browsertest::showAndFocus(m_window, *m_browser));
+}
+
+void tst_Browser::cleanup() {
+    m_browser->setKeyHandler({});
+    m_browser->setFileDropsEnabled(false);
+    m_browser->disconnect(this);
+}
+
+void tst_Browser::pageScriptsNeverRunButOursSeeTheDom() {
+    const QString html =
+        QStringLiteral("<html><body><p id='p'>text</p>"
+                       "<script>document.body.setAttribute('data-script','ran');</script>"
+                       "<img src='missing.png' onerror=\"document.body.setAttribute('data-onerror','ran')\">"
+                       "<a id='js' href=\"javascript:document.body.setAttribute('data-link','ran')\">x</a>"
+                       "</body></html>");
+    QVERIFY(m_browser->loadHtml(html, m_data.dataPath()));
+    QTest::qWait(200); // give a failing picture time to fail
+    browsertest::click(*m_browser, QStringLiteral("#js"));
+    QTest::qWait(100);
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('p').textContent")).toString(),
+             QStringLiteral("text"));
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.body.getAttributeNames().join(',')")).toString(), QString());
+    // Our world may change the page.
+    m_browser->evaluate(QStringLiteral("document.getElementById('p').textContent='changed'"));
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.body.innerText.indexOf('changed')>=0")).toBool(), true);
+    // The page cannot see our world.
+    QCOMPARE(m_browser->evaluate(QStringLiteral("typeof window.__mnemoraBridge")).toString(), QStringLiteral("object"));
+}
+
+void tst_Browser::linkClickIsReportedAndPageStays() {
+    QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><a id='a' href='about:DownloadCardSets'>go</a> "
+                                               "<a id='b' href='page2.html' target='_blank'>two</a> "
+                                               "<a id='c' href='https://example.org/x'>web</a></body></html>"),
+                                m_data.dataPath()));
+    browsertest::click(*m_browser, QStringLiteral("#a"));
+    QTRY_COMPARE(blocked.size(), 1);
+    QCOMPARE(blocked.at(0).at(0).toUrl().toString(), QStringLiteral("about:DownloadCardSets"));
+    browsertest::click(*m_browser, QStringLiteral("#b"));
+    QTRY_COMPARE(blocked.size(), 2);
+    QCOMPARE(blocked.at(1).at(0).toUrl(), QUrl::fromLocalFile(m_data.dataPath() + QStringLiteral("page2.html")));
+    browsertest::click(*m_browser, QStringLiteral("#c"));
+    QTRY_COMPARE(blocked.size(), 3);
+    QCOMPARE(blocked.at(2).at(0).toUrl().toString(), QStringLiteral("https://example.org/x"));
+    QTest::qWait(200);
+    QVERIFY(m_browser->isLoaded());
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('a')!==null")).toBool(), true);
+}
+
+void tst_Browser::droppedFilesAreReportedOrRefused() {
+    QSignalSpy dropped(m_browser, &Browser::urlsDropped);
+    QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
+    const QUrl file = QUrl::fromLocalFile(m_data.root() + QStringLiteral("set.mnemora"));
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><p id='p'>page</p></body></html>")));
+
+    QVERIFY(!browsertest::dropUrls(*m_browser, {file}));
+    QTest::qWait(100);
+    QCOMPARE(dropped.size(), 0);
+
+    m_browser->setFileDropsEnabled(true);
+    QVERIFY(browsertest::dropUrls(*m_browser, {file}));
+    QTRY_COMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.at(0).at(0).value<QList<QUrl>>(), QList<QUrl>{file});
+    QTest::qWait(100);
+    QCOMPARE(blocked.size(), 0);
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('p')!==null")).toBool(), true);
+}
+
+void tst_Browser::keyHandlerSeesVirtualKeysAndCanSwallow() {
+    QList<BrowserKey> seen;
+    m_browser->setKeyHandler([&](const BrowserKey& key) {
+        seen.append(key);
+        return key.keyCode == 'A'; // the page never gets A
+    });
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><input id='t'></body></html>")));
+    browsertest::click(*m_browser, QStringLiteral("#t"));
+    QTest::keyClicks(m_browser->inputWidget(), QStringLiteral("bab"));
+    QTest::keyClick(m_browser->inputWidget(), Qt::Key_F5, Qt::ControlModifier);
+    QTRY_COMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('t').value")).toString(),
+                 QStringLiteral("bb"));
+    QVERIFY(seen.size() >= 8);
+    QCOMPARE(seen.at(0).keyCode, int('B'));
+    QCOMPARE(seen.at(0).kind, BrowserKey::Down);
+    QCOMPARE(seen.at(1).kind, BrowserKey::Up);
+    const auto f5 = std::find_if(seen.begin(), seen.end(), [](const BrowserKey& k) { return k.keyCode == 116; });
+    QVERIFY(f5 != seen.end());
+    QVERIFY(f5->ctrl);
+}
+
+void tst_Browser::domEventsArriveThroughTheChannel() {
+    QList<BrowserEvent> events;
+    connect(m_browser, &Browser::domEvent, this, [&](const BrowserEvent& e) { events.append(e); });
+    m_browser->listen({QStringLiteral("input")});
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><input id='t'></body></html>")));
+    browsertest::click(*m_browser, QStringLiteral("#t"));
+    QTest::keyClicks(m_browser->inputWidget(), QStringLiteral("hi"));
+    QTRY_COMPARE(events.size(), 2);
+    QCOMPARE(events.at(0).value(QStringLiteral("type")).toString(), QStringLiteral("input"));
+    QCOMPARE(events.at(0).value(QStringLiteral("targetId")).toString(), QStringLiteral("t"));
+    QCOMPARE(events.at(1).value(QStringLiteral("value")).toString(), QStringLiteral("hi"));
+}
+
+void tst_Browser::rightClickAsksForOurMenu() {
+    QSignalSpy asked(m_browser, &Browser::contextMenuRequested);
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><p id='p'>right click me</p></body></html>")));
+    browsertest::click(*m_browser, QStringLiteral("#p"), Qt::RightButton);
+    QTRY_COMPARE(asked.size(), 1);
+    QVERIFY(!QApplication::activePopupWidget()); // the engine shows no menu of its own
+}
+
+void tst_Browser::fileAccessOnlyInsideTheFolder() {
+    // A 1x1 PNG inside the data folder and one beside it.
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    QVERIFY(testsupport::writeFile(m_data.mediaFolder() + QStringLiteral("in.png"), png));
+    QVERIFY(testsupport::writeFile(m_data.root() + QStringLiteral("out.png"), png));
+    const QString html = QStringLiteral("<html><body><img id='in' src='./J/in.png'><img id='abs' src='%1'>"
+                                        "<img id='out' src='%2'><img id='web' src='http://127.0.0.1:9/x.png'>"
+                                        "</body></html>")
+                             .arg(QUrl::fromLocalFile(m_data.mediaFolder() + QStringLiteral("in.png")).toString(),
+                                  QUrl::fromLocalFile(m_data.root() + QStringLiteral("out.png")).toString());
+    QVERIFY(m_browser->loadHtml(html, m_data.dataPath()));
+    auto width = [&](const char* id) {
+        return m_browser->evaluate(QStringLiteral("document.getElementById('%1').naturalWidth").arg(QLatin1String(id)))
+            .toInt();
+    };
+    QTRY_COMPARE(width("in"), 1);
+    QCOMPARE(width("abs"), 1);
+    QCOMPARE(width("out"), 0);
+    QCOMPARE(width("web"), 0);
+}
+
+void tst_Browser::largeDocumentsLoad() {
+    const QString filler(3'000'000, QLatin1Char('x'));
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><p id='big'>%1</p><script>document.title='ran'</script>"
+                                               "</body></html>")
+                                    .arg(filler)));
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('big').textContent.length")).toInt(),
+             3'000'000);
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.title")).toString(), QString());
+    // Link clicks are still ours after the document was put in place.
+    QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
+    m_browser->evaluate(QStringLiteral("document.body.insertAdjacentHTML('afterbegin',"
+                                       "\"<a id='l' href='about:x' style='font-size:40px'>L</a><br>\")"));
+    browsertest::click(*m_browser, QStringLiteral("#l"));
+    QTRY_COMPARE(blocked.size(), 1);
+}
+
+void tst_Browser::reloadGivesOneFreshPage() {
+    QList<BrowserEvent> events;
+    connect(m_browser, &Browser::domEvent, this, [&](const BrowserEvent& e) { events.append(e); });
+    m_browser->listen({QStringLiteral("input")});
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><input id='t' value='old'></body></html>")));
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><input id='t'></body></html>")));
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('t').value")).toString(), QString());
+    browsertest::click(*m_browser, QStringLiteral("#t"));
+    QTest::keyClicks(m_browser->inputWidget(), QStringLiteral("x"));
+    QTRY_COMPARE(events.size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(events.size(), 1); // one binding, not two
+}
+
+QTEST_MAIN(tst_Browser)
+#include "tst_browser.moc"
