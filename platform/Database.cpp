@@ -1,0 +1,413 @@
+#include "platform/Database.h"
+
+#include "platform/DatabaseDetail.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace detail {
+
+QString errorText(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database is open");
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                          sqlite3_column_bytes(stmt, column)));
+    case SQLITE_BLOB: {
+        const int size = sqlite3_column_bytes(stmt, column);
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)), size));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QString quoteIdentifier(const QString& name) {
+    QString escaped = name;
+    escaped.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QLatin1Char('[') + escaped + QLatin1Char(']');
+}
+
+} // namespace detail
+
+namespace {
+
+// Runs one statement text without results (pragmas, BEGIN, COMMIT).
+int simpleExec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+Database::Database() : m_conn(std::make_shared<detail::Connection>()) {}
+
+Database::~Database() {
+    close();
+}
+
+bool Database::fail(DatabaseError kind, const QString& message) {
+    m_lastErrorKind = kind;
+    m_lastError = message;
+    return false;
+}
+
+bool Database::failFromSqlite(DatabaseError kind) {
+    return fail(kind, detail::errorText(m_conn->db));
+}
+
+void Database::succeed() {
+    m_lastErrorKind = DatabaseError::None;
+    m_lastError.clear();
+}
+
+bool Database::isOpen() const {
+    return m_conn->db != nullptr;
+}
+
+QString Database::fileName() const {
+    return isOpen() ? m_fileName : QString();
+}
+
+void Database::close() {
+    if (!m_conn->db)
+        return;
+    if (!sqlite3_get_autocommit(m_conn->db))
+        simpleExec(m_conn->db, "ROLLBACK");
+    // close_v2 waits for statements still held by commands; they see db == nullptr from now on.
+    sqlite3_close_v2(m_conn->db);
+    m_conn->db = nullptr;
+    m_conn = std::make_shared<detail::Connection>();
+    m_fileName.clear();
+    m_transactionFlag = true;
+}
+
+bool Database::attach(const QString& file, const QString& key, bool create) {
+    close();
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    auto giveUp = [&](DatabaseError kind, const QString& message) {
+        if (db)
+            sqlite3_close_v2(db);
+        if (create)
+            QFile::remove(file);
+        return fail(kind, message);
+    };
+    if (rc != SQLITE_OK)
+        return giveUp(create ? DatabaseError::CannotCreate : DatabaseError::NotADatabase,
+                      db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+    sqlite3_extended_result_codes(db, 1);
+    if (!key.isEmpty()) {
+        const QByteArray keyBytes = key.toUtf8();
+        if (sqlite3_key(db, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
+            return giveUp(DatabaseError::NotADatabase, QString::fromUtf8(sqlite3_errmsg(db)));
+        // Before the first read: 4 KiB cipher pages (the 1 KiB default is larger and slower).
+        if (simpleExec(db, "PRAGMA cipher_page_size = 4096") != SQLITE_OK)
+            return giveUp(DatabaseError::NotADatabase, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    simpleExec(db, "PRAGMA cache_size = -32768");
+    // A read right after keying: a wrong key or a file that is no database fails here.
+    if (simpleExec(db, "SELECT count(*) FROM sqlite_master") != SQLITE_OK)
+        return giveUp(create ? DatabaseError::CannotCreate : DatabaseError::NotADatabase,
+                      QString::fromUtf8(sqlite3_errmsg(db)));
+    if (create) {
+        // Writes the first page now, so that a file that cannot be written fails here.
+        if (simpleExec(db, "PRAGMA user_version = 1; PRAGMA user_version = 0") != SQLITE_OK)
+            return giveUp(DatabaseError::CannotCreate, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    m_conn->db = db;
+    m_fileName = file;
+    succeed();
+    return true;
+}
+
+bool Database::createDatabase(const QString& file, const QString& key) {
+    close();
+    if (QFileInfo::exists(file))
+        return fail(DatabaseError::AlreadyExists, QStringLiteral("the file already exists: ") + file);
+    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
+        return fail(DatabaseError::CannotCreate, QStringLiteral("the folder does not exist: ") + file);
+    return attach(file, key, true);
+}
+
+bool Database::openDatabase(const QString& file, const QString& key) {
+    close();
+    const QFileInfo info(file);
+    if (!info.exists() || !info.isFile())
+        return fail(DatabaseError::FileMissing, QStringLiteral("the file does not exist: ") + file);
+    // SQLite would take an empty file for an empty database with any key.
+    if (info.size() == 0)
+        return fail(DatabaseError::NotADatabase, QStringLiteral("the file is empty: ") + file);
+    return attach(file, key, false);
+}
+
+bool Database::createInMemory() {
+    close();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (db)
+            sqlite3_close_v2(db);
+        return fail(DatabaseError::CannotCreate, QStringLiteral("cannot create an in-memory database"));
+    }
+    m_conn->db = db;
+    m_fileName = QStringLiteral(":memory:");
+    succeed();
+    return true;
+}
+
+bool Database::execute(const QString& sql) {
+    if (!isOpen())
+        return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    const QByteArray text = sql.toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(m_conn->db, tail, int(end - tail), &stmt, &next) != SQLITE_OK)
+            return failFromSqlite(DatabaseError::Sql);
+        tail = next;
+        if (!stmt)
+            continue; // only white space or a comment
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return failFromSqlite(DatabaseError::Sql);
+    }
+    succeed();
+    return true;
+}
+
+Recordset Database::openRecordset(const QString& sql) {
+    Recordset rs = Recordset::open(m_conn, sql, {});
+    if (rs.isValid())
+        succeed();
+    else
+        fail(isOpen() ? DatabaseError::Sql : DatabaseError::NotOpen, rs.error());
+    return rs;
+}
+
+Command Database::createCommand(const QString& sql) {
+    if (!isOpen()) {
+        fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+        return Command(m_conn, nullptr, m_lastError);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_conn->db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        failFromSqlite(DatabaseError::Sql);
+        if (stmt)
+            sqlite3_finalize(stmt);
+        return Command(m_conn, nullptr, m_lastError.isEmpty() ? QStringLiteral("empty statement") : m_lastError);
+    }
+    succeed();
+    return Command(m_conn, stmt, QString());
+}
+
+SelectCommand Database::createSelectCommand(const QString& sql) {
+    SelectCommand cmd;
+    cmd.m_conn = m_conn;
+    cmd.m_sql = sql;
+    if (!isOpen()) {
+        fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+        cmd.m_error = m_lastError;
+        return cmd;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_conn->db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        failFromSqlite(DatabaseError::Sql);
+        cmd.m_error = m_lastError;
+        if (stmt)
+            sqlite3_finalize(stmt);
+        return cmd;
+    }
+    cmd.m_params.resize(sqlite3_bind_parameter_count(stmt));
+    sqlite3_finalize(stmt);
+    cmd.m_valid = true;
+    succeed();
+    return cmd;
+}
+
+qint64 Database::lastInsertId() const {
+    return isOpen() ? sqlite3_last_insert_rowid(m_conn->db) : 0;
+}
+
+qint32 Database::changes() const {
+    return isOpen() ? sqlite3_changes(m_conn->db) : 0;
+}
+
+bool Database::inTransaction() const {
+    return isOpen() && !sqlite3_get_autocommit(m_conn->db);
+}
+
+bool Database::beginTrans() {
+    if (!isOpen())
+        return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    if (inTransaction())
+        return fail(DatabaseError::TransactionOpen, QStringLiteral("a transaction is already open"));
+    if (simpleExec(m_conn->db, "BEGIN") != SQLITE_OK)
+        return failFromSqlite(DatabaseError::Sql);
+    succeed();
+    return true;
+}
+
+bool Database::commitTrans() {
+    if (!isOpen())
+        return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    if (!inTransaction())
+        return fail(DatabaseError::NoTransaction, QStringLiteral("no transaction is open"));
+    if (simpleExec(m_conn->db, "COMMIT") != SQLITE_OK)
+        return failFromSqlite(DatabaseError::Sql);
+    succeed();
+    return true;
+}
+
+bool Database::rollbackTrans() {
+    if (!isOpen())
+        return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    if (!inTransaction())
+        return fail(DatabaseError::NoTransaction, QStringLiteral("no transaction is open"));
+    if (simpleExec(m_conn->db, "ROLLBACK") != SQLITE_OK)
+        return failFromSqlite(DatabaseError::Sql);
+    succeed();
+    return true;
+}
+
+bool Database::importRecordset(const Recordset& source, const QString& tableName) {
+    if (!isOpen())
+        return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    if (!source.isValid())
+        return fail(DatabaseError::Sql, QStringLiteral("the recordset is not open"));
+    const QString table = tableName.isEmpty() ? source.sourceTable() : tableName;
+    if (table.isEmpty() || source.fieldCount() == 0)
+        return fail(DatabaseError::Sql, QStringLiteral("the recordset has no table name or no columns"));
+
+    QStringList columns;
+    QStringList markers;
+    int primaryKeys = 0;
+    for (int i = 0; i < source.fieldCount(); ++i)
+        primaryKeys += source.isPrimaryKey(i) ? 1 : 0;
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        QString def = detail::quoteIdentifier(source.fieldName(i));
+        if (!source.declaredType(i).isEmpty())
+            def += QLatin1Char(' ') + source.declaredType(i);
+        if (primaryKeys == 1 && source.isPrimaryKey(i))
+            def += QStringLiteral(" PRIMARY KEY");
+        columns << def;
+        markers << QStringLiteral("?");
+    }
+    const bool ownTransaction = !inTransaction();
+    if (ownTransaction && !beginTrans())
+        return false;
+    auto abandon = [&] {
+        const QString message = m_lastError;
+        const DatabaseError kind = m_lastErrorKind;
+        if (ownTransaction)
+            rollbackTrans();
+        return fail(kind, message);
+    };
+    if (!execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(detail::quoteIdentifier(table), columns.join(u','))))
+        return abandon();
+    Command insert = createCommand(
+        QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(detail::quoteIdentifier(table), markers.join(u',')));
+    if (!insert.isValid())
+        return abandon();
+    // All rows, whatever filter the source has.
+    Recordset all = source.copy();
+    all.setFilter(QString());
+    for (bool more = all.moveFirst(); more && !all.eof(); more = all.moveNext()) {
+        for (int i = 0; i < all.fieldCount(); ++i)
+            insert.bindValue(i + 1, all.value(i));
+        if (!insert.execute()) {
+            fail(DatabaseError::Sql, insert.error());
+            return abandon();
+        }
+    }
+    if (ownTransaction && !commitTrans())
+        return abandon();
+    succeed();
+    return true;
+}
+
+Transaction::Transaction(Database& db) : m_db(db) {
+    if (db.inTransaction() || !db.isOpen()) {
+        db.beginTrans(); // records why it was refused, touches nothing
+        return;
+    }
+    db.setTransactionFlag(false);
+    m_active = db.beginTrans();
+    if (!m_active)
+        db.setTransactionFlag(true);
+}
+
+Transaction::~Transaction() {
+    rollback();
+}
+
+bool Transaction::commit() {
+    if (!m_active)
+        return false;
+    m_active = false;
+    if (m_db.commitTrans()) {
+        m_db.setTransactionFlag(true);
+        return true;
+    }
+    const QString message = m_db.lastError();
+    const DatabaseError kind = m_db.lastErrorKind();
+    if (m_db.inTransaction())
+        m_db.rollbackTrans();
+    m_db.setTransactionFlag(true);
+    return m_db.fail(kind, message);
+}
+
+void Transaction::rollback() {
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_db.inTransaction())
+        m_db.rollbackTrans();
+    m_db.setTransactionFlag(true);
+}
+
+} // namespace platform

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/Command.h"
+#include "platform/Recordset.h"
+
+#include <QString>
+#include <memory>
+
+// The database layer: keyed SQLite files (SQLCipher) and private in-memory databases.
+// Nothing else in the program calls sqlite3_* directly.
+//
+// Error model: nothing here throws. Every operation that can fail returns false (or an invalid
+// Recordset / Command) and leaves the reason in lastError() / lastErrorKind(). A Database that
+// is not open (never opened, failed to open, or closed) fails every operation cleanly, so a
+// caller that forgets a check gets its neutral result, never a crash.
+//
+// SQL written for this layer must stay within SQLite 3.15: no TRUE/FALSE literals (write 0 and
+// 1), no UPSERT, RETURNING, window functions, iif, JSON or RENAME COLUMN.
+//
+// Typical use:
+//     platform::Database db;
+//     if (!db.openDatabase(path, key)) { show(db.lastError()); return; }
+//     platform::Transaction trans(db);          // refused (isActive() false) when one is open
+//     if (!trans.isActive() || !db.execute("UPDATE ...") || !trans.commit()) return;  // rolls back
+//     platform::Recordset rs = db.openRecordset("SELECT * FROM [Table1] WHERE ID=5");
+//     if (!rs.eof()) { rs.setValue("Stars", 3); rs.update(); }
+namespace platform {
+
+namespace detail {
+struct Connection;
+}
+
+enum class DatabaseError {
+    None,
+    NotOpen,         // the connection has no open database
+    FileMissing,     // open: the file does not exist
+    AlreadyExists,   // create: a file of that name is in the way
+    CannotCreate,    // create: the file or its folder cannot be written (also disk full)
+    NotADatabase,    // open: wrong key, damaged file or not a database at all
+    TransactionOpen, // begin: a transaction is already open on this connection
+    NoTransaction,   // commit / roll back without an open transaction
+    Sql,             // a statement failed (syntax, constraint, I/O while running)
+};
+
+class Database {
+public:
+    Database();
+    ~Database(); // closes
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Creates a new, empty database file keyed with key (an empty key: not encrypted) and
+    // attaches it. Fails when the file exists or cannot be created; a failed creation removes
+    // what it wrote.
+    bool createDatabase(const QString& file, const QString& key);
+    // Attaches an existing database file keyed with key. Fails when the file is missing, empty,
+    // not a database, or the key does not fit (a read is made right after keying).
+    bool openDatabase(const QString& file, const QString& key);
+    // A private, empty in-memory database (":memory:"), not keyed.
+    bool createInMemory();
+    bool isOpen() const;
+    // Detaches the file; rolls back an open transaction. Harmless when not open. Recordsets and
+    // commands made from this connection keep their rows but fail every later database call.
+    void close();
+    QString fileName() const;
+
+    // Runs one or more statements separated by ";", in order; stops at the first failing one.
+    bool execute(const QString& sql);
+    // Runs a SELECT and returns all its rows as an in-memory recordset (see Recordset.h);
+    // on failure the recordset is not valid (isValid() false, error() says why).
+    Recordset openRecordset(const QString& sql);
+    // A prepared statement with "?" parameters numbered from 1.
+    Command createCommand(const QString& sql);
+    SelectCommand createSelectCommand(const QString& sql);
+
+    // The row ID given to the last inserted row of this connection.
+    qint64 lastInsertId() const;
+    // Rows changed by the last INSERT / UPDATE / DELETE.
+    qint32 changes() const;
+
+    // One transaction at a time: beginTrans() refuses (false, TransactionOpen) while one is
+    // open, and leaves that transaction alone. Prefer the Transaction guard below.
+    bool beginTrans();
+    bool commitTrans();
+    bool rollbackTrans();
+    bool inTransaction() const;
+    // The transaction flag: set False right before begin and True right after commit or
+    // roll back. Nothing reads it; it is kept for the calling code's shape only.
+    void setTransactionFlag(bool value) { m_transactionFlag = value; }
+    bool transactionFlag() const { return m_transactionFlag; }
+
+    // Copies a recordset's columns (declared types, the primary key kept) and all its rows into a
+    // new table of this database (normally an in-memory one). tableName empty: the recordset's
+    // source table name. Fails when the table exists.
+    bool importRecordset(const Recordset& source, const QString& tableName = QString());
+
+    QString lastError() const { return m_lastError; }
+    DatabaseError lastErrorKind() const { return m_lastErrorKind; }
+
+private:
+    friend class Transaction;
+    bool attach(const QString& file, const QString& key, bool create);
+    bool fail(DatabaseError kind, const QString& message);
+    bool failFromSqlite(DatabaseError kind);
+    void succeed();
+
+    std::shared_ptr<detail::Connection> m_conn;
+    QString m_fileName;
+    QString m_lastError;
+    DatabaseError m_lastErrorKind = DatabaseError::None;
+    bool m_transactionFlag = true;
+};
+
+// The program's transaction framing as a guard: the constructor sets the flag False and begins;
+// commit() commits and sets the flag True; when the guard ends uncommitted it rolls back and sets
+// the flag True. When begin is refused (a transaction is already open, or the database is not
+// open) the guard is inactive and never touches the open transaction.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool isActive() const { return m_active; }
+    // Commits; on a failed commit rolls back. True when committed.
+    bool commit();
+    void rollback();
+
+private:
+    Database& m_db;
+    bool m_active = false;
+};
+
+} // namespace platform

@@ -1,0 +1,163 @@
+#include "store/CardDatabase.h"
+
+#include "platform/Settings.h"
+#include "store/BaseMod.h"
+#include "store/FileHandlingMod.h"
+#include "store/GraphicsModule.h"
+#include "store/RunTimeError.h"
+#include "store/StatsMod.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace NewDBFunctionsMod {
+
+std::shared_ptr<platform::Database> CardDatabaseConnection;
+
+namespace {
+
+CardDatabaseState g_state = CardDatabaseState::Closed;
+QString g_message;
+
+void setState(CardDatabaseState state, const QString& message = QString()) {
+    g_state = state;
+    g_message = message;
+}
+
+QString folderOf(const QString& file) {
+    return QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+}
+
+void removeDatabaseFiles(const QString& file) {
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
+}
+
+// Indexes for the hot queries: the next-card choice and the counts of one card set read
+// (CardSetID, SuspendedCard) ordered by Due_Date ASC, Addition_Date DESC and need only the
+// scheduling columns, so the first index covers them; the front-text searches compare with LIKE,
+// which ignores the case of ASCII letters and can only use an index in NOCASE order.
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS [IX_Table1_SetSchedule] ON [Table1] ([CardSetID], [SuspendedCard], [Due_Date], "
+    "[Addition_Date] DESC, [Stars], [Last_Study_Date])",
+    "CREATE INDEX IF NOT EXISTS [IX_Table1_Front] ON [Table1] ([Card_Front_Plain_Text] COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS [IX_StatisticsTable_SetDay] ON [StatisticsTable] ([CardSetID], [StudyDate])",
+};
+
+} // namespace
+
+platform::Database& CardDb() {
+    static platform::Database notOpen;
+    return CardDatabaseConnection ? *CardDatabaseConnection : notOpen;
+}
+
+CardDatabaseState CardDatabaseStatus() {
+    return g_state;
+}
+
+QString CardDatabaseErrorMessage() {
+    return g_message;
+}
+
+QString CardDatabasePath() {
+    return BaseMod::DataPath + QStringLiteral("ConfigDB.db");
+}
+
+bool CreateConfigDBIfNotExists() {
+    const QString path = CardDatabasePath();
+    if (FileHandlingMod::FileExists(path))
+        return true;
+    if (BaseMod::DataPath.isEmpty() || !QFileInfo(BaseMod::DataPath).isDir()) {
+        setState(CardDatabaseState::NoDataFolder,
+                 BaseMod::DataPath.isEmpty() ? QStringLiteral("No data folder has been chosen for the card database.")
+                                             : QStringLiteral("The data folder %1 does not exist.")
+                                                   .arg(QDir::toNativeSeparators(BaseMod::DataPath)));
+        return false;
+    }
+    const QString cannotCreate =
+        QStringLiteral("The card database could not be created in %1. Check that the folder can be written to and "
+                       "that the disk is not full.")
+            .arg(folderOf(path));
+
+    // Built under a temporary name, renamed when complete; a leftover of an interrupted run goes.
+    const QString temporary = path + QStringLiteral(".new");
+    removeDatabaseFiles(temporary);
+    const bool withDefaults = platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
+                                                   QStringLiteral("No")) == QLatin1String("No");
+    QString script;
+    try {
+        script = FileHandlingMod::ReadResourceText(withDefaults ? 121 : 73, QStringLiteral("TEXT"));
+    } catch (const RunTimeError&) {
+    }
+    bool ok = !script.isEmpty();
+    {
+        platform::Database db;
+        ok = ok && db.createDatabase(temporary, GraphicsModule::CardDatabasePassPhrase());
+        if (ok) {
+            platform::Transaction trans(db);
+            ok = trans.isActive() && db.execute(script) && trans.commit();
+        }
+        db.close();
+    }
+    if (ok)
+        ok = QFile::rename(temporary, path);
+    if (!ok) {
+        removeDatabaseFiles(temporary);
+        setState(CardDatabaseState::CannotCreate, cannotCreate);
+        return false;
+    }
+    if (withDefaults)
+        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
+                              QStringLiteral("Yes"));
+    return true;
+}
+
+void UpgradeCardDatabase(platform::Database& db) {
+    db.execute(QStringLiteral("ALTER TABLE [CardSets] ADD COLUMN Link TEXT"));
+    for (const char* sql : kIndexes)
+        db.execute(QString::fromLatin1(sql));
+}
+
+void ConnectListsRS() {
+    if (CardDatabaseConnection)
+        CardDatabaseConnection->close();
+    CardDatabaseConnection = std::make_shared<platform::Database>();
+    setState(CardDatabaseState::Closed);
+    if (!CreateConfigDBIfNotExists())
+        return;
+    platform::Database& db = *CardDatabaseConnection;
+    if (!db.openDatabase(CardDatabasePath(), GraphicsModule::CardDatabasePassPhrase())) {
+        const QString file = QDir::toNativeSeparators(CardDatabasePath());
+        if (db.lastErrorKind() == platform::DatabaseError::FileMissing)
+            setState(CardDatabaseState::CannotOpen, QStringLiteral("The card database %1 was not found.").arg(file));
+        else
+            setState(CardDatabaseState::CannotOpen,
+                     QStringLiteral("The card database %1 could not be opened: the file is damaged or is not a card "
+                                    "database of this program.")
+                         .arg(file));
+        return;
+    }
+    // A file that opens but lacks the card tables is no card database either.
+    if (!db.openRecordset(QStringLiteral("SELECT ID FROM [CardSets] LIMIT 1")).isValid() ||
+        !db.openRecordset(QStringLiteral("SELECT ID FROM [Table1] LIMIT 1")).isValid()) {
+        db.close();
+        setState(CardDatabaseState::CannotOpen,
+                 QStringLiteral("The card database %1 could not be opened: the file is damaged or is not a card "
+                                "database of this program.")
+                     .arg(QDir::toNativeSeparators(CardDatabasePath())));
+        return;
+    }
+    setState(CardDatabaseState::Open);
+    UpgradeCardDatabase(db);
+    StatsMod::DeleteStatisticsTableRowsMoreThan30();
+}
+
+void CloseListsRS() {
+    if (CardDatabaseConnection)
+        CardDatabaseConnection->close();
+    CardDatabaseConnection.reset();
+    setState(CardDatabaseState::Closed);
+}
+
+} // namespace NewDBFunctionsMod

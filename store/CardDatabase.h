@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <memory>
+
+// The card database ConfigDB.db in the data folder: creation from the schema scripts (TEXT 121
+// with the default card sets the first time a user account gets one, TEXT 73 afterwards), the
+// one shared connection, the upgrade step at each open, the purge of old statistics, the close.
+namespace NewDBFunctionsMod {
+
+// The one program-wide connection to ConfigDB.db. Empty before ConnectListsRS and after
+// CloseListsRS; present but not open when opening failed (every operation on it then fails and
+// the callers return their neutral values, so the store never pretends a write succeeded).
+extern std::shared_ptr<platform::Database> CardDatabaseConnection;
+
+// The connection for readers and writers: never null. When there is no connection this is a
+// database that is not open, so every operation on it fails cleanly.
+platform::Database& CardDb();
+
+// Why the card database is or is not open, for the one message the shell shows.
+enum class CardDatabaseState {
+    Closed,       // not opened yet, or closed by CloseListsRS
+    Open,         // open and upgraded
+    NoDataFolder, // the data folder is not set or does not exist
+    CannotCreate, // a new database could not be made (folder not writable, disk full)
+    CannotOpen,   // the file is damaged, not a database, or keyed with another pass phrase
+};
+CardDatabaseState CardDatabaseStatus();
+// The reason in words for the user, naming the file; empty while Open or Closed.
+QString CardDatabaseErrorMessage();
+
+// The path of the card database: BaseMod::DataPath + "ConfigDB.db".
+QString CardDatabasePath();
+
+// Creates ConfigDB.db when no file of that name is in the data folder. The file is built under a
+// temporary name in the same folder and renamed only after the whole script ran, so a failed
+// creation leaves no file (and the next start tries again). The setting
+// Settings\CreateDefaultCardsets decides the script: exactly "No" (also when missing) gives the 21
+// default card sets and then becomes "Yes"; anything else gives the empty schema.
+// True when the file exists afterwards.
+bool CreateConfigDBIfNotExists();
+// Makes sure the file exists, opens it as CardDatabaseConnection, upgrades it and purges
+// statistics older than 30 days. On failure CardDatabaseStatus() / CardDatabaseErrorMessage()
+// tell why.
+void ConnectListsRS();
+// Closes and releases CardDatabaseConnection; harmless when there is none.
+void CloseListsRS();
+// The upgrade step run at every open: adds CardSets.Link to databases made before it existed
+// (the failure on newer ones is expected) and the indexes of the hot queries. Harmless when run
+// again.
+void UpgradeCardDatabase(platform::Database& db);
+
+} // namespace NewDBFunctionsMod
