@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/Dictionary.h"
+
+#include <QString>
+
+// The media file names of this run, program-wide (keys compare with letter case, key and item are
+// both the name). The main window empties them when it starts and when it unloads; the clean-up
+// at shutdown deletes what was made in this run and is not kept by a saved card.
+extern Dictionary NewMediaFiles;       // every name NewMediaFileName gave out
+extern Dictionary SavedMediaFiles;     // every file a saved card back referred to
+extern Dictionary DiscardedMediaFiles; // every file dropped from a back or of a deleted card
+
+namespace FileHandlingMod {
+
+// Empties the three sets (the main window's start and unload).
+void ResetSessionMediaFiles();
+
+// Records the names of a CardFilesList ("a|b") as saved and no longer discarded; "" changes nothing.
+void Add2FilesDBSavedIfNotFound(const QString& cardFilesList);
+// Records the names of a CardFilesList as discarded; "" changes nothing.
+void Add2DBDeletedFilesIfNotFound(const QString& cardFilesList);
+
+} // namespace FileHandlingMod

@@ -1,0 +1,326 @@
+#include "store/StringModHtml.h"
+
+#include "platform/Paths.h"
+#include "store/BaseMod.h"
+#include "store/FileHandlingMod.h"
+#include "store/HtmlFragment.h"
+#include "store/StringMod.h"
+
+#include <QDir>
+#include <QSet>
+#include <QUrl>
+
+namespace StringMod {
+namespace {
+
+bool isAllowedTagName(const QString& name) {
+    static const QSet<QString> allowed = {"font", "b", "i", "strong", "em", "u", "pre", "p", "br", "img", "span"};
+    return allowed.contains(name);
+}
+
+bool isTagNameEnd(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+           c == QLatin1Char('\r') || c == QLatin1Char('/');
+}
+
+// The scan over the text between "<" and ">": the last "<" before each ">" names the tag.
+bool textScanFindsOtherTag(const QString& html) {
+    qsizetype position = 0;
+    for (;;) {
+        const qsizetype open = html.indexOf(QLatin1Char('<'), position);
+        if (open < 0)
+            return false;
+        const qsizetype close = html.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            return false;
+        const qsizetype lastOpen = html.lastIndexOf(QLatin1Char('<'), close);
+        QString text = TrimBlanks(html.mid(lastOpen + 1, close - lastOpen - 1));
+        position = close + 1;
+        if (text.isEmpty())
+            continue; // "<>" names no tag; what follows is still checked
+        if (text.startsWith(QLatin1Char('/')))
+            text.remove(0, 1);
+        qsizetype end = 0;
+        while (end < text.size() && !isTagNameEnd(text.at(end)))
+            ++end;
+        if (!isAllowedTagName(text.left(end).toLower()))
+            return true;
+    }
+}
+
+bool isImage(const HtmlEvent& event) {
+    return event.type == HtmlEvent::StartElement && event.htmlNamespace && event.name == QLatin1String("img");
+}
+
+bool isJavascriptAddress(const QString& value) {
+    // Browsers ignore control characters and blanks around an address and tabs and line ends in it.
+    QString compact;
+    compact.reserve(value.size());
+    for (const QChar c : value) {
+        if (c.unicode() > 0x20)
+            compact.append(c);
+    }
+    return compact.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive);
+}
+
+bool isActiveAttribute(const HtmlAttribute& attribute) {
+    return attribute.name.startsWith(QLatin1String("on")) || isJavascriptAddress(attribute.value);
+}
+
+// The range of an attribute together with the blanks before it.
+HtmlFragment::Edit removal(const QString& source, const HtmlAttribute& attribute) {
+    qsizetype start = attribute.start;
+    while (start > 0 && source.at(start - 1).unicode() <= 0x20 && source.at(start - 1).isSpace())
+        --start;
+    return {start, attribute.end, QString()};
+}
+
+// The plain file name that a picture address gives inside the media folder, or "" when the address
+// points anywhere else.
+QString mediaFolderFileName(const QString& address) {
+    const QString segment = FileHandlingMod::LastUrlSegment(address);
+    if (!platform::Paths::IsPlainFileName(segment))
+        return QString();
+    if (address == QLatin1String("J/") + segment || address == QLatin1String("./J/") + segment)
+        return segment;
+    const QUrl url(address);
+    if (url.scheme() != QLatin1String("file") || !url.isLocalFile() || BaseMod::MediaFolder.isEmpty())
+        return QString();
+    const QString local = url.toLocalFile();
+    const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
+    const QString folder = QDir::cleanPath(local.left(slash + 1)) + QLatin1Char('/');
+    // An address with escapes, a query or a fragment is left alone: its last segment is not the name.
+    if (local.mid(slash + 1) != segment || folder != QDir::cleanPath(BaseMod::MediaFolder) + QLatin1Char('/'))
+        return QString();
+    return segment;
+}
+
+enum class Block { None, Line, Paragraph };
+
+Block blockKind(const QString& name) {
+    static const QSet<QString> lines = {
+        "address", "article", "aside", "blockquote", "center",     "dd",     "details",   "dialog", "dir",
+        "div",     "dl",      "dt",    "fieldset",   "figcaption", "figure", "footer",    "form",   "h1",
+        "h2",      "h3",      "h4",    "h5",         "h6",         "header", "hgroup",    "hr",     "legend",
+        "li",      "listing", "main",  "menu",       "nav",        "ol",     "plaintext", "pre",    "section",
+        "summary", "table",   "tr",    "ul",         "xmp",        "caption"};
+    if (name == QLatin1String("p"))
+        return Block::Paragraph;
+    return lines.contains(name) ? Block::Line : Block::None;
+}
+
+bool isHiddenContent(const QString& name) {
+    static const QSet<QString> hidden = {"script", "style", "template", "head", "title", "noembed", "noframes"};
+    return hidden.contains(name);
+}
+
+// Builds reader text: collapsible blanks, required line breaks between blocks.
+class PlainTextWriter {
+public:
+    void text(const QString& value, bool preformatted) {
+        if (preformatted) {
+            put(value);
+            return;
+        }
+        QString collapsed;
+        collapsed.reserve(value.size());
+        bool space = false;
+        for (const QChar c : value) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+                c == QLatin1Char('\f')) {
+                space = true;
+                continue;
+            }
+            if (space)
+                collapsed.append(QLatin1Char(' '));
+            space = false;
+            collapsed.append(c);
+        }
+        if (space)
+            collapsed.append(QLatin1Char(' '));
+        if (collapsed.startsWith(QLatin1Char(' ')) && (atLineStart() || m_result.endsWith(QLatin1Char(' '))))
+            collapsed.remove(0, 1);
+        put(collapsed);
+    }
+    void lineBreak() {
+        flushBreaks();
+        chopSpace();
+        m_result.append(QLatin1Char('\n'));
+    }
+    void tab() { put(QStringLiteral("\t")); }
+    void requireBreaks(int count) { m_pendingBreaks = qMax(m_pendingBreaks, count); }
+    QString result() {
+        chopSpace();
+        return m_result;
+    }
+
+private:
+    bool atLineStart() const {
+        return m_result.isEmpty() || m_result.endsWith(QLatin1Char('\n')) || m_pendingBreaks > 0;
+    }
+    void chopSpace() {
+        while (m_result.endsWith(QLatin1Char(' ')))
+            m_result.chop(1);
+    }
+    void flushBreaks() {
+        if (m_pendingBreaks > 0 && !m_result.isEmpty()) {
+            chopSpace();
+            int present = 0;
+            for (qsizetype i = m_result.size() - 1; i >= 0 && m_result.at(i) == QLatin1Char('\n'); --i)
+                ++present;
+            for (int i = present; i < m_pendingBreaks; ++i)
+                m_result.append(QLatin1Char('\n'));
+        }
+        m_pendingBreaks = 0;
+    }
+    void put(const QString& value) {
+        if (value.isEmpty())
+            return;
+        flushBreaks();
+        m_result.append(value);
+    }
+
+    QString m_result;
+    int m_pendingBreaks = 0;
+};
+
+} // namespace
+
+QString HtmlToPlainText(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const HtmlFragment fragment(value.toString());
+    if (!fragment.isValid())
+        return QString();
+    PlainTextWriter writer;
+    int hidden = 0;
+    QList<int> cellsInRow;
+    for (const HtmlEvent& event : fragment.events()) {
+        switch (event.type) {
+        case HtmlEvent::StartElement:
+            if (hidden > 0 || isHiddenContent(event.name)) {
+                ++hidden;
+                break;
+            }
+            if (event.name == QLatin1String("br")) {
+                writer.lineBreak();
+            } else if (event.name == QLatin1String("tr")) {
+                cellsInRow.append(0);
+            } else if (event.name == QLatin1String("td") || event.name == QLatin1String("th")) {
+                if (!cellsInRow.isEmpty() && cellsInRow.last()++ > 0)
+                    writer.tab();
+            }
+            if (Block kind = blockKind(event.name); kind != Block::None)
+                writer.requireBreaks(kind == Block::Paragraph ? 2 : 1);
+            break;
+        case HtmlEvent::EndElement:
+            if (hidden > 0) {
+                --hidden;
+                break;
+            }
+            if (event.name == QLatin1String("tr") && !cellsInRow.isEmpty())
+                cellsInRow.removeLast();
+            if (Block kind = blockKind(event.name); kind != Block::None)
+                writer.requireBreaks(kind == Block::Paragraph ? 2 : 1);
+            break;
+        case HtmlEvent::Text:
+            if (hidden == 0 && !event.inTemplate)
+                writer.text(event.text, event.preformatted);
+            break;
+        case HtmlEvent::Comment:
+            break;
+        }
+    }
+    return writer.result();
+}
+
+void ResetCardImagesPath(QString& html) {
+    const HtmlFragment fragment(html);
+    if (!fragment.isValid())
+        return;
+    QList<HtmlFragment::Edit> edits;
+    for (const HtmlEvent& event : fragment.events()) {
+        if (!isImage(event))
+            continue;
+        const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
+        if (!src || src->valueStart < 0)
+            continue;
+        const QString name = mediaFolderFileName(TrimBlanks(src->value));
+        if (name.isEmpty())
+            continue;
+        const QString stored = QStringLiteral("./J/") + name;
+        if (src->value != stored)
+            edits.append({src->valueStart, src->valueEnd, HtmlFragment::quotedAttributeValue(stored)});
+    }
+    if (!edits.isEmpty())
+        html = fragment.applied(edits);
+}
+
+bool ContainUnAllowedTags(const QString& html) {
+    if (textScanFindsOtherTag(html))
+        return true;
+    if (!html.contains(QLatin1Char('<')))
+        return false;
+    // The parser sees what a browser would make of the text, which a scan of "<...>" can miss.
+    const HtmlFragment fragment(html);
+    if (!fragment.isValid() || !fragment.rootAttributes().isEmpty())
+        return true;
+    for (const HtmlEvent& event : fragment.events()) {
+        if (event.type == HtmlEvent::Comment)
+            return true;
+        if (event.type == HtmlEvent::StartElement && (!event.htmlNamespace || !isAllowedTagName(event.name)))
+            return true;
+    }
+    return false;
+}
+
+QString RemoveActiveContent(const QString& html) {
+    QString current = html;
+    // Removing one of two attributes of the same name brings the second to life, so repeat until
+    // nothing is left; every round makes the text shorter.
+    for (;;) {
+        const HtmlFragment fragment(current);
+        if (!fragment.isValid())
+            return current.toHtmlEscaped();
+        QList<HtmlFragment::Edit> edits;
+        auto collect = [&](const QList<HtmlAttribute>& attributes) {
+            for (const HtmlAttribute& attribute : attributes) {
+                if (attribute.start >= 0 && isActiveAttribute(attribute))
+                    edits.append(removal(current, attribute));
+            }
+        };
+        collect(fragment.rootAttributes());
+        for (const HtmlEvent& event : fragment.events()) {
+            if (event.type == HtmlEvent::StartElement)
+                collect(event.attributes);
+        }
+        if (edits.isEmpty())
+            return current;
+        current = fragment.applied(edits);
+    }
+}
+
+bool HtmlHasExistingLocalImage(const QString& html) {
+    if (ContainUnAllowedTags(html))
+        return false;
+    const HtmlFragment fragment(html);
+    for (const HtmlEvent& event : fragment.events()) {
+        if (!isImage(event))
+            continue;
+        const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
+        if (!src)
+            continue;
+        const QString address = TrimBlanks(src->value);
+        QString path;
+        const QUrl url(address);
+        if (url.scheme() == QLatin1String("file") && url.isLocalFile())
+            path = url.toLocalFile();
+        else if (address.startsWith(QLatin1Char('/')))
+            path = address;
+        if (!path.isEmpty() && FileHandlingMod::FileExists(path))
+            return true;
+    }
+    return false;
+}
+
+} // namespace StringMod

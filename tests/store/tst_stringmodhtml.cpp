@@ -1,0 +1,187 @@
+#include "store/BaseMod.h"
+#include "store/StringModHtml.h"
+#include "tests/support/TestSupport.h"
+
+#include <QUrl>
+#include <QtTest>
+
+class tst_StringModHtml : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void plainText_data();
+    void plainText();
+    void resetImagesPath_data();
+    void resetImagesPath();
+    void resetImagesPathKeepsOtherMarkup();
+    void allowedTags_data();
+    void allowedTags();
+    void removeActiveContent_data();
+    void removeActiveContent();
+    void existingLocalImage();
+
+private:
+    testsupport::TempDataFolder m_data;
+};
+
+void tst_StringModHtml::init() {
+    BaseMod::SetDataPath(m_data.dataPath());
+}
+
+void tst_StringModHtml::plainText_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("typed null") << QVariant(QMetaType::fromType<QString>()) << "";
+    QTest::newRow("paragraphs") << QVariant("<p>a</p><p>b</p>") << "a\n\nb";
+    QTest::newRow("entities and tags") << QVariant("<b>fish</b> &amp; <i>chips</i>&nbsp;!")
+                                       << QString("fish & chips\u00a0!");
+    QTest::newRow("white space collapsed") << QVariant("  a \n\t b  ") << "a b";
+    QTest::newRow("br and div") << QVariant("one<br>two<div>three</div>four") << "one\ntwo\nthree\nfour";
+    QTest::newRow("script and style left out") << QVariant("x<script>alert(1)</script><style>p{}</style>y") << "xy";
+    QTest::newRow("pre keeps spaces") << QVariant("<pre>a  b\nc</pre>") << "a  b\nc";
+    QTest::newRow("unclosed and broken") << QVariant("<p>a<b>b<p>c") << "ab\n\nc";
+    QTest::newRow("number") << QVariant(42) << "42";
+    QTest::newRow("table cells") << QVariant("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>")
+                                 << "a\tb\nc";
+}
+
+void tst_StringModHtml::plainText() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(StringMod::HtmlToPlainText(value), text);
+}
+
+void tst_StringModHtml::resetImagesPath_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+    const QString media = QUrl::fromLocalFile(m_data.mediaFolder()).toString();
+    const QString jpeg = "data:image/jpeg;base64,/9j/4AAQSkZJRg==";
+    const QString png = "data:image/png;base64,iVBORw0KGgo=";
+    QTest::newRow("media folder") << "<img src=\"" + media + "pic.jpg\" alt = \"J\">"
+                                  << "<img src=\"./J/pic.jpg\" alt = \"J\">";
+    QTest::newRow("media folder, blanks, single quotes") << "<IMG alt=J SRC=' " + media + "pic.jpg '>"
+                                                         << "<IMG alt=J SRC=\"./J/pic.jpg\">";
+    QTest::newRow("relative J/") << "<img src=J/a.png>"
+                                 << "<img src=\"./J/a.png\">";
+    QTest::newRow("relative ./J/ kept") << "<img src=\"./J/a.png\">"
+                                        << "<img src=\"./J/a.png\">";
+    QTest::newRow("inline jpeg") << "<img src=\"" + jpeg + "\">"
+                                 << "<img src=\"" + jpeg + "\">";
+    QTest::newRow("inline png") << "<img src=\"" + png + "\">"
+                                << "<img src=\"" + png + "\">";
+    QTest::newRow("web") << "<img src=\"https://example.org/J/x.png\">"
+                         << "<img src=\"https://example.org/J/x.png\">";
+    QTest::newRow("other local folder") << "<img src=\"file:///home/someone/Pictures/x.png\">"
+                                        << "<img src=\"file:///home/someone/Pictures/x.png\">";
+    QTest::newRow("other relative folder") << "<img src=\"K/x.png\">"
+                                           << "<img src=\"K/x.png\">";
+    QTest::newRow("dot-dot out of the media folder") << "<img src=\"" + media + "../ConfigDB.db\">"
+                                                     << "<img src=\"" + media + "../ConfigDB.db\">";
+    QTest::newRow("sub folder of the media folder") << "<img src=\"" + media + "sub/x.png\">"
+                                                    << "<img src=\"" + media + "sub/x.png\">";
+    QTest::newRow("no img") << "<P>Hello <b>there</P>"
+                            << "<P>Hello <b>there</P>";
+    QTest::newRow("two pictures and a marker")
+        << "<img src=\"" + media + "a.jpg\"><img src=\"" + media +
+               "audio.png\" alt = \"M, r_1.mp3\"><img src=" + media + "b.jpg>"
+        << "<img src=\"./J/a.jpg\"><img src=\"./J/audio.png\" alt = \"M, r_1.mp3\"><img src=\"./J/b.jpg\">";
+}
+
+void tst_StringModHtml::resetImagesPath() {
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    StringMod::ResetCardImagesPath(html);
+    QCOMPARE(html, expected);
+}
+
+void tst_StringModHtml::resetImagesPathKeepsOtherMarkup() {
+    // Odd markup, comments, characters outside the BMP and a lone surrogate survive untouched.
+    const QString media = QUrl::fromLocalFile(m_data.mediaFolder()).toString();
+    const QString before = QString("<!-- note --><font COLOR=red>\U0001F600 caf\u00e9</FONT>") + QChar(0xD800) +
+                           "<img\n  src = \"" + media + "p.jpg\"\n  alt=J  style='float:left'><p>x &lt; y</p>";
+    const QString after = QString("<!-- note --><font COLOR=red>\U0001F600 caf\u00e9</FONT>") + QChar(0xD800) +
+                          "<img\n  src = \"./J/p.jpg\"\n  alt=J  style='float:left'><p>x &lt; y</p>";
+    QString html = before;
+    StringMod::ResetCardImagesPath(html);
+    QCOMPARE(html, after);
+}
+
+void tst_StringModHtml::allowedTags_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("unallowed");
+    QTest::newRow("b and br") << "<b>x</b><br>" << false;
+    QTest::newRow("font upper case") << "<FONT color=red>x</FONT>" << false;
+    QTest::newRow("br/") << "<br/>" << false;
+    QTest::newRow("no tags") << "plain text" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("all allowed")
+        << "<p><span><strong><em><u><i><pre>x</pre></i></u></em></strong></span></p><img src=a>" << false;
+    QTest::newRow("div") << "<div>x</div>" << true;
+    QTest::newRow("body") << "<body>" << true;
+    QTest::newRow("iframe") << "<iframe src=a>" << true;
+    QTest::newRow("embed after em") << "<em>a</em><embed src=b>" << true;
+    QTest::newRow("list") << "<ul><li>a</li></ul>" << true;
+    QTest::newRow("comment") << "<!-- x -->" << true;
+    QTest::newRow("doctype") << "<!DOCTYPE html><b>x</b>" << true;
+    QTest::newRow("empty tag then script") << "<><script>alert(1)</script>" << true;
+    QTest::newRow("blank tag then iframe") << "< ><iframe>" << true;
+    QTest::newRow("empty tag alone") << "a <> b" << false;
+    QTest::newRow("img with onerror") << "<img src=x onerror=alert(1)>" << false;
+    QTest::newRow("script hidden behind an attribute") << "<iframe src=x <b>" << true;
+    QTest::newRow("svg") << "<svg><b>x</b></svg>" << true;
+    QTest::newRow("closing tag of another kind") << "<b>x</div>" << true;
+    QTest::newRow("image becomes img") << "<image src=x>" << true;
+    QTest::newRow("less-than in text") << "1 < 2 and 3 > 2" << true;
+    QTest::newRow("less-than without closing") << "1 < 2" << false;
+}
+
+void tst_StringModHtml::allowedTags() {
+    QFETCH(QString, html);
+    QFETCH(bool, unallowed);
+    QCOMPARE(StringMod::ContainUnAllowedTags(html), unallowed);
+}
+
+void tst_StringModHtml::removeActiveContent_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("onerror") << "<img src=x onerror=alert(1)>"
+                             << "<img src=x>";
+    QTest::newRow("several handlers, other attributes kept") << "<b ONCLICK=\"a()\" title='t' onmouseover = 'b()'>x</b>"
+                                                             << "<b title='t'>x</b>";
+    QTest::newRow("javascript address with entities and tabs") << "<img src=\"&#106;ava\tscript:alert(1)\" alt=J>"
+                                                               << "<img alt=J>";
+    QTest::newRow("duplicate handler") << "<img onerror=a onerror=b src=x>"
+                                       << "<img src=x>";
+    QTest::newRow("handler without value") << "<span onclick>x</span>"
+                                           << "<span>x</span>";
+    QTest::newRow("text that looks like a handler") << "<p>onclick=x</p>"
+                                                    << "<p>onclick=x</p>";
+    QTest::newRow("nothing to remove") << "<font color=red>a</font>"
+                                       << "<font color=red>a</font>";
+    QTest::newRow("reopened formatting element") << "<b onclick=x><p>t</b>"
+                                                 << "<b><p>t</b>";
+}
+
+void tst_StringModHtml::removeActiveContent() {
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    QCOMPARE(StringMod::RemoveActiveContent(html), expected);
+}
+
+void tst_StringModHtml::existingLocalImage() {
+    const QString picture = m_data.mediaFolder() + "p.png";
+    QVERIFY(testsupport::writeFile(picture, "png"));
+    const QString address = QUrl::fromLocalFile(picture).toString();
+    QVERIFY(StringMod::HtmlHasExistingLocalImage("<b>x</b><img src=\"" + address + "\">"));
+    QVERIFY(StringMod::HtmlHasExistingLocalImage("<img src=\" " + picture + " \">"));
+    QVERIFY(!StringMod::HtmlHasExistingLocalImage("<img src=\"" + address + "x\">"));
+    QVERIFY(!StringMod::HtmlHasExistingLocalImage("<img src=\"https://example.org/p.png\">"));
+    QVERIFY(!StringMod::HtmlHasExistingLocalImage("no picture"));
+    // A local picture never makes disallowed markup acceptable.
+    QVERIFY(!StringMod::HtmlHasExistingLocalImage("<script>x()</script><img src=\"" + address + "\">"));
+    QVERIFY(!StringMod::HtmlHasExistingLocalImage("<><iframe src=a><img src=\"" + address + "\">"));
+}
+
+QTEST_GUILESS_MAIN(tst_StringModHtml)
+#include "tst_stringmodhtml.moc"
