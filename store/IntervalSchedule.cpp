@@ -67,7 +67,7 @@ qint32 IntervalStar4(qint32 attempt) {
     return attempt == 1 ? 4 : Grow(IntervalStar3(attempt));
 }
 
-double IntervalForStars(qint16 starIndex, qint16 attempt) {
+double IntervalForStars(qint32 starIndex, qint32 attempt) {
     qint32 interval = 0;
     switch (starIndex) {
     case 0:
@@ -90,10 +90,8 @@ double IntervalForStars(qint16 starIndex, qint16 attempt) {
     return qMin(interval, MaxIntervalDays);
 }
 
-QString NextDueDate(qint32 starIndex, qint16 attempt) {
-    // A star index beyond 16 bits is no rating either: it gives now, as any other unknown index.
-    const qint16 stars = starIndex >= 0 && starIndex <= 4 ? qint16(starIndex) : qint16(-1);
-    const qint32 interval = qint32(IntervalForStars(stars, attempt));
+QString NextDueDate(qint32 starIndex, qint32 attempt) {
+    const qint32 interval = qint32(IntervalForStars(starIndex, attempt));
     const QDateTime now = platform::Clock::Now();
     const QDateTime due = interval < 0 ? now.addSecs(qint64(-interval) * 60) : now.addDays(interval);
     return due.toString(QStringLiteral("yyyy-MM-dd HH:mm"));

@@ -17,10 +17,11 @@ qint32 IntervalStar3(qint32 attempt);
 qint32 IntervalStar4(qint32 attempt);
 
 // -10 (minutes) for StarIndex 0, the capped days of the star level for 1-4, 0 for anything else.
-double IntervalForStars(qint16 starIndex, qint16 attempt);
+// Both take 32 bits, so that a large attempt count is never cut down to a small one.
+double IntervalForStars(qint32 starIndex, qint32 attempt);
 
 // The due moment "yyyy-mm-dd hh:mm" (local time, from platform::Clock): now plus the interval.
-QString NextDueDate(qint32 starIndex, qint16 attempt);
+QString NextDueDate(qint32 starIndex, qint32 attempt);
 
 // The distance from one moment to another in words: "3 Day", "1 Month 15 Day", "5 Hour",
 // "10 Minutes" (under an hour), "Now" (none or in the past). Throws RunTimeError for a text that is

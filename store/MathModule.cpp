@@ -173,7 +173,7 @@ qint32 PixelsToPoints(const QString& pixels) {
     return 0;
 }
 
-QString PointsToPixels(qint16 points) {
+QString PointsToPixels(qint32 points) {
     for (const PixelPoint& pair : kPixelPoints) {
         if (points == pair.points)
             return QString::number(pair.pixels) + QStringLiteral("px");

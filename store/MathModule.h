@@ -36,6 +36,6 @@ qint32 FontSizeIndex(const QString& points);
 // The point size of a pixel size text ("16px" or "16" gives 12), else 0.
 qint32 PixelsToPoints(const QString& pixels);
 // The pixel size text of a point size (12 gives "16px"); "px" for a size without one.
-QString PointsToPixels(qint16 points);
+QString PointsToPixels(qint32 points);
 
 } // namespace MathModule

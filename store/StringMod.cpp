@@ -146,7 +146,7 @@ QString AppendBreakIfNotBlank(const QString& text) {
     return IsBlank(text) ? text : text + QStringLiteral("<br>");
 }
 
-QString SecondsToClock(qint16 seconds) {
+QString SecondsToClock(qint32 seconds) {
     const int n = seconds;
     const int s = n % 60;
     const int m = ((n - s) / 60) % 60;

@@ -38,8 +38,8 @@ QString ReplaceAll(const QString& text, const QString& find, const QString& repl
 QString AppendIfNotBlank(const QString& text, const QString& suffix);
 QString AppendBreakIfNotBlank(const QString& text);
 
-// "hh:mm:ss" of a whole number of seconds.
-QString SecondsToClock(qint16 seconds);
+// "hh:mm:ss" of a whole number of seconds (hours counted modulo 60).
+QString SecondsToClock(qint32 seconds);
 // "hh:mm:ss" of a media position, rounded to the nearest second (halves up); hours may pass 99.
 QString SecondsToClockLong(double seconds);
 

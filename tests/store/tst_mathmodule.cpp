@@ -105,12 +105,13 @@ void tst_MathModule::fontSizes() {
                                           {22, 16}, {24, 18}, {32, 24}, {48, 36}};
     for (const auto& [pixels, pts] : pairs) {
         QCOMPARE(PixelsToPoints(QString::number(pixels) + QStringLiteral("px")), pts);
-        QCOMPARE(PointsToPixels(qint16(pts)), QString::number(pixels) + QStringLiteral("px"));
+        QCOMPARE(PointsToPixels(pts), QString::number(pixels) + QStringLiteral("px"));
     }
     QCOMPARE(PixelsToPoints(QStringLiteral(" 16 ")), 12);
     QCOMPARE(PixelsToPoints(QStringLiteral("16PX")), 0);
     QCOMPARE(PixelsToPoints(QStringLiteral("15px")), 0);
     QCOMPARE(PointsToPixels(20), QStringLiteral("px"));
+    QCOMPARE(PointsToPixels(65536 + 12), QStringLiteral("px")); // no 16-bit wrap to 12
 }
 
 QTEST_GUILESS_MAIN(tst_MathModule)

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace MathModule;
 
@@ -58,8 +59,8 @@ void tst_Schedule::dayTable() {
     for (int attempt = 1; attempt <= 28; ++attempt) {
         for (int stars = 1; stars <= 4; ++stars) {
             const int days = kDays[attempt - 1][stars - 1];
-            QCOMPARE(IntervalForStars(qint16(stars), qint16(attempt)), double(days));
-            QCOMPARE(NextDueDate(stars, qint16(attempt)), kNow.addDays(days).toString("yyyy-MM-dd HH:mm"));
+            QCOMPARE(IntervalForStars(stars, attempt), double(days));
+            QCOMPARE(NextDueDate(stars, attempt), kNow.addDays(days).toString("yyyy-MM-dd HH:mm"));
         }
     }
 }
@@ -74,22 +75,24 @@ void tst_Schedule::starLevels() {
 }
 
 void tst_Schedule::capHoldsForEveryAttempt() {
-    for (int attempt = 28; attempt <= 32767; ++attempt) {
-        for (qint16 stars = 1; stars <= 4; ++stars) {
-            if (IntervalForStars(stars, qint16(attempt)) != 3650.0)
+    // Past 16 bits too: 65537 must not come out as attempt 1.
+    for (int attempt = 28; attempt <= 70000; ++attempt) {
+        for (int stars = 1; stars <= 4; ++stars) {
+            if (IntervalForStars(stars, attempt) != 3650.0)
                 QFAIL(qPrintable(QStringLiteral("attempt %1, stars %2").arg(attempt).arg(stars)));
         }
     }
     testsupport::FixedClock clock(kNow);
     QCOMPARE(NextDueDate(3, 100), kNow.addDays(3650).toString("yyyy-MM-dd HH:mm"));
     QCOMPARE(NextDueDate(4, 32767), kNow.addDays(3650).toString("yyyy-MM-dd HH:mm"));
+    QCOMPARE(IntervalForStars(1, std::numeric_limits<qint32>::max()), 3650.0);
 }
 
 void tst_Schedule::oneStarIsTenMinutes() {
     testsupport::FixedClock clock(kNow);
-    for (const int attempt : {-5, 0, 1, 2, 28, 100, 32767}) {
-        QCOMPARE(IntervalForStars(0, qint16(attempt)), -10.0);
-        QCOMPARE(NextDueDate(0, qint16(attempt)), QStringLiteral("2024-01-31 20:25"));
+    for (const int attempt : {-5, 0, 1, 2, 28, 100, 32767, 65537}) {
+        QCOMPARE(IntervalForStars(0, attempt), -10.0);
+        QCOMPARE(NextDueDate(0, attempt), QStringLiteral("2024-01-31 20:25"));
     }
     // Across midnight
     clock.set(QDateTime(QDate(2024, 12, 31), QTime(23, 55)));

@@ -151,12 +151,13 @@ void tst_StringMod::clocks_data() {
     QTest::newRow("3725") << 3725 << "01:02:05";
     QTest::newRow("32767") << 32767 << "09:06:07";
     QTest::newRow("59") << 59 << "00:00:59";
+    QTest::newRow("past 16 bits") << 40000 << "11:06:40";
 }
 
 void tst_StringMod::clocks() {
     QFETCH(int, seconds);
     QFETCH(QString, clock);
-    QCOMPARE(SecondsToClock(qint16(seconds)), clock);
+    QCOMPARE(SecondsToClock(seconds), clock);
 }
 
 void tst_StringMod::longClocks_data() {
