@@ -22,6 +22,15 @@ extern bool MainWindowLoaded;
 // (2000, true, false), notices (1000..5000, true, true), sticky notices (0, true, true). Failures are ignored.
 void ShowToolTip(QWidget* owner, QWidget* target, const QString& html, int timeoutMs, bool autoFlag, bool showAtOnce);
 
+// The open (forOpen) or save file dialog with that title, proposed name (save: without extension) and filter
+// ("Audio File (*.mp3)|*.mp3"); the chosen path, or "" when cancelled. The window argument is not used.
+QString ShowBrowseDialog(bool forOpen, const QString& title, const QString& fileName, const QString& filter,
+                         QWidget* window = nullptr);
+
+// The colour dialog at the bottom left of window, preset to the colour given as decimal text; the answer
+// (the colour as decimal text, "-1" when cancelled) is left in DialogResult.
+void ShowColorDialogFrm(QWidget* window, const QString& preInput);
+
 // True when the widget under the pointer is exactly this one (a child under the pointer is another widget).
 bool IsMouseOverWindow(QWidget* window);
 

@@ -1,0 +1,43 @@
+#include "controls/FormsModule.h"
+#include "controls/frmCD.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace FormsModule {
+
+QString ShowBrowseDialog(bool forOpen, const QString& title, const QString& fileName, const QString& filter,
+                         QWidget* window) {
+    Q_UNUSED(window);
+    try {
+        frmCD host;
+        host.ForColorDialog = false;
+        host.ForOpen = forOpen;
+        host.xDialogTitle = title;
+        host.xFileName = fileName;
+        host.xFilter = filter;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            host.move(screen->geometry().width() / 4, screen->geometry().height() / 5);
+        host.exec();
+        return DialogResult;
+    } catch (...) {
+        return QString();
+    }
+}
+
+void ShowColorDialogFrm(QWidget* window, const QString& preInput) {
+    try {
+        frmCD host;
+        host.ForColorDialog = true;
+        if (window) {
+            const QPoint bottomLeft = window->mapToGlobal(QPoint(0, window->height()));
+            host.move(bottomLeft);
+        }
+        host.PreInput = preInput;
+        host.exec();
+    } catch (...) {
+        // The caller finds what DialogResult held before.
+    }
+}
+
+} // namespace FormsModule

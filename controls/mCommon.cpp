@@ -1,0 +1,106 @@
+#include "controls/mCommon.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QPalette>
+
+namespace mCommon {
+
+namespace {
+
+qint32 fromQColor(const QColor& c) {
+    return (c.red() & 0xFF) | ((c.green() & 0xFF) << 8) | ((c.blue() & 0xFF) << 16);
+}
+
+QColor toQColor(qint32 colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+} // namespace
+
+qint32 ResolveColour(qint32 colour) {
+    if ((static_cast<quint32>(colour) & 0x80000000u) == 0)
+        return colour & 0x00FFFFFF;
+    // The system colour indexes the stored colours may name, on the application palette.
+    const QPalette palette = QApplication::palette();
+    QColor resolved;
+    switch (colour & 0xFF) {
+    case 0:  // scroll bar
+    case 15: // button face
+    case 22: // 3-D light
+        resolved = palette.color(QPalette::Button);
+        break;
+    case 1:  // desktop
+    case 4:  // menu
+    case 10: // active border
+    case 11: // inactive border
+    case 12: // application work space
+        resolved = palette.color(QPalette::Window);
+        break;
+    case 2:  // active caption
+    case 13: // highlight
+    case 26: // hot light
+        resolved = palette.color(QPalette::Highlight);
+        break;
+    case 3:  // inactive caption
+    case 16: // button shadow
+        resolved = palette.color(QPalette::Mid);
+        break;
+    case 5: // window
+        resolved = palette.color(QPalette::Base);
+        break;
+    case 6:  // window frame
+    case 21: // 3-D dark shadow
+        resolved = palette.color(QPalette::Shadow);
+        break;
+    case 7: // menu text
+    case 8: // window text
+        resolved = palette.color(QPalette::WindowText);
+        break;
+    case 9:  // caption text
+    case 14: // highlight text
+        resolved = palette.color(QPalette::HighlightedText);
+        break;
+    case 17: // grey text
+        resolved = palette.color(QPalette::Disabled, QPalette::Text);
+        break;
+    case 18: // button text
+        resolved = palette.color(QPalette::ButtonText);
+        break;
+    case 19: // inactive caption text
+        resolved = palette.color(QPalette::Inactive, QPalette::WindowText);
+        break;
+    case 20: // button highlight
+        resolved = palette.color(QPalette::Light);
+        break;
+    case 23: // tool tip text
+        resolved = palette.color(QPalette::ToolTipText);
+        break;
+    case 24: // tool tip background
+        resolved = palette.color(QPalette::ToolTipBase);
+        break;
+    default:
+        resolved = Qt::black;
+        break;
+    }
+    return fromQColor(resolved);
+}
+
+QString FindRGB(qint32 colour) {
+    const qint32 rgb = ResolveColour(colour);
+    return QStringLiteral("RGB(%1,%2,%3)").arg(rgb & 0xFF).arg((rgb >> 8) & 0xFF).arg((rgb >> 16) & 0xFF);
+}
+
+qint32 ChooseColorDialog(QWidget* owner, bool fullOpen, qint32 initialColour) {
+    Q_UNUSED(fullOpen); // the dialog always shows its full form
+    // Every dialog starts with a fresh table of custom colours.
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, QColor(Qt::black));
+    QColorDialog dialog(toQColor(ResolveColour(initialColour)), owner);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return fromQColor(dialog.selectedColor());
+}
+
+} // namespace mCommon

@@ -1,0 +1,270 @@
+#include "controls/FormsModule.h"
+#include "controls/cOpenSaveDialog.h"
+#include "controls/frmCD.h"
+#include "controls/mCommon.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+// Drives the modal dialogs a call opens, one step per dialog in order: each step gets the active modal
+// widget once it is of the step's kind and answers it.
+class ModalDriver : public QObject {
+public:
+    using Step = std::function<bool(QWidget*)>; // true when the step handled the widget
+    explicit ModalDriver(QList<Step> steps) : m_steps(std::move(steps)) {
+        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+        m_timer.start(20);
+    }
+    bool done() const { return m_steps.isEmpty(); }
+    QStringList seen; // what the steps noted
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (m_steps.isEmpty() || !modal || (modal == m_last && modal->isVisible()))
+            return;
+        if (m_steps.first()(modal)) {
+            m_last = modal;
+            m_steps.removeFirst();
+        }
+    }
+    QList<Step> m_steps;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
+
+// Types a name into the file dialog and accepts it; notes the name it proposed.
+ModalDriver::Step typeFileName(const QString& name, QStringList* proposed = nullptr) {
+    return [=](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog)
+            return false;
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (proposed)
+            proposed->append(edit->text());
+        edit->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        return true;
+    };
+}
+
+ModalDriver::Step cancelDialog() {
+    return [](QWidget* w) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || qobject_cast<frmCD*>(w))
+            return false;
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return true;
+    };
+}
+
+ModalDriver::Step answerQuestion(QMessageBox::StandardButton button, QStringList* texts) {
+    return [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box)
+            return false;
+        texts->append(box->text());
+        box->button(button)->click();
+        return true;
+    };
+}
+
+class tst_Dialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void saveAddsTheFilterExtension_data();
+    void saveAddsTheFilterExtension();
+    void saveAsksBeforeReplacingTheFinalFile();
+    void openReturnsAnExistingFileOrNothing();
+    void cancelledFileDialogGivesEmptyText();
+    void colourDialog();
+    void findRgb_data();
+    void findRgb();
+    void filterParts();
+};
+
+void tst_Dialogs::saveAddsTheFilterExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("no extension") << "song"
+                                  << "song.mp3";
+    QTest::newRow("upper-case extension is the extension") << "song.MP3"
+                                                           << "song.MP3";
+    QTest::newRow("right extension") << "song.mp3"
+                                     << "song.mp3";
+    QTest::newRow("other extension") << "song.txt"
+                                     << "song.txt.mp3";
+}
+
+void tst_Dialogs::saveAddsTheFilterExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    QTemporaryDir dir;
+    QStringList proposed;
+    ModalDriver driver({typeFileName(dir.path() + "/" + typed, &proposed)});
+    const QString chosen =
+        FormsModule::ShowBrowseDialog(false, "Save", "Recordings File 2026-12-12", "Audio File (*.mp3)|*.mp3");
+    QVERIFY(driver.done());
+    QCOMPARE(proposed, QStringList{"Recordings File 2026-12-12.mp3"});
+    QCOMPARE(chosen, dir.path() + "/" + result);
+    QCOMPARE(FormsModule::DialogResult, chosen);
+}
+
+void tst_Dialogs::saveAsksBeforeReplacingTheFinalFile() {
+    QTemporaryDir dir;
+    const QString existing = dir.path() + "/song.mp3";
+    QVERIFY(testsupport::writeFile(existing, "ID3"));
+    QStringList questions;
+
+    // "song" becomes "song.mp3", which exists: No goes back to the dialog, where the user cancels.
+    {
+        ModalDriver driver(
+            {typeFileName(dir.path() + "/song"), answerQuestion(QMessageBox::No, &questions), cancelDialog()});
+        QCOMPARE(FormsModule::ShowBrowseDialog(false, "Save", "x", "Audio File (*.mp3)|*.mp3"), QString());
+        QVERIFY(driver.done());
+    }
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions[0].contains("song.mp3"));
+
+    // Yes replaces it.
+    {
+        ModalDriver driver({typeFileName(dir.path() + "/song"), answerQuestion(QMessageBox::Yes, &questions)});
+        QCOMPARE(FormsModule::ShowBrowseDialog(false, "Save", "x", "Audio File (*.mp3)|*.mp3"), existing);
+        QVERIFY(driver.done());
+    }
+
+    // "song.mp3.mp3" does not exist, so nothing is asked even though "song.mp3" does.
+    {
+        ModalDriver driver({typeFileName(dir.path() + "/song.mp3.txt")});
+        QCOMPARE(FormsModule::ShowBrowseDialog(false, "Save", "x", "Audio File (*.mp3)|*.mp3"),
+                 dir.path() + "/song.mp3.txt.mp3");
+        QVERIFY(driver.done());
+    }
+    QCOMPARE(questions.size(), 2);
+}
+
+void tst_Dialogs::openReturnsAnExistingFileOrNothing() {
+    QTemporaryDir dir;
+    const QString existing = dir.path() + "/set.Mnemora";
+    QVERIFY(testsupport::writeFile(existing, "PK"));
+    {
+        ModalDriver driver({typeFileName(existing)});
+        QCOMPARE(FormsModule::ShowBrowseDialog(true, "Import & Open", "", "Mnemora (*.Mnemora)|*.Mnemora"), existing);
+        QVERIFY(driver.done());
+    }
+    // A name of a file that does not exist is refused by the dialog itself: it tells so and stays open.
+    {
+        QStringList messages;
+        ModalDriver driver({typeFileName(dir.path() + "/missing.Mnemora"), answerQuestion(QMessageBox::Ok, &messages),
+                            cancelDialog()});
+        QCOMPARE(FormsModule::ShowBrowseDialog(true, "Import & Open", "", "Mnemora (*.Mnemora)|*.Mnemora"), QString());
+        QVERIFY(driver.done());
+        QCOMPARE(messages.size(), 1);
+    }
+}
+
+void tst_Dialogs::cancelledFileDialogGivesEmptyText() {
+    for (bool forOpen : {true, false}) {
+        FormsModule::DialogResult = "old";
+        ModalDriver driver({cancelDialog()});
+        QCOMPARE(FormsModule::ShowBrowseDialog(forOpen, "t", "name", "Audio File (*.mp3)|*.mp3"), QString());
+        QVERIFY(driver.done());
+    }
+}
+
+void tst_Dialogs::colourDialog() {
+    // Cancelled: "-1".
+    {
+        ModalDriver driver({cancelDialog()});
+        FormsModule::ShowColorDialogFrm(nullptr, "255");
+        QVERIFY(driver.done());
+        QCOMPARE(FormsModule::DialogResult, QStringLiteral("-1"));
+    }
+    // Confirmed: the preset colour comes back; black gives "0"; colours are 0x00BBGGRR.
+    struct Case {
+        QString preset;
+        QColor choose;
+        QString result;
+    };
+    const QList<Case> cases = {
+        {"255", QColor(), "255"},                                   // pure red, as preset
+        {"12345abc", QColor(), "12345"},                            // the leading number
+        {"", QColor(0, 0, 0), "0"},                                 // black
+        {"0", QColor(0x11, 0x22, 0x33), QString::number(0x332211)}, // blue in the high byte
+    };
+    for (const Case& c : cases) {
+        QColor preselected;
+        ModalDriver driver({[&](QWidget* w) {
+            auto* dialog = qobject_cast<QColorDialog*>(w);
+            if (!dialog)
+                return false;
+            preselected = dialog->currentColor();
+            if (c.choose.isValid())
+                dialog->setCurrentColor(c.choose);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            return true;
+        }});
+        FormsModule::ShowColorDialogFrm(nullptr, c.preset);
+        QVERIFY(driver.done());
+        QCOMPARE(FormsModule::DialogResult, c.result);
+        if (c.preset == "255")
+            QCOMPARE(preselected, QColor(255, 0, 0));
+    }
+}
+
+void tst_Dialogs::findRgb_data() {
+    QTest::addColumn<qint32>("colour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("light grey") << qint32(0xF0F0F0) << "RGB(240,240,240)";
+    QTest::newRow("red") << qint32(255) << "RGB(255,0,0)";
+    QTest::newRow("blue") << qint32(0xFF0000) << "RGB(0,0,255)";
+    QTest::newRow("balloon yellow") << qint32(0xC0FFFF) << "RGB(255,255,192)";
+    QTest::newRow("black") << qint32(0) << "RGB(0,0,0)";
+}
+
+void tst_Dialogs::findRgb() {
+    QFETCH(qint32, colour);
+    QFETCH(QString, text);
+    QCOMPARE(mCommon::FindRGB(colour), text);
+}
+
+void tst_Dialogs::filterParts() {
+    // System colours are resolved against the palette: button face is the palette's button colour.
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    QCOMPARE(mCommon::FindRGB(qint32(0x8000000F)),
+             QString("RGB(%1,%2,%3)").arg(face.red()).arg(face.green()).arg(face.blue()));
+
+    QCOMPARE(frmCD::FilterExtension("Audio File (*.mp3)|*.mp3"), QStringLiteral("mp3"));
+    QCOMPARE(frmCD::FilterExtension("Mnemora (*.Mnemora)|*.Mnemora"), QStringLiteral("Mnemora"));
+    QCOMPARE(frmCD::FilterExtension("All files|*"), QString());
+    QCOMPARE(cOpenSaveDialog::QtNameFilters("Picture files (*.bmp;*.png)|*.bmp;*.png|Audio|*.mp3"),
+             (QStringList{"Picture files (*.bmp *.png)", "Audio (*.mp3)"}));
+
+    cOpenSaveDialog dialog;
+    dialog.setFlags(cOpenSaveDialog::OFN_FILEMUSTEXIST | cOpenSaveDialog::OFN_EXTENSIONDIFFERENT);
+    QCOMPARE(dialog.Flags(), cOpenSaveDialog::OFN_FILEMUSTEXIST);
+    dialog.setFlags(-5);
+    QCOMPARE(dialog.Flags(), cOpenSaveDialog::OFN_FILEMUSTEXIST);
+
+    // Without CancelError a cancel leaves Canceled false; with it, Canceled is set.
+    for (bool cancelError : {false, true}) {
+        cOpenSaveDialog d;
+        d.setCancelError(cancelError);
+        ModalDriver driver({cancelDialog()});
+        QVERIFY(!d.ShowOpen(nullptr));
+        QCOMPARE(d.Canceled, cancelError);
+    }
+}
+
+QTEST_MAIN(tst_Dialogs)
+#include "tst_dialogs.moc"
