@@ -1,0 +1,155 @@
+// Card database speed: inserting cards, and the front-text searches over a million cards.
+// Run by hand (see bench/README.md); the million-card database is built once per run.
+
+#include "platform/Database.h"
+#include "platform/Settings.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/NewCards.h"
+#include "tools/seed_cards/SeedCards.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kInsertCards = 100000;
+constexpr qint64 kSearchCards = 1000000;
+
+// A private settings store and data folder for the whole run.
+struct Sandbox {
+    QTemporaryDir dir;
+    Sandbox() {
+        platform::SetSettingsFile(dir.path() + QStringLiteral("/Mnemora.ini"));
+        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
+                              QStringLiteral("Yes"));
+    }
+    QString freshDataFolder(const QString& name) {
+        QDir(dir.path()).mkpath(name);
+        return dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
+    }
+};
+
+Sandbox& sandbox() {
+    static Sandbox box;
+    return box;
+}
+
+void openFresh(const QString& name) {
+    NewDBFunctionsMod::CloseListsRS();
+    BaseMod::SetDataPath(sandbox().freshDataFolder(name));
+    NewDBFunctionsMod::ConnectListsRS();
+}
+
+// The million-card database, opened as the shared connection.
+void openMillion(benchmark::State& state) {
+    static bool built = false;
+    if (!built) {
+        openFresh(QStringLiteral("million"));
+        seedcards::Options options;
+        options.cardSets = 20;
+        options.cards = kSearchCards;
+        const seedcards::Result result = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+        if (!result.ok) {
+            state.SkipWithError(qPrintable(result.error));
+            return;
+        }
+        built = true;
+        return;
+    }
+    if (BaseMod::DataPath != sandbox().freshDataFolder(QStringLiteral("million"))) {
+        NewDBFunctionsMod::CloseListsRS();
+        BaseMod::SetDataPath(sandbox().freshDataFolder(QStringLiteral("million")));
+        NewDBFunctionsMod::ConnectListsRS();
+    }
+}
+
+void BM_CreateNewCard_OneTransaction(benchmark::State& state) {
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        openFresh(QStringLiteral("insert%1").arg(run++));
+        state.ResumeTiming();
+        platform::Transaction trans(NewDBFunctionsMod::CardDb());
+        for (qint64 i = 0; i < kInsertCards; ++i)
+            benchmark::DoNotOptimize(NewDBFunctionsMod::CreateNewCard(
+                1, seedcards::FrontText(i), QStringLiteral("<div>back <img src=\"./J/i_5_240101120000.jpg\"></div>"),
+                QStringLiteral("202401011200"), 1, 0, QStringLiteral("i_5_240101120000.jpg")));
+        trans.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertCards);
+    state.counters["cards/s"] =
+        benchmark::Counter(double(state.iterations() * kInsertCards), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CreateNewCard_OneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_SeedPreparedInsert(benchmark::State& state) {
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        openFresh(QStringLiteral("seed%1").arg(run++));
+        state.ResumeTiming();
+        seedcards::Options options;
+        options.cards = kInsertCards;
+        benchmark::DoNotOptimize(seedcards::Seed(NewDBFunctionsMod::CardDb(), options).ok);
+    }
+    state.counters["cards/s"] =
+        benchmark::Counter(double(state.iterations() * kInsertCards), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SeedPreparedInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The duplicate check of the create-card window: one front that exists, one that does not.
+void BM_SearchAllCardSetsByCardFrontText(benchmark::State& state) {
+    openMillion(state);
+    const QString pattern =
+        state.range(0) ? seedcards::FrontText(kSearchCards / 2).toUpper() : QStringLiteral("no such front");
+    for (auto _ : state) {
+        if (NewDBFunctionsMod::SearchAllCardSetsByCardFrontText(pattern) != bool(state.range(0)))
+            state.SkipWithError("wrong answer");
+    }
+}
+BENCHMARK(BM_SearchAllCardSetsByCardFrontText)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The Ctrl+F search: a word given with spaces around it, in another letter case.
+void BM_SearchCardsByFrontText(benchmark::State& state) {
+    openMillion(state);
+    const QString word = QStringLiteral("  ") + seedcards::FrontText(kSearchCards / 3).toUpper() + QStringLiteral(" ");
+    for (auto _ : state) {
+        const platform::Recordset rs = NewDBFunctionsMod::SearchCardsByFrontText(word);
+        if (rs.recordCount() != 1)
+            state.SkipWithError("wrong answer");
+    }
+}
+BENCHMARK(BM_SearchCardsByFrontText)->Unit(benchmark::kMicrosecond);
+
+// The same search with the index switched off: what the searches cost without it.
+void BM_SearchCardsByFrontText_NoIndex(benchmark::State& state) {
+    openMillion(state);
+    const QString front = seedcards::FrontText(kSearchCards / 3);
+    for (auto _ : state) {
+        const platform::Recordset rs = NewDBFunctionsMod::CardDb().openRecordset(
+            QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] NOT INDEXED "
+                           "WHERE Card_Front_Plain_Text Like'%1'")
+                .arg(front));
+        if (rs.recordCount() != 1)
+            state.SkipWithError("wrong answer");
+    }
+}
+BENCHMARK(BM_SearchCardsByFrontText_NoIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    NewDBFunctionsMod::CloseListsRS();
+    return 0;
+}

@@ -1,0 +1,2 @@
+# Extra libraries for the benchmarks: the card generator of tools/seed_cards.
+list(APPEND BENCH_LIBS mnemora_seedcards)
