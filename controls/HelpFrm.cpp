@@ -63,7 +63,7 @@ HelpFrm::HelpFrm(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::FramelessW
     font.setFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(15);
     m_doc.setDefaultFont(font);
-    m_doc.setDocumentMargin(0);
+    m_doc.setDocumentMargin(2); // keeps the text off the two-pixel border
     m_doc.setDefaultStyleSheet(QStringLiteral("img { margin: 1px; }"));
 
     ShowTimer.setInterval(1000);
