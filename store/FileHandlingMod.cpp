@@ -136,7 +136,7 @@ bool CopyFileOver(const QString& source, const QString& destination) {
 // against our own handles too). Processes of other users cannot be inspected and do not count.
 bool CheckFileInUse(const QString& path) {
     if (path.isEmpty())
-        return true;
+        return false;
     const QByteArray native = QFile::encodeName(path);
     struct stat file;
     if (::stat(native.constData(), &file) != 0)

@@ -27,8 +27,8 @@ void SafeDeleteFile(const QString& path);
 bool MoveFile(const QString& source, const QString& destination);
 // Copies, replacing an existing destination; the old destination survives a failed copy.
 bool CopyFileOver(const QString& source, const QString& destination);
-// True when another process has the file open (or it cannot be opened for reading and writing);
-// a missing file is not in use and is not created.
+// True when a process (this one included) has the file open or runs it as its program, or when it
+// cannot be opened for reading and writing; a missing file (or "") is not in use and is not created.
 bool CheckFileInUse(const QString& path);
 
 // The path itself when it exists, else "".

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <unistd.h>
@@ -162,6 +163,7 @@ void tst_FileHandling::removeMoveCopy() {
 void tst_FileHandling::fileInUse() {
     const QString missing = path(QStringLiteral("in-use-missing"));
     QVERIFY(!CheckFileInUse(missing));
+    QVERIFY(!CheckFileInUse(QString()));
     QVERIFY(!QFile::exists(missing)); // not created by the test
 
     const QString file = path(QStringLiteral("package.bin"));
@@ -170,13 +172,26 @@ void tst_FileHandling::fileInUse() {
 
     // Another process holding the file open, as a program still writing it would.
     QProcess holder;
-    holder.setStandardInputFile(file);
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    QVERIFY(holder.waitForStarted());
+    holder.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3<\"$0\"; echo ready; exec sleep 30"), file});
+    QVERIFY(holder.waitForReadyRead());
     QVERIFY(CheckFileInUse(file));
     holder.kill();
     holder.waitForFinished();
     QVERIFY(!CheckFileInUse(file));
+
+    // A running program's file is in use, as the updater asks of the main program.
+    const QString program = path(QStringLiteral("running-program"));
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), program));
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(!CheckFileInUse(program));
+    QProcess running;
+    running.start(program, {QStringLiteral("30")});
+    QVERIFY(running.waitForStarted());
+    QTRY_VERIFY(CheckFileInUse(program));
+    running.kill();
+    running.waitForFinished();
+    QVERIFY(!CheckFileInUse(program));
 
     // A file that cannot be opened for writing cannot be replaced either.
     QFile::setPermissions(file, QFileDevice::ReadOwner);
