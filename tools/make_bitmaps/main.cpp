@@ -1,0 +1,325 @@
+// Draws the program's built-in bitmaps as 24-bit PNGs:
+//   28, 29     download icon, two frames, 32 x 34, black glyph on white
+//   86 - 117   button faces, 300 x 112 (ten skins in normal, hover and pressed; 104 and 105 disabled)
+//   49 - 60    busy ring, 32 x 32 on the window colour
+//   61 - 68    two chasing arrows, 64 x 64 on white
+//   69 - 72    thinking face, 64 x 64 on white
+// Usage: make_bitmaps <output folder>   (the repository's resources/BITMAP/)
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+#include <cstdio>
+
+namespace {
+
+const QColor kWindow(240, 240, 240);
+const QColor kWhite(255, 255, 255);
+
+bool Save(const QImage& image, const QString& folder, int id) {
+    const QString path = QDir(folder).filePath(QString::number(id) + ".png");
+    const bool ok = image.convertToFormat(QImage::Format_RGB888).save(path, "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+QImage Canvas(int w, int h, const QColor& ground) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    return image;
+}
+
+// ---- download icon -------------------------------------------------------------------------
+
+QImage DownloadFrame(int arrowDrop) {
+    QImage image = Canvas(32, 34, kWhite);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    // Arrow: shaft and head, lower in the second frame.
+    const double top = 3 + arrowDrop;
+    p.drawRoundedRect(QRectF(13.5, top, 5, 11), 1.5, 1.5);
+    QPainterPath head;
+    head.moveTo(7, top + 10);
+    head.lineTo(25, top + 10);
+    head.lineTo(16, top + 19);
+    head.closeSubpath();
+    p.drawPath(head);
+    // Tray.
+    QPainterPath tray;
+    tray.moveTo(4, 22);
+    tray.lineTo(4, 29);
+    tray.quadTo(4, 31, 6, 31);
+    tray.lineTo(26, 31);
+    tray.quadTo(28, 31, 28, 29);
+    tray.lineTo(28, 22);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(tray);
+    return image;
+}
+
+// ---- button faces --------------------------------------------------------------------------
+
+QColor Shade(const QColor& c, double factor) {
+    auto channel = [factor](int v) {
+        const double out = factor >= 1 ? v + (255 - v) * (factor - 1) : v * factor;
+        return qBound(0, qRound(out), 255);
+    };
+    return QColor(channel(c.red()), channel(c.green()), channel(c.blue()));
+}
+
+// Blurs an alpha mask with three box passes (close to a Gaussian).
+QImage Blur(const QImage& mask, int radius) {
+    QImage a = mask.convertToFormat(QImage::Format_Alpha8);
+    const int w = a.width(), h = a.height();
+    for (int pass = 0; pass < 3; ++pass) {
+        QImage b = a;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int sum = 0, n = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    const int xx = x + k;
+                    if (xx >= 0 && xx < w) {
+                        sum += a.constScanLine(y)[xx];
+                        ++n;
+                    }
+                }
+                b.scanLine(y)[x] = uchar(sum / n);
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int sum = 0, n = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    const int yy = y + k;
+                    if (yy >= 0 && yy < h) {
+                        sum += b.constScanLine(yy)[x];
+                        ++n;
+                    }
+                }
+                a.scanLine(y)[x] = uchar(sum / n);
+            }
+        }
+    }
+    return a;
+}
+
+QImage Face(const QColor& skin, const QColor& corner, bool withShadow, bool pressed) {
+    const int W = 300, H = 112, shadow = 7;
+    const double radius = 12;
+    QImage image = Canvas(W, H, corner);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF face(0, 0, W - shadow, H - shadow);
+    if (pressed)
+        face.translate(3, 3); // sits where the shadow was: pushed down
+    if (withShadow) {
+        QImage mask(W, H, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter m(&mask);
+            m.setRenderHint(QPainter::Antialiasing);
+            m.setPen(Qt::NoPen);
+            m.setBrush(QColor(0, 0, 0, 120));
+            m.drawRoundedRect(face.translated(4, 4).adjusted(0, 0, -1, -1), radius, radius);
+        }
+        const QImage soft = Blur(mask, 2);
+        QImage shade(W, H, QImage::Format_ARGB32_Premultiplied);
+        shade.fill(QColor(60, 60, 60));
+        QPainter s(&shade);
+        s.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        s.drawImage(0, 0, soft);
+        s.end();
+        p.drawImage(0, 0, shade);
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(face, radius, radius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(skin);
+    p.drawPath(outline);
+    // A darker band along the bottom edge and a faint light line along the top.
+    p.save();
+    p.setClipPath(outline);
+    p.fillRect(QRectF(face.left(), face.bottom() - 12, face.width(), 12), Shade(skin, 0.86));
+    QLinearGradient blend(0, face.bottom() - 20, 0, face.bottom() - 12);
+    blend.setColorAt(0, skin);
+    blend.setColorAt(1, Shade(skin, 0.86));
+    p.fillRect(QRectF(face.left(), face.bottom() - 20, face.width(), 8), blend);
+    p.fillRect(QRectF(face.left(), face.top(), face.width(), 3), Shade(skin, 1.12));
+    p.restore();
+    return image;
+}
+
+struct Skin {
+    QColor normal;
+    QColor hover;
+    QColor pressed;
+};
+
+Skin MakeSkin(const QColor& normal) {
+    return {normal, Shade(normal, 1.18), Shade(normal, 0.95)};
+}
+
+// ---- busy frames -----------------------------------------------------------------------------
+
+QImage Ring(int frame) {
+    // Drawn at 4x and scaled down for smooth spokes.
+    const int scale = 4;
+    QImage big = Canvas(32 * scale, 32 * scale, kWindow);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(16 * scale, 16 * scale);
+    const QColor trail[4] = {QColor(70, 70, 70), QColor(120, 120, 120), QColor(155, 155, 155), QColor(185, 185, 185)};
+    const QColor light(212, 212, 212);
+    for (int spoke = 0; spoke < 12; ++spoke) {
+        const int behind = (frame - spoke + 12) % 12; // 0: the dark spoke; 1..3 trail behind it
+        const QColor colour = behind < 4 ? trail[behind] : light;
+        p.save();
+        p.rotate(spoke * 30.0);
+        p.setPen(QPen(colour, 2.6 * scale, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -7.5 * scale), QPointF(0, -13.5 * scale));
+        p.restore();
+    }
+    p.end();
+    return big.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ChasingArrows(int frame) {
+    const int scale = 4;
+    QImage big = Canvas(64 * scale, 64 * scale, kWhite);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(32 * scale, 32 * scale);
+    p.rotate(frame * 22.5); // two arrows half a turn apart: eight steps of 22.5 degrees loop seamlessly
+    const double r = 20 * scale;
+    const QColor blues[2] = {QColor(30, 110, 220), QColor(70, 150, 240)};
+    for (int arrow = 0; arrow < 2; ++arrow) {
+        p.save();
+        p.rotate(arrow * 180.0);
+        p.setPen(QPen(blues[arrow], 6 * scale, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        // Qt angles run counter-clockwise from 3 o'clock; the arc spans 120 degrees ending at the head.
+        p.drawArc(QRectF(-r, -r, 2 * r, 2 * r), 30 * 16, 120 * 16);
+        // Head at the arc's clockwise end (30 degrees), pointing clockwise.
+        const double a = qDegreesToRadians(30.0);
+        const QPointF tip(r * std::cos(a), -r * std::sin(a));
+        const QPointF tangent(std::sin(a), std::cos(a)); // clockwise direction
+        const QPointF normal(std::cos(a), -std::sin(a));
+        QPainterPath head;
+        head.moveTo(tip + tangent * 10 * scale);
+        head.lineTo(tip + normal * 9 * scale - tangent * 2 * scale);
+        head.lineTo(tip - normal * 9 * scale - tangent * 2 * scale);
+        head.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(blues[arrow]);
+        p.drawPath(head);
+        p.restore();
+    }
+    p.end();
+    return big.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ThinkingFace(int frame) {
+    const int scale = 4;
+    QImage big = Canvas(64 * scale, 64 * scale, kWhite);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    const QColor yellow(255, 204, 51), edge(222, 160, 20), dark(70, 50, 30);
+    const QPointF centre(28, 36);
+    // Head.
+    p.setPen(QPen(edge, 1.5));
+    p.setBrush(yellow);
+    p.drawEllipse(centre, 23, 23);
+    // Eyes look left, up, right, up; brows follow.
+    const QPointF look[4] = {{-1.6, 0.4}, {0, -1.6}, {1.6, 0.4}, {0, -1.6}};
+    const double browTilt[4] = {8, 14, 8, 2};
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(19, 33), 4.5, 5.5);
+    p.drawEllipse(QPointF(35, 33), 4.5, 5.5);
+    p.setBrush(dark);
+    p.drawEllipse(QPointF(19, 33) + look[frame], 2.4, 2.8);
+    p.drawEllipse(QPointF(35, 33) + look[frame], 2.4, 2.8);
+    p.setPen(QPen(dark, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.save();
+    p.translate(19, 25);
+    p.rotate(-browTilt[frame]);
+    p.drawLine(QPointF(-4.5, 0), QPointF(4.5, 0));
+    p.restore();
+    p.save();
+    p.translate(35, 24);
+    p.rotate(browTilt[(frame + 2) % 4]);
+    p.drawLine(QPointF(-4.5, 0), QPointF(4.5, 0));
+    p.restore();
+    // Mouth: a small doubtful line.
+    QPainterPath mouth;
+    mouth.moveTo(20, 48);
+    mouth.cubicTo(24, 46, 28, 50, 34, 47);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(mouth);
+    // Hand scratching the top of the head, moving a little each frame.
+    const double lift[4] = {0, -2.5, 0, -1.5};
+    const double sway[4] = {0, 1.5, 3, 1.5};
+    p.save();
+    p.translate(47 + sway[frame], 14 + lift[frame]);
+    p.rotate(-25);
+    p.setPen(QPen(edge, 1.2));
+    p.setBrush(yellow);
+    for (int finger = 0; finger < 3; ++finger)
+        p.drawRoundedRect(QRectF(-6 + finger * 4, -9, 3.6, 9), 1.8, 1.8);
+    p.drawRoundedRect(QRectF(-7, -2, 13, 10), 4, 4);
+    p.drawRoundedRect(QRectF(-2, 7, 7, 12), 3, 3); // wrist
+    p.restore();
+    p.end();
+    return big.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_bitmaps <output folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    bool ok = true;
+
+    ok &= Save(DownloadFrame(4), folder, 28);
+    ok &= Save(DownloadFrame(0), folder, 29);
+
+    // Skins by ButtonType: green, red, blue on white and on the window colour, sky blue and amber.
+    const QColor green(107, 174, 58), red(217, 80, 50), blue(60, 93, 158), sky(0, 183, 246), amber(254, 194, 83);
+    struct Type {
+        QColor colour;
+        QColor corner;
+    };
+    const Type types[10] = {{green, kWhite}, {red, kWhite}, {blue, kWhite}, {green, kWindow}, {red, kWindow},
+                            {blue, kWindow}, {sky, kWhite}, {sky, kWindow}, {amber, kWhite},  {amber, kWindow}};
+    for (int b = 0; b < 10; ++b) {
+        Skin skin = MakeSkin(types[b].colour);
+        if (b == 0 || b == 3)
+            skin = {green, QColor(127, 191, 69), QColor(102, 169, 56)};
+        const int normal = b <= 5 ? 86 + 3 * b : 88 + 3 * b;
+        ok &= Save(Face(skin.normal, types[b].corner, true, false), folder, normal);
+        ok &= Save(Face(skin.hover, types[b].corner, true, false), folder, normal + 1);
+        ok &= Save(Face(skin.pressed, types[b].corner, false, true), folder, normal + 2);
+    }
+    ok &= Save(Face(QColor(223, 223, 223), kWindow, true, false), folder, 104);
+    ok &= Save(Face(QColor(223, 223, 223), kWhite, true, false), folder, 105);
+
+    for (int k = 0; k < 12; ++k)
+        ok &= Save(Ring(k), folder, 49 + k);
+    for (int k = 0; k < 8; ++k)
+        ok &= Save(ChasingArrows(k), folder, 61 + k);
+    for (int k = 0; k < 4; ++k)
+        ok &= Save(ThinkingFace(k), folder, 69 + k);
+    return ok ? 0 : 1;
+}
