@@ -265,7 +265,13 @@ bool startsWithSelect(const QString& sql, int* at) {
 bool looksSingleTable(const QString& sql) {
     static const QRegularExpression re(QStringLiteral("\\b(GROUP\\s+BY|UNION|INTERSECT|EXCEPT|DISTINCT|JOIN)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
-    return !re.match(sql).hasMatch();
+    if (re.match(sql).hasMatch())
+        return false;
+    // The rowid goes in front of the columns, which would shift an ORDER BY column number.
+    static const QRegularExpression orderByNumber(QStringLiteral("\\bORDER\\s+BY\\s+(?:[^;]*,\\s*)?\\d+\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::DotMatchesEverythingOption);
+    return !orderByNumber.match(sql).hasMatch();
 }
 
 } // namespace

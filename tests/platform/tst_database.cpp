@@ -146,6 +146,10 @@ void tst_Database::recordsetNavigationAndFields() {
     QCOMPARE(bad.recordCount(), 0);
     QVERIFY(bad.eof());
 
+    Recordset byNumber = f.db.openRecordset(QStringLiteral("SELECT Front, ID FROM Cards ORDER BY 1"));
+    QCOMPARE(byNumber.value(0).toString(), QStringLiteral("Pear")); // binary order: capitals first
+    QCOMPARE(byNumber.value(1).toInt(), 2);
+
     Recordset grouped =
         f.db.openRecordset(QStringLiteral("SELECT Suspended, count(*) AS n FROM Cards GROUP BY Suspended"));
     QVERIFY(grouped.isValid());

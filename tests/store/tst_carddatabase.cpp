@@ -291,6 +291,15 @@ void tst_CardDatabase::hotQueriesUseTheirIndexes() {
     const QString counts = plan(QStringLiteral(
         "SELECT SuspendedCard,Last_Study_Date,Addition_Date,Stars,Due_Date FROM [Table1] WHERE CardSetID=3"));
     QVERIFY2(counts.contains(QStringLiteral("COVERING INDEX IX_Table1_SetSchedule")), qPrintable(counts));
+    const QString dueOfType = plan(QStringLiteral(
+        "SELECT ID FROM [Table1] WHERE CardSetID=3 AND SuspendedCard=0 AND Stars > 1 AND Due_Date <= 202401011200 "
+        "AND Due_Date > 0 ORDER BY Due_Date ASC, Addition_Date DESC LIMIT 1"));
+    QVERIFY2(dueOfType.contains(QStringLiteral("COVERING INDEX IX_Table1_SetSchedule")), qPrintable(dueOfType));
+    QVERIFY2(!dueOfType.contains(QStringLiteral("TEMP B-TREE")), qPrintable(dueOfType));
+    // The recount of every set's marks reads all unsuspended cards: the narrow index, not the backs.
+    const QString all = plan(QStringLiteral(
+        "SELECT CardSetID,Last_Study_Date,Addition_Date,Stars,Due_Date FROM [Table1] WHERE SuspendedCard=0"));
+    QVERIFY2(all.contains(QStringLiteral("COVERING INDEX IX_Table1_SetSchedule")), qPrintable(all));
     const QString today =
         plan(QStringLiteral("SELECT * FROM StatisticsTable WHERE CardSetID=3 AND StudyDate=20240101"));
     QVERIFY2(today.contains(QStringLiteral("IX_StatisticsTable_SetDay")), qPrintable(today));
