@@ -4,7 +4,8 @@
 #include <QVariant>
 
 // The program's free text procedures. Positions are 1-based; searches are case-sensitive.
-// The HTML procedures live in store/StringModHtml.h, the language-database ones beside it.
+// The HTML procedures live in store/StringModHtml.h, the language-database ones in
+// store/LanguageDatabase.h.
 namespace StringMod {
 
 struct BetweenTagsResult {
