@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QWebChannel>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -246,12 +247,24 @@ void BrowserBridge::ready() {
 
 void BrowserBridge::domEvent(const QVariantMap& event) {
     if (m_owner)
-        emit m_owner->domEvent(event);
+        QMetaObject::invokeMethod(
+            m_owner,
+            [owner = m_owner, event] {
+                if (owner)
+                    emit owner->domEvent(event);
+            },
+            Qt::QueuedConnection);
 }
 
 void BrowserBridge::linkClicked(const QString& href) {
     if (m_owner)
-        m_owner->onNavigationRefused(QUrl(href));
+        QMetaObject::invokeMethod(
+            m_owner,
+            [owner = m_owner, href] {
+                if (owner)
+                    owner->onNavigationRefused(QUrl(href));
+            },
+            Qt::QueuedConnection);
 }
 
 // --- Browser -----------------------------------------------------------------------------------
@@ -306,8 +319,27 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
 
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { emit contextMenuRequested(m_view->mapToGlobal(pos)); });
+    // Engine callbacks are answered later, from the event loop, so that hosts may wait inside their
+    // handlers (menus, scripts) without nesting inside the engine.
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        BrowserMenuContext context;
+        context.globalPos = m_view->mapToGlobal(pos);
+        if (QWebEngineContextMenuRequest* request = m_view->lastContextMenuRequest()) {
+            const auto flags = request->editFlags();
+            context.canUndo = flags.testFlag(QWebEngineContextMenuRequest::CanUndo);
+            context.canRedo = flags.testFlag(QWebEngineContextMenuRequest::CanRedo);
+            context.canCut = flags.testFlag(QWebEngineContextMenuRequest::CanCut);
+            context.canCopy = flags.testFlag(QWebEngineContextMenuRequest::CanCopy);
+            context.canPaste = flags.testFlag(QWebEngineContextMenuRequest::CanPaste);
+            context.canDelete = flags.testFlag(QWebEngineContextMenuRequest::CanDelete);
+            context.canSelectAll = flags.testFlag(QWebEngineContextMenuRequest::CanSelectAll);
+            context.editable = request->isContentEditable();
+            context.selectedText = request->selectedText();
+            context.linkUrl = request->linkUrl();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, context] { emit contextMenuRequested(context); }, Qt::QueuedConnection);
+    });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadStarted = true; });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (m_loadStarted) {

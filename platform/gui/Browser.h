@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -32,6 +33,23 @@ struct BrowserKey {
     bool alt = false;
     bool autoRepeat = false;
     QString text; // the characters the key types, if any
+};
+
+// What the engine knew of the page at a right click, for the flags of the host's popup menu. The
+// engine works it out when the menu is asked for, before the mouse button comes up, which a script
+// asked at that moment cannot do reliably.
+struct BrowserMenuContext {
+    QPoint globalPos;
+    bool canUndo = false;
+    bool canRedo = false;
+    bool canCut = false;
+    bool canCopy = false;
+    bool canPaste = false;
+    bool canDelete = false;
+    bool canSelectAll = false;
+    bool editable = false; // the click was in an editable part (input, text area, editable element)
+    QString selectedText;  // plain text
+    QUrl linkUrl;          // the link under the pointer, if any
 };
 
 // A DOM event that the page's application-world script reported (see Browser::listen).
@@ -150,8 +168,8 @@ signals:
     void navigationBlocked(const QUrl& url);
     // Files or URLs were dropped on the view (only with setFileDropsEnabled(true)).
     void urlsDropped(const QList<QUrl>& urls);
-    // A right click or the menu key asked for a context menu at this global position.
-    void contextMenuRequested(const QPoint& globalPos);
+    // A right click or the menu key asked for a context menu (the engine's own never shows).
+    void contextMenuRequested(const platform::BrowserMenuContext& context);
     // A DOM event of a type asked for with listen().
     void domEvent(const BrowserEvent& event);
     // Keyboard focus left the page (not for our own popup menus).

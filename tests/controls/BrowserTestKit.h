@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QRect>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 
 namespace browsertest {
 
@@ -63,6 +66,78 @@ inline bool showAndFocus(QWidget& window, platform::Browser& browser) {
 // Waits for a condition while window events run (shorter than QTRY_ for use inside helpers).
 template <typename F> bool waitUntil(F condition, int ms = 5000) {
     return QTest::qWaitFor(condition, ms);
+}
+
+// Presses key with modifiers, then a plain Z as a marker; true when the page saw a keydown of the
+// key's virtual-key code before the marker (false: the control swallowed it).
+inline bool keyReachesPage(platform::Browser& browser, Qt::Key key, Qt::KeyboardModifiers modifiers, int keyCode) {
+    QList<int> codes;
+    bool marker = false;
+    browser.listen({QStringLiteral("keydown")});
+    auto connection = QObject::connect(&browser, &platform::Browser::domEvent, [&](const platform::BrowserEvent& e) {
+        if (e.value(QStringLiteral("type")).toString() != QLatin1String("keydown"))
+            return;
+        const int code = e.value(QStringLiteral("keyCode")).toInt();
+        if (code == 'Z' && !e.value(QStringLiteral("ctrlKey")).toBool())
+            marker = true;
+        else if (!marker)
+            codes.append(code);
+    });
+    QTest::keyClick(browser.inputWidget(), key, modifiers);
+    QTest::keyClick(browser.inputWidget(), Qt::Key_Z);
+    const bool arrived = waitUntil([&] { return marker; });
+    QObject::disconnect(connection);
+    if (!arrived)
+        qWarning("the marker key never reached the page");
+    return codes.contains(keyCode);
+}
+
+// Opens the control's popup menu with a right click on selector and hands it to inspect, which may
+// trigger an item; the menu is closed afterwards. False when no menu showed.
+inline bool withPopupMenu(platform::Browser& browser, const QString& selector,
+                          const std::function<void(QMenu*)>& inspect) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || seen)
+            return;
+        seen = true;
+        poll.stop();
+        inspect(menu);
+        if (menu->isVisible())
+            menu->close();
+    });
+    poll.start();
+    click(browser, selector, Qt::RightButton);
+    const bool shown = waitUntil([&] { return seen; });
+    QTest::qWait(50); // let the menu's command run
+    return shown;
+}
+
+// The texts of a menu's items ("-" for a separator) and their enabled states.
+inline QStringList menuEntries(QMenu* menu) {
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries.append(action->isSeparator()
+                           ? QStringLiteral("-")
+                           : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" [off]")));
+    return entries;
+}
+
+inline QAction* menuAction(QMenu* menu, int id) {
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+// Chooses the item as the user does (the menu then answers with it).
+inline void choose(QMenu* menu, QAction* action) {
+    menu->setActiveAction(action);
+    QTest::keyClick(menu, Qt::Key_Return);
 }
 
 } // namespace browsertest
