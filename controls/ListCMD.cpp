@@ -1,0 +1,390 @@
+#include "controls/ListCMD.h"
+
+#include "platform/Twips.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextOption>
+
+using OleColor::RGB;
+using platform::Twips::RoundHalfEven;
+
+namespace {
+constexpr int TPPX = platform::Twips::TwipsPerPixelX;
+constexpr int TPPY = platform::Twips::TwipsPerPixelY;
+} // namespace
+
+ListCMD::ListCMD(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(2610 / TPPX, 735 / TPPY);
+}
+
+// ---- properties -------------------------------------------------------------------------------
+
+void ListCMD::setCheckedFontColor(qint32 value) {
+    m_CheckedFontColor = value;
+    PropertyChanged("CheckedFontColor");
+}
+
+void ListCMD::setCheckedColor(qint32 value) {
+    m_CheckedColor = value;
+    PropertyChanged("CheckedColor");
+}
+
+void ListCMD::setUnderline(bool value) {
+    m_underline = value;
+    PropertyChanged("UnderLine");
+}
+
+void ListCMD::setFontColor(qint32 value) {
+    m_FontColor = value;
+    PropertyChanged("FontColor");
+}
+
+void ListCMD::setBackColor(qint32 value) {
+    m_BackColor = value;
+    PropertyChanged("BackColor");
+}
+
+void ListCMD::setBorder(bool value) {
+    m_Border = value;
+    m_ButtonState = -1;
+    PropertyChanged("Border");
+}
+
+void ListCMD::setCentered(bool value) {
+    m_Centered = value;
+    m_ButtonState = -1;
+    PropertyChanged("Centered");
+}
+
+void ListCMD::setFontBold(bool value) {
+    m_FontBold = value;
+    m_ButtonState = -1;
+    PropertyChanged("FontBold");
+}
+
+void ListCMD::setDisableHoverEffect(bool value) {
+    m_DisableHoverEffect = value;
+    PropertyChanged("DisableHoverEffect");
+}
+
+void ListCMD::setEnabled(bool value) {
+    if (value != m_Enabled) {
+        m_Enabled = value;
+        m_ButtonState = -1;
+        DrawNormal();
+        QWidget::setEnabled(value);
+    }
+    PropertyChanged("Enabled");
+}
+
+void ListCMD::setHandCursor(bool value) {
+    m_HandCursor = value;
+    PropertyChanged("HandCursor");
+}
+
+void ListCMD::setFontSize(qint16 value) {
+    m_FontSize = value;
+    m_ButtonState = -1;
+    PropertyChanged("FontSize");
+}
+
+void ListCMD::setPictureAlign(qint16 value) {
+    m_PictureAlign = value;
+    m_ButtonState = -1;
+    PropertyChanged("PictureAlign");
+}
+
+void ListCMD::setCaption(const QString& value) {
+    m_Caption = value;
+    PropertyChanged("Caption");
+}
+
+void ListCMD::setPictureNormal(const Picture& value) {
+    m_PictureNormal = value;
+    PropertyChanged("PictureNormal");
+}
+
+// ---- persistence ------------------------------------------------------------------------------
+
+void ListCMD::ReadProperties(const PropertyBag& bag) {
+    bag.Read<qint32>("CheckedColor", m_CheckedColor, RGB(0, 0, 255));
+    bag.Read<qint32>("CheckedFontColor", m_CheckedFontColor, RGB(255, 255, 255));
+    bag.Read<Picture>("PictureNormal", m_PictureNormal, Picture());
+    bag.Read<qint32>("BackColor", m_BackColor, RGB(240, 240, 240));
+    bag.Read<QString>("Caption", m_Caption, QString());
+    bag.Read<QString>("ValueStr", m_ValueStr, QString());
+    bag.Read<qint32>("Value2Str", m_Value2Str, -1);
+    bag.Read<qint16>("PictureAlign", m_PictureAlign, 0);
+    bag.Read<qint16>("FontSize", m_FontSize, 12);
+    bag.Read<bool>("FontBold", m_FontBold, false);
+    bag.Read<bool>("DisableHoverEffect", m_DisableHoverEffect, false);
+    bag.Read<bool>("UnderLine", m_underline, false);
+    bag.Read<bool>("Centered", m_Centered, true);
+    bag.Read<bool>("Border", m_Border, false);
+    bag.Read<bool>("HandCursor", m_HandCursor, false);
+    bag.Read<bool>("Enabled", m_Enabled, true);
+    bag.Read<qint32>("FontColor", m_FontColor, RGB(0, 0, 0));
+    // Read a second time: a layout without BackColor ends with the list grey.
+    bag.Read<qint32>("BackColor", m_BackColor, RGB(212, 212, 212));
+}
+
+void ListCMD::WriteProperties(PropertyBag& bag) const {
+    bag.WriteProperty("CheckedColor", m_CheckedColor, RGB(0, 0, 255));
+    bag.WriteProperty("CheckedFontColor", m_CheckedFontColor, RGB(255, 255, 255));
+    if (!m_PictureNormal.isNull())
+        bag.WriteProperty("PictureNormal", QVariant::fromValue(m_PictureNormal));
+    else
+        bag.Remove("PictureNormal");
+    bag.WriteProperty("BackColor", m_BackColor, RGB(212, 212, 212));
+    bag.WriteProperty("Caption", m_Caption, QString());
+    bag.WriteProperty("ValueStr", m_ValueStr, QString());
+    bag.WriteProperty("Value2Str", m_Value2Str, -1);
+    bag.WriteProperty("PictureAlign", m_PictureAlign, qint16(0));
+    bag.WriteProperty("FontSize", m_FontSize, qint16(12));
+    bag.WriteProperty("FontBold", m_FontBold, false);
+    bag.WriteProperty("DisableHoverEffect", m_DisableHoverEffect, false);
+    bag.WriteProperty("UnderLine", m_underline, false);
+    bag.WriteProperty("Centered", m_Centered, true);
+    bag.WriteProperty("Border", m_Border, false);
+    bag.WriteProperty("HandCursor", m_HandCursor, false);
+    bag.WriteProperty("Enabled", m_Enabled, true);
+    bag.WriteProperty("FontColor", m_FontColor, RGB(0, 0, 0));
+}
+
+// ---- states -----------------------------------------------------------------------------------
+
+void ListCMD::setState(qint32 state) {
+    if (m_ButtonState == state)
+        return;
+    m_ButtonState = state;
+    redraw();
+}
+
+void ListCMD::DrawNormal() {
+    setState(0);
+}
+
+void ListCMD::DrawLarge() {
+    setState(1);
+}
+
+void ListCMD::DrawSmall() {
+    setState(2);
+}
+
+void ListCMD::WhenMouseEnter() {
+    if (m_ButtonState == 1)
+        return;
+    m_ButtonState = 1;
+    redraw();
+    emit MouseEnter();
+}
+
+void ListCMD::WhenMouseLeave() {
+    if (m_ButtonState == 0)
+        return;
+    m_ButtonState = 0;
+    redraw();
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+QFont ListCMD::surfaceFont() const {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(m_FontSize > 0 ? m_FontSize : 1);
+    font.setBold(m_FontBold);
+    return font;
+}
+
+QSize ListCMD::measureLine(const QString& text) const {
+    if (text.isEmpty())
+        return {0, 0};
+    const QFontMetrics metrics(surfaceFont());
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+qint16 ListCMD::pictureExtent(qint32 himetric, int twipsPerPixel) {
+    return static_cast<qint16>(RoundHalfEven(himetric * 96.0 / 2540.0 * twipsPerPixel));
+}
+
+void ListCMD::Calculaterct(const QString& sText) {
+    const QSize size = measureLine(sText);
+    m_textW = double(size.width()) * TPPX;
+    m_textH = double(size.height()) * TPPY;
+}
+
+void ListCMD::DrawUnicode(const QString& sText, int top, int left) {
+    if (m_surface.isNull() || sText.isEmpty())
+        return;
+    const QSize size = measureLine(sText);
+    const QRect rect(left, top, size.width(), size.height());
+    QPainter painter(&m_surface);
+    painter.setFont(surfaceFont());
+    painter.setPen(OleColor::ToQColor(m_foreColor));
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    if (m_PictureAlign == 2)
+        option.setTextDirection(Qt::RightToLeft);
+    painter.drawText(QRectF(rect), sText, option);
+    if (m_underline) {
+        const int bottom = rect.top() + rect.height();
+        painter.drawLine(rect.left(), bottom, rect.left() + rect.width() - 1, bottom);
+    }
+}
+
+void ListCMD::redraw() {
+    const bool hasPicture = !m_PictureNormal.isNull();
+    Calculaterct(m_Caption);
+    const int gap = hasPicture ? 55 : 0;
+    const double picH = hasPicture ? pictureExtent(m_PictureNormal.Height(), TPPY) : 0;
+    const double picW = hasPicture ? pictureExtent(m_PictureNormal.Width(), TPPX) : 0;
+    if (m_Centered) {
+        const auto x0 = static_cast<qint16>(
+            RoundHalfEven(hasPicture ? m_W / 2.0 - (picW + m_textW) / 2.0 : m_W / 2.0 - m_textW / 2.0));
+        m_textX = (hasPicture && m_PictureAlign == 0) ? x0 + picW : x0;
+    } else if (m_PictureAlign == 0) {
+        m_picX = 0;
+        m_textX = gap + picW;
+    } else if (m_PictureAlign == 2) {
+        if (!hasPicture) {
+            m_picX = 0;
+            m_textX = m_W - m_textW;
+        } else {
+            m_picX = m_W - picW - gap;
+            m_textX = m_picX - m_textW;
+        }
+    }
+    m_picY = m_H / 2.0 - picH / 2.0;
+
+    if (m_surface.size() != size())
+        m_surface = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    if (m_surface.isNull())
+        return;
+    m_surface.fill(OleColor::ToQColor(m_BackColor));
+    const qint32 fill = Checked ? m_CheckedColor : m_ButtonState == 1 ? HoverFillColor : m_BackColor;
+    {
+        QPainter painter(&m_surface);
+        const int left = static_cast<int>(RoundHalfEven((gap + picW) / TPPX));
+        const int right = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
+        const int bottom = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
+        painter.fillRect(QRect(left, 0, right - left, bottom), OleColor::ToQColor(fill));
+        if (hasPicture) {
+            const QSize pixels(Picture::HimetricToPixels(m_PictureNormal.Width()),
+                               Picture::HimetricToPixels(m_PictureNormal.Height()));
+            m_PictureNormal.Render(
+                painter, QRectF(QPointF(RoundHalfEven(m_picX / TPPX), RoundHalfEven(m_picY / TPPY)), QSizeF(pixels)));
+        }
+    }
+    // A disabled row that is not the selected one shows its caption in grey.
+    m_foreColor = Checked              ? m_CheckedFontColor
+                  : !m_Enabled         ? DisabledFontColor
+                  : m_ButtonState == 1 ? HoverFontColor
+                                       : m_FontColor;
+    m_textX = hasPicture ? std::max(m_textX, gap + picW) : std::max(m_textX, 0.0);
+    DrawUnicode(m_Caption, static_cast<qint16>(RoundHalfEven((m_H / 2.0 - m_textH / 2.0) / TPPY)),
+                static_cast<qint16>(RoundHalfEven(m_textX / TPPX)));
+
+    QPainter painter(&m_surface);
+    const QColor line = OleColor::ToQColor(LineColor);
+    if (m_Border && !Checked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(line);
+        painter.setBrush(Qt::NoBrush);
+        const int w = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
+        const int h = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 2.5, 2.5);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    painter.setPen(line);
+    const int separator = static_cast<int>(RoundHalfEven((m_H - 10) / double(TPPY)));
+    painter.drawLine(0, separator, m_surface.width(), separator);
+    update();
+}
+
+// ---- events -----------------------------------------------------------------------------------
+
+void ListCMD::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_surface.isNull())
+        painter.fillRect(rect(), OleColor::ToQColor(m_BackColor));
+    else
+        painter.drawImage(0, 0, m_surface);
+}
+
+void ListCMD::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_W = width() * TPPX;
+    m_H = height() * TPPY;
+    m_ButtonState = -1;
+    DrawNormal();
+}
+
+void ListCMD::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_ButtonState = -1;
+}
+
+void ListCMD::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    if (!m_DisableHoverEffect && m_ButtonState != 1)
+        WhenMouseEnter();
+    if (m_Enabled && m_HandCursor)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+namespace {
+qint16 ButtonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+void ListCMD::mousePressEvent(QMouseEvent* event) {
+    if (!m_Enabled)
+        return;
+    const qint16 button = ButtonCode(event->button());
+    if (button == 1 || button == 2)
+        DrawSmall();
+    emit MouseDown(button);
+}
+
+void ListCMD::mouseReleaseEvent(QMouseEvent* event) {
+    const qint16 button = ButtonCode(event->button());
+    if (m_Enabled && m_ButtonState == 2 && (button == 1 || button == 2))
+        emit MouseUp();
+}
+
+void ListCMD::mouseDoubleClickEvent(QMouseEvent*) {
+    emit DblClick();
+}
+
+void ListCMD::dragEnterEvent(QDragEnterEvent* event) {
+    event->acceptProposedAction();
+}
+
+void ListCMD::dragMoveEvent(QDragMoveEvent* event) {
+    event->acceptProposedAction();
+}
+
+void ListCMD::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    emit mDragDrop(event->mimeData());
+}
