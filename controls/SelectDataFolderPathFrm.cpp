@@ -1,0 +1,279 @@
+#include "controls/SelectDataFolderPathFrm.h"
+
+#include "controls/BrowseForFolder.h"
+#include "controls/NewCMD.h"
+#include "controls/cmd.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/FileHandlingMod.h"
+#include "store/MediaFolder.h"
+#include "store/StringMod.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMessageBox>
+#include <QPainter>
+#include <algorithm>
+
+using platform::Twips::ToPixelsX;
+using platform::Twips::ToPixelsY;
+
+namespace {
+
+constexpr int InnerWidth = 8055; // twips
+constexpr int InnerHeight = 2895;
+constexpr int BandTop = 2160;
+constexpr int ShadowHeight = 135;
+const QString DataFolderEnd = QStringLiteral("/ZorvekData/");
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    if (BaseMod::RightToLeft)
+        left = InnerWidth - (left + width);
+    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
+}
+
+// A caption wider than its place (other fonts than the one it was laid out for) gets the room it needs.
+void fitWidth(QWidget* w) {
+    const int needed = w->sizeHint().width();
+    if (needed <= w->width())
+        return;
+    const int room = BaseMod::RightToLeft ? w->x() + w->width() : w->parentWidget()->width() - w->x();
+    const int grow = std::min(needed, room) - w->width();
+    w->setGeometry(BaseMod::RightToLeft ? w->x() - grow : w->x(), w->y(), w->width() + grow, w->height());
+}
+
+void styleWhiteButton(cmd* button) {
+    button->setBackColor(0xFFFFFF);
+    button->setBackBorderColor(0xFFFFFF);
+    button->setBorderNormalColor(0xB3B3B3);
+    button->setBorderHoverColor(0x0079FF);
+}
+
+} // namespace
+
+SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SelectDataFolderPathFrm"));
+    setWindowTitle(StringMod::Translate(QStringLiteral("Change Location of Database Folder")));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
+    if (BaseMod::RightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
+
+    m_StartLocation = FileHandlingMod::LongPath(BaseMod::DataPath).trimmed();
+
+    Label3 = new cmd(this);
+    Label3->setWithShadow(false);
+    Label3->setCentered(false);
+    Label3->setAndroidButton(false);
+    Label3->setFontSize(12);
+    Label3->setFontColor(0xC00000);
+    Label3->setFontHoverColor(0xC00000);
+    styleWhiteButton(Label3);
+    Label3->setPictureAlign(0);
+    Label3->setCaption(StringMod::Translate(QStringLiteral("Current location:")) + QLatin1Char(' ') + m_StartLocation);
+    place(Label3, 135, 300, 7695, 645);
+
+    Label1 =
+        new QLabel(StringMod::Translate(QStringLiteral("Select the new location of \"ZorvekData\" Folder:")), this);
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(11.25);
+    font.setBold(true);
+    Label1->setFont(font);
+    place(Label1, 135, 960, 6000, 270);
+    fitWidth(Label1);
+
+    NewLocationTxt = new QLineEdit(this);
+    NewLocationTxt->setReadOnly(true);
+    NewLocationTxt->setStyleSheet(QStringLiteral("background: white;"));
+    place(NewLocationTxt, 135, 1440, 6270, 465);
+
+    BrowseCMD = new cmd(this);
+    BrowseCMD->setCaption(StringMod::Translate(QStringLiteral("Browse")));
+    BrowseCMD->setRoundCorner(5);
+    BrowseCMD->setFontSize(10);
+    BrowseCMD->setCentered(false);
+    BrowseCMD->setUnderlineOnHover(true);
+    BrowseCMD->setBorder(true);
+    BrowseCMD->setFontColor(0);
+    BrowseCMD->setFontHoverColor(0xFF0000);
+    styleWhiteButton(BrowseCMD);
+    place(BrowseCMD, 6480, 1440, 1380, 510);
+
+    SaveCMD = new NewCMD(this);
+    SaveCMD->setButtonType(7);
+    SaveCMD->setCaption(StringMod::Translate(QStringLiteral("Ok")));
+    CancelCmd = new NewCMD(this);
+    CancelCmd->setButtonType(4);
+    CancelCmd->setCaption(StringMod::Translate(QStringLiteral("Cancel")));
+    for (NewCMD* button : {SaveCMD, CancelCmd}) {
+        button->setFontColor(0xFFFFFF);
+        button->setFontSize(11);
+        button->setFontBold(true);
+        button->setBackColor(0xF0F0F0);
+        button->setBackBorderColor(0xF0F0F0);
+        button->setBorderNormalColor(0xB3B3B3);
+        button->setBorderHoverColor(0x0079FF);
+    }
+    place(SaveCMD, 1001, 2250, 1440, 525);
+    place(CancelCmd, 5554, 2250, 1440, 525);
+
+    connect(BrowseCMD, &cmd::Click, this, &SelectDataFolderPathFrm::BrowseCMD_Click);
+    connect(SaveCMD, &cmd::Click, this, &SelectDataFolderPathFrm::SaveCMD_Click);
+    connect(CancelCmd, &cmd::Click, this, &SelectDataFolderPathFrm::CancelCmd_Click);
+
+    if (parent)
+        move(parent->window()->frameGeometry().center() - rect().center());
+    qApp->installEventFilter(this);
+}
+
+SelectDataFolderPathFrm::~SelectDataFolderPathFrm() {
+    qApp->removeEventFilter(this);
+}
+
+bool SelectDataFolderPathFrm::ChangeDataFolder(QWidget* owner) {
+    SelectDataFolderPathFrm window(owner);
+    window.exec();
+    if (!window.ReloadAllCardSetsAfterChangingDataFolderLocation)
+        return false;
+    NewDBFunctionsMod::CloseListsRS();
+    NewDBFunctionsMod::ConnectListsRS();
+    return true;
+}
+
+bool SelectDataFolderPathFrm::IsSystemFolder(const QString& path) {
+    static const QStringList systemFolders = {
+        QStringLiteral("/bin"),  QStringLiteral("/boot"),  QStringLiteral("/dev"),   QStringLiteral("/etc"),
+        QStringLiteral("/lib"),  QStringLiteral("/lib32"), QStringLiteral("/lib64"), QStringLiteral("/libx32"),
+        QStringLiteral("/proc"), QStringLiteral("/run"),   QStringLiteral("/sbin"),  QStringLiteral("/sys"),
+        QStringLiteral("/usr"),  QStringLiteral("/var")};
+    const QString folder = platform::Paths::WithTrailingSlash(path);
+    // The data folder directly in the root folder.
+    if (folder.count(QLatin1Char('/')) <= 2)
+        return true;
+    for (const QString& system : systemFolders) {
+        if (folder.startsWith(system + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QString SelectDataFolderPathFrm::NewLocation() const {
+    return NewLocationTxt->text();
+}
+
+void SelectDataFolderPathFrm::setNewLocation(const QString& path) {
+    NewLocationTxt->setText(path);
+}
+
+void SelectDataFolderPathFrm::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    QLinearGradient shadow(0, 0, 0, ToPixelsY(ShadowHeight));
+    shadow.setColorAt(0, QColor(200, 200, 200));
+    shadow.setColorAt(1, Qt::white);
+    p.fillRect(QRect(0, 0, width(), ToPixelsY(ShadowHeight)), shadow);
+    const QRect band(0, ToPixelsY(BandTop), width(), height() - ToPixelsY(BandTop));
+    p.fillRect(band, QColor(240, 240, 240));
+    p.setPen(QColor(218, 218, 218));
+    p.drawLine(band.topLeft(), band.topRight());
+}
+
+void SelectDataFolderPathFrm::keyPressEvent(QKeyEvent* event) {
+    // Enter and Esc act on their release (eventFilter), not through the dialog's own keys.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool SelectDataFolderPathFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!widget || widget->window() != this || key->isAutoRepeat())
+        return QDialog::eventFilter(watched, event);
+
+    const int shift = int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (event->type() == QEvent::KeyPress) {
+        m_keyCode = key->key();
+        m_keyShift = shift;
+        return QDialog::eventFilter(watched, event);
+    }
+    // Only a key that also went down in this window counts, so an Enter that closed another window
+    // does not run Ok here.
+    const bool sameKey = m_keyCode == key->key() && m_keyShift == 0 && shift == 0;
+    const int code = m_keyCode;
+    m_keyCode = -1;
+    m_keyShift = -1;
+    if (sameKey && (code == Qt::Key_Return || code == Qt::Key_Enter)) {
+        SaveCMD_Click();
+        return true;
+    }
+    if (sameKey && code == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SelectDataFolderPathFrm::BrowseCMD_Click() {
+    QString path = FileHandlingMod::BrowseForFolder(
+        StringMod::Translate(QStringLiteral("Select location of 'ZorvekData' Folder")), false);
+    if (path.isEmpty())
+        return;
+    FileHandlingMod::AddTrailingBackslash(path);
+    if (!path.endsWith(DataFolderEnd) && QFileInfo(path + QStringLiteral("ZorvekData")).isDir())
+        path += QStringLiteral("ZorvekData/");
+    setNewLocation(path.trimmed());
+}
+
+void SelectDataFolderPathFrm::SaveCMD_Click() {
+    if (!SaveCMD->Enabled())
+        return;
+    const QString text = NewLocation();
+    if (!text.endsWith(DataFolderEnd)) {
+        QMessageBox::critical(this, QStringLiteral("Mnemora"),
+                              StringMod::Translate(QStringLiteral("Please, select \"ZorvekData\" folder")) +
+                                  QLatin1Char('\n') +
+                                  StringMod::Translate(QStringLiteral("Change_Data_Location_Help")));
+        return;
+    }
+    if (IsSystemFolder(text)) {
+        QMessageBox::critical(this, QStringLiteral("Mnemora"),
+                              StringMod::Translate(QStringLiteral(
+                                  "This folder is not accessible, it may be read only, try to move it to another "
+                                  "writable location then select the new location here.")));
+        setNewLocation(QString());
+        return;
+    }
+    // The folder may have gone since it was chosen; an empty setting would lose the learner's data folder.
+    const QString shortPath = FileHandlingMod::ShortPath(text);
+    if (shortPath.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("Mnemora"),
+                              StringMod::Translate(QStringLiteral("The folder \"%1\" does not exist.")).arg(text));
+        return;
+    }
+    platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("DataPath"),
+                          platform::Paths::WithTrailingSlash(shortPath));
+    if (text != m_StartLocation) {
+        BaseMod::SetDataPath(text);
+        FileHandlingMod::CheckNecessaryFilesAtDataPath();
+        ReloadAllCardSetsAfterChangingDataFolderLocation = true;
+    }
+    accept();
+}
+
+void SelectDataFolderPathFrm::CancelCmd_Click() {
+    close();
+}
