@@ -1,0 +1,38 @@
+#include "controls/ControlHooks.h"
+
+namespace ControlHooks {
+
+Handlers& handlers() {
+    static Handlers installed;
+    return installed;
+}
+
+bool HotKeyCtlF(const QString& word) {
+    return handlers().HotKeyCtlF ? handlers().HotKeyCtlF(word) : false;
+}
+
+void OpenCreateCardFrm(const QString& front, const QString& back, qint32 cardSetId) {
+    if (handlers().OpenCreateCardFrm)
+        handlers().OpenCreateCardFrm(front, back, cardSetId);
+}
+
+void TogglePlayPause() {
+    if (handlers().TogglePlayPause)
+        handlers().TogglePlayPause();
+}
+
+void RewindActivePlayer() {
+    if (handlers().RewindActivePlayer)
+        handlers().RewindActivePlayer();
+}
+
+void ForwardActivePlayer() {
+    if (handlers().ForwardActivePlayer)
+        handlers().ForwardActivePlayer();
+}
+
+int VideoPlayState() {
+    return handlers().VideoPlayState ? handlers().VideoPlayState() : 0;
+}
+
+} // namespace ControlHooks
