@@ -15,7 +15,14 @@
 // caller that forgets a check gets its neutral result, never a crash.
 //
 // SQL written for this layer must stay within SQLite 3.15: no TRUE/FALSE literals (write 0 and
-// 1), no UPSERT, RETURNING, window functions, iif, JSON or RENAME COLUMN.
+// 1: "SuspendedCard=0", not "SuspendedCard= False"; the recordset Filter does accept False/True),
+// no UPSERT, RETURNING, window functions, iif, JSON or RENAME COLUMN. Check a hot query with
+// openRecordset("EXPLAIN QUERY PLAN " + sql) (column "detail"); where 3.15's planner passes over a
+// fitting index, name it with "FROM [Table1] INDEXED BY [name]".
+//
+// Counting rows of one class: either SQL ("SELECT count(*) FROM ... WHERE ...", one query per
+// count), or one recordset and a filter per count on it (rs.setFilter(...); rs.recordCount()),
+// which reads the rows once. Both see stamps ("yyyymmdd", "yyyymmddhhmm", "0") the same way.
 //
 // Typical use:
 //     platform::Database db;

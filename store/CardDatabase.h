@@ -49,7 +49,13 @@ void ConnectListsRS();
 void CloseListsRS();
 // The upgrade step run at every open: adds CardSets.Link to databases made before it existed
 // (the failure on newer ones is expected) and the indexes of the hot queries. Harmless when run
-// again.
+// again. The indexes:
+//   IX_Table1_SetSchedule  Table1 (CardSetID, SuspendedCard, Due_Date, Addition_Date DESC, Stars,
+//                          Last_Study_Date): covers the next-card choice and the counts of a set,
+//                          "WHERE CardSetID=n AND SuspendedCard=0 ORDER BY Due_Date ASC,
+//                          Addition_Date DESC" runs on it without a sort;
+//   IX_Table1_Front        Table1 (Card_Front_Plain_Text COLLATE NOCASE): the LIKE front searches;
+//   IX_StatisticsTable_SetDay  StatisticsTable (CardSetID, StudyDate): today's row of a set.
 void UpgradeCardDatabase(platform::Database& db);
 
 } // namespace NewDBFunctionsMod

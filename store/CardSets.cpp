@@ -42,10 +42,10 @@ CardSetSettings GetCardSetSettings(qint32 ID) {
     return settings;
 }
 
-void UpdateCardSetSettings(qint32 ID, const CardSetSettingsChanges& changes) {
+bool UpdateCardSetSettings(qint32 ID, const CardSetSettingsChanges& changes) {
     platform::Recordset rs = CardDb().openRecordset(QStringLiteral("SELECT * FROM [CardSets] WHERE ID=%1").arg(ID));
     if (rs.eof())
-        return;
+        return false;
     auto set = [&rs](const char* column, const auto& value) {
         if (value)
             rs.setValue(QString::fromLatin1(column), QVariant::fromValue(*value));
@@ -63,7 +63,7 @@ void UpdateCardSetSettings(qint32 ID, const CardSetSettingsChanges& changes) {
     set("NumberOfCardsToStudyTxt", changes.NumberOfCardsToStudyTxt);
     set("others", changes.others);
     rs.setValue(QStringLiteral("Link"), QStringLiteral(""));
-    rs.update();
+    return rs.update();
 }
 
 qint32 CreateNewCardSet(const QString& Name) {
@@ -83,15 +83,16 @@ qint32 CreateNewCardSet(const QString& Name) {
     return qint32(id);
 }
 
-void DeleteCardSetFromDatabase(qint32 CardSetID) {
+bool DeleteCardSetFromDatabase(qint32 CardSetID) {
     platform::Database& db = CardDb();
     platform::Transaction trans(db);
     if (!trans.isActive())
-        return;
+        return false;
     if (db.execute(QStringLiteral("DELETE FROM [Table1] WHERE CardSetID=%1").arg(CardSetID)) &&
         db.execute(QStringLiteral("DELETE FROM [CardSets] WHERE ID=%1").arg(CardSetID)) &&
         db.execute(QStringLiteral("DELETE FROM [StatisticsTable] WHERE CardSetID=%1").arg(CardSetID)))
-        trans.commit();
+        return trans.commit();
+    return false;
 }
 
 QString GetCardSetNameById(qint32 ID) {
@@ -102,18 +103,19 @@ QString GetCardSetNameById(qint32 ID) {
     return rs.eof() ? QString() : rs.value(QStringLiteral("Name")).toString();
 }
 
-void ResetCardSetStudySchedual(qint32 CardSetID) {
+bool ResetCardSetStudySchedual(qint32 CardSetID) {
     platform::Database& db = CardDb();
     platform::Transaction trans(db);
     if (!trans.isActive())
-        return;
+        return false;
     const QString yesterday = platform::Clock::Today().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
     if (db.execute(QStringLiteral("UPDATE [Table1] SET xAttemptNumber=1,Stars=0, SuspendedCard=0, Due_Date=0, "
                                   "Last_Study_Date=0, Addition_Date=%1 WHERE CardSetID=%2")
                        .arg(yesterday)
                        .arg(CardSetID)) &&
         db.execute(QStringLiteral("DELETE FROM [StatisticsTable] WHERE CardSetID=%1").arg(CardSetID)))
-        trans.commit();
+        return trans.commit();
+    return false;
 }
 
 } // namespace NewDBFunctionsMod

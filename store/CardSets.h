@@ -43,17 +43,20 @@ struct CardSetSettingsChanges {
 };
 
 CardSetSettings GetCardSetSettings(qint32 ID);
+// The three writers below return true when the change was written, false when nothing changed
+// (no open database, a missing row for the update, a failed statement).
+
 // Writes the given settings and always clears Link; a missing row changes nothing.
-void UpdateCardSetSettings(qint32 ID, const CardSetSettingsChanges& changes = {});
+bool UpdateCardSetSettings(qint32 ID, const CardSetSettingsChanges& changes = {});
 // The new set's ID (its Rank is the same, so it comes last); 0 when no set was created.
 qint32 CreateNewCardSet(const QString& Name);
 // Deletes the set with its cards and statistics in one transaction (media files stay for the
 // media check).
-void DeleteCardSetFromDatabase(qint32 CardSetID);
+bool DeleteCardSetFromDatabase(qint32 CardSetID);
 // The set's name; empty text when there is no such set.
 QString GetCardSetNameById(qint32 ID);
 // Makes every card of the set new again (added yesterday, so studied at once), none suspended,
 // and removes the set's statistics, in one transaction.
-void ResetCardSetStudySchedual(qint32 CardSetID);
+bool ResetCardSetStudySchedual(qint32 CardSetID);
 
 } // namespace NewDBFunctionsMod

@@ -116,6 +116,9 @@ void tst_CardSets::newSetFailuresReturnZero() {
 
     CloseListsRS();
     QCOMPARE(CreateNewCardSet(QStringLiteral("x")), 0);
+    QVERIFY(!UpdateCardSetSettings(1, CardSetSettingsChanges{}));
+    QVERIFY(!DeleteCardSetFromDatabase(1));
+    QVERIFY(!ResetCardSetStudySchedual(1));
 }
 
 void tst_CardSets::updateChangesOnlyWhatIsGiven() {
@@ -124,7 +127,7 @@ void tst_CardSets::updateChangesOnlyWhatIsGiven() {
     QVERIFY(!before.Link.isEmpty());
     CardSetSettingsChanges changes;
     changes.NumberOfCardsToStudyTxt = 40000;
-    UpdateCardSetSettings(3, changes);
+    QVERIFY(UpdateCardSetSettings(3, changes));
     CardSetSettings after = GetCardSetSettings(3);
     QCOMPARE(after.NumberOfCardsToStudyTxt, 40000);
     QVERIFY(after.Link.isEmpty()); // a default set loses its download link
@@ -150,7 +153,7 @@ void tst_CardSets::updateChangesOnlyWhatIsGiven() {
     all.NumberOfCardsToStudyTxt = 0;
     all.NumberOfCardsToRevisionTxt = 0;
     all.others = QStringLiteral("spare");
-    UpdateCardSetSettings(4, all);
+    QVERIFY(UpdateCardSetSettings(4, all));
     const CardSetSettings s = GetCardSetSettings(4);
     QCOMPARE(s.Name, QStringLiteral("It's mine"));
     QCOMPARE(QList<int>({s.CardFrontFS, s.CardFrontFC, s.CardFrontBC, s.CardBackFS, s.CardBackFC, s.CardBackBC,
@@ -161,7 +164,7 @@ void tst_CardSets::updateChangesOnlyWhatIsGiven() {
     platform::Recordset colour = CardDb().openRecordset(QStringLiteral("SELECT CardFrontFC FROM CardSets WHERE ID=4"));
     QCOMPARE(colour.value(0).toString(), QStringLiteral("255")); // colours stay decimal texts
 
-    UpdateCardSetSettings(99, all); // a missing row: nothing is created
+    QVERIFY(!UpdateCardSetSettings(99, all)); // a missing row: nothing is created
     QCOMPARE(count(QStringLiteral("SELECT * FROM CardSets")), 21);
 }
 
@@ -172,7 +175,7 @@ void tst_CardSets::deleteRemovesCardsAndStatisticsOfThatSet() {
     QVERIFY(addCard(6, "c", 0, "0", "0", 0));
     QVERIFY(addStats(5, "20240101"));
     QVERIFY(addStats(6, "20240101"));
-    DeleteCardSetFromDatabase(5);
+    QVERIFY(DeleteCardSetFromDatabase(5));
     QCOMPARE(GetCardSetSettings(5).ID, -1);
     QCOMPARE(count(QStringLiteral("SELECT * FROM Table1 WHERE CardSetID=5")), 0);
     QCOMPARE(count(QStringLiteral("SELECT * FROM StatisticsTable WHERE CardSetID=5")), 0);
@@ -189,12 +192,12 @@ void tst_CardSets::deleteIsAllOrNothing() {
     // The last of the three deletes fails: the first two are undone.
     QVERIFY(CardDb().execute(QStringLiteral(
         "CREATE TRIGGER NoStatsDelete BEFORE DELETE ON StatisticsTable BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    DeleteCardSetFromDatabase(5);
+    QVERIFY(!DeleteCardSetFromDatabase(5));
     QCOMPARE(GetCardSetSettings(5).ID, 5);
     QCOMPARE(count(QStringLiteral("SELECT * FROM Table1 WHERE CardSetID=5")), 1);
     QVERIFY(!CardDb().inTransaction());
     QVERIFY(CardDb().transactionFlag());
-    ResetCardSetStudySchedual(5); // the same for the reset
+    QVERIFY(!ResetCardSetStudySchedual(5)); // the same for the reset
     platform::Recordset rs = CardDb().openRecordset(QStringLiteral("SELECT Addition_Date FROM Table1"));
     QCOMPARE(rs.value(0).toString(), QStringLiteral("20240101"));
 }
@@ -217,7 +220,7 @@ void tst_CardSets::resetMakesEveryCardNew() {
     QVERIFY(addCard(8, "other set", 4, "202403050800", "20240228", 0));
     QVERIFY(addStats(7, "20240301"));
     QVERIFY(addStats(8, "20240301"));
-    ResetCardSetStudySchedual(7);
+    QVERIFY(ResetCardSetStudySchedual(7));
     platform::Recordset rs = CardDb().openRecordset(QStringLiteral(
         "SELECT xAttemptNumber, Stars, SuspendedCard, Due_Date, Last_Study_Date, Addition_Date FROM Table1 "
         "WHERE CardSetID=7"));
