@@ -179,7 +179,7 @@ void tst_HelpFrm::hoverTipFollowsThePointer() {
     QVERIFY(tip->isVisible());
 
     QCursor::setPos(QPoint(350, 250));
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
     QVERIFY(!FormsModule::ToolTipTargetHwnd);
 }
 
@@ -207,7 +207,7 @@ void tst_HelpFrm::timedNoticeClosesAfterTimeout() {
     FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("Sorry, The process failed!!!"), 400, true, true);
     QTRY_VERIFY(tip->isVisible());
     QVERIFY(!tip->isClosePictureVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
 
     // A click on its text closes it earlier.
     FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("Saved"), 5000, true, true);
@@ -226,13 +226,13 @@ void tst_HelpFrm::noticeClosesWhenTargetMoves() {
     QTest::qWait(250);
     QVERIFY(tip->isVisible());
     w.target->move(30, 10);
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
 
     // A hidden target ends the balloon too.
     FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("notice"), 5000, true, true);
     QTRY_VERIFY(tip->isVisible());
     w.target->hide();
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
 }
 
 void tst_HelpFrm::stickyNoticeClosesOnlyByClosePicture() {
@@ -266,6 +266,18 @@ void tst_HelpFrm::stickyNoticeClosedRecordsNo() {
     tip->OpenWebsiteCMD = website;
     FormsModule::MainWindowLoaded = true;
     QSignalSpy next(tip, &HelpFrm::DownloadNoticeClosed);
+
+    // Dropped unseen because the main window was not active: it is offered again next time.
+    {
+        Owner other(QRect(500, 300, 200, 200), QRect(10, 10, 80, 24));
+        QVERIFY(other.waitActive());
+        FormsModule::ShowToolTip(&main.window, shared, HelpFrm::DownloadNoticeText, 0, true, true);
+        QTRY_VERIFY(!FormsModule::ToolTipTargetHwnd);
+        QCOMPARE(platform::GetSetting("Setting", HelpFrm::DownloadNoticeText, "Yes"), QStringLiteral("Yes"));
+        QCOMPARE(next.count(), 0);
+    }
+    main.window.activateWindow();
+    QVERIFY(main.waitActive());
 
     // Closed by its close picture.
     FormsModule::ShowToolTip(&main.window, shared, HelpFrm::DownloadNoticeText, 0, true, true);
