@@ -545,8 +545,8 @@ void cmd::DrawBorders(qint32 colour, int fillFlag) {
     if (m_surface.isNull())
         return;
     QPainter painter(&m_surface);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(OleColor::ToQColor(colour), 1));
+    painter.setRenderHint(QPainter::Antialiasing, m_RoundCorner > 0); // square corners stay crisp
+    painter.setPen(QPen(OleColor::ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     if (fillFlag == 0)
         painter.setBrush(OleColor::ToQColor(m_BackColor));
     else

@@ -1,0 +1,152 @@
+#include "controls/MyProgressBar.h"
+
+#include "platform/Twips.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+#include <cmath>
+
+using OleColor::RGB;
+using platform::Twips::RoundHalfEven;
+
+namespace {
+constexpr int TPPX = platform::Twips::TwipsPerPixelX;
+constexpr int TPPY = platform::Twips::TwipsPerPixelY;
+} // namespace
+
+MyProgressBar::MyProgressBar(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MyProgressBar::setRoundCorner(qint16 value) {
+    m_RoundCorner = value;
+    PropertyChanged("RoundCorner");
+    drawit();
+}
+
+void MyProgressBar::setBorderColor(qint32 value) {
+    m_BorderColor = value;
+    PropertyChanged("BorderColor");
+    drawit();
+}
+
+void MyProgressBar::setBackColor(qint32 value) {
+    m_BackColor = value;
+    PropertyChanged("BackColor");
+    drawit();
+}
+
+void MyProgressBar::setText(const QString& value) {
+    m_Text = value;
+    PropertyChanged("Text");
+    drawit();
+}
+
+void MyProgressBar::setBarColor(qint32 value) {
+    m_BarColor = value;
+    PropertyChanged("BarColor");
+    drawit();
+}
+
+void MyProgressBar::setFontSize(qint16 value) {
+    m_FontSize = value;
+    PropertyChanged("FontSize");
+    drawit();
+}
+
+void MyProgressBar::setValue(double value) {
+    m_Value = value > 100 ? 100 : value;
+    drawit();
+}
+
+void MyProgressBar::ReadProperties(const PropertyBag& bag) {
+    bag.Read<QString>("Text", m_Text, QStringLiteral("Please wait..."));
+    bag.Read<qint16>("FontSize", m_FontSize, 9);
+    bag.Read<qint32>("BarColor", m_BarColor, RGB(217, 216, 210));
+    bag.Read<qint32>("BackColor", m_BackColor, RGB(240, 240, 240));
+    bag.Read<qint32>("BorderColor", m_BorderColor, RGB(217, 216, 210));
+    bag.Read<qint16>("RoundCorner", m_RoundCorner, 5);
+}
+
+void MyProgressBar::WriteProperties(PropertyBag& bag) const {
+    bag.WriteProperty("Text", m_Text, QStringLiteral("Please wait..."));
+    bag.WriteProperty("FontSize", m_FontSize, qint16(9));
+    bag.WriteProperty("BarColor", m_BarColor);
+    bag.WriteProperty("BackColor", m_BackColor);
+    bag.WriteProperty("BorderColor", m_BorderColor);
+    bag.WriteProperty("RoundCorner", m_RoundCorner, qint16(5));
+}
+
+QString MyProgressBar::PercentText(double value) {
+    double rounded = std::nearbyint(value * 100.0) / 100.0;
+    if (rounded == 0)
+        rounded = 0; // no "-0"
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(rounded, 'f', QLocale::FloatingPointShortest);
+}
+
+QString MyProgressBar::Caption() const {
+    return PercentText(m_Value) + QStringLiteral("% ") + m_Text;
+}
+
+QFont MyProgressBar::captionFont() const {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(m_FontSize > 0 ? m_FontSize : 1);
+    return font;
+}
+
+void MyProgressBar::Calculaterct(const QString& text) {
+    const QFontMetrics metrics(captionFont());
+    const QRect measured =
+        text.isEmpty() ? QRect() : metrics.boundingRect(QRect(0, 0, qMax(width(), 1), 1 << 20), Qt::TextWordWrap, text);
+    m_captionWidth = double(measured.width()) * TPPX;
+    m_captionHeight = double(measured.height()) * TPPY;
+}
+
+void MyProgressBar::drawit() {
+    if (m_surface.size() != size())
+        m_surface = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    if (m_surface.isNull())
+        return;
+    m_surface.fill(OleColor::ToQColor(m_BackColor));
+    QPainter painter(&m_surface);
+    painter.setRenderHint(QPainter::Antialiasing, m_RoundCorner > 0); // square corners stay crisp
+    const int W = static_cast<int>(RoundHalfEven(width() * TPPX / double(TPPX)));
+    const int H = static_cast<int>(RoundHalfEven(height() * TPPY / double(TPPY)));
+    const double radius = m_RoundCorner / 2.0;
+    painter.setPen(QPen(OleColor::ToQColor(m_BorderColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), radius, radius);
+    const auto B = static_cast<int>(RoundHalfEven(m_Value / 100.0 * width() * TPPX / TPPX));
+    if (B > 0) {
+        painter.setPen(QPen(OleColor::ToQColor(m_BarColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(OleColor::ToQColor(m_BarColor));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, B - 1, H - 1), radius, radius);
+    }
+    const QString caption = Caption();
+    Calculaterct(caption);
+    const double x = width() * TPPX / 2.0 - m_captionWidth / 2.0;
+    const double y = height() * TPPY / 2.0 - m_captionHeight / 2.0;
+    painter.setFont(captionFont());
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(captionFont());
+    // One line from the centred position of the measured block (a long caption runs past the edge).
+    painter.drawText(QPointF(x / TPPX, y / TPPY + metrics.ascent()), caption);
+    update();
+}
+
+void MyProgressBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_surface.isNull())
+        painter.fillRect(rect(), OleColor::ToQColor(m_BackColor));
+    else
+        painter.drawImage(0, 0, m_surface);
+}
+
+void MyProgressBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    drawit();
+}
