@@ -79,18 +79,21 @@ void MyHtmlLabel::WriteProperties(PropertyBag& bag) const {
 }
 
 bool MyHtmlLabel::onKey(const BrowserKey& key) {
-    if (key.kind != BrowserKey::Down)
+    if (key.kind == BrowserKey::Up)
         return false;
+    const bool act = key.kind == BrowserKey::Down; // a Query only asks whether the key is ours
     switch (key.keyCode) {
     case 116: // F5
     case 8:   // Backspace
     case 9:   // Tab
         return true;
     case 40: // Down
-        m_wb->run(QStringLiteral("window.scrollBy(0,100);"));
+        if (act)
+            m_wb->run(QStringLiteral("window.scrollBy(0,100);"));
         return true;
     case 38: // Up
-        m_wb->run(QStringLiteral("window.scrollBy(0,-100);"));
+        if (act)
+            m_wb->run(QStringLiteral("window.scrollBy(0,-100);"));
         return true;
     default:
         break;

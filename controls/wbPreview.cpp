@@ -80,8 +80,9 @@ void wbPreview::onNavigation(const QString& target) {
 }
 
 bool wbPreview::onKey(const BrowserKey& key) {
-    if (key.kind != BrowserKey::Down)
+    if (key.kind == BrowserKey::Up)
         return false;
+    const bool act = key.kind == BrowserKey::Down; // a Query only asks whether the key is ours
     switch (key.keyCode) {
     case 116: // F5
     case 8:   // Backspace
@@ -89,10 +90,12 @@ bool wbPreview::onKey(const BrowserKey& key) {
     case 32:  // Space
         return true;
     case 40: // Down
-        m_wb->run(QStringLiteral("window.scrollBy(0,100);"));
+        if (act)
+            m_wb->run(QStringLiteral("window.scrollBy(0,100);"));
         return true;
     case 38: // Up
-        m_wb->run(QStringLiteral("window.scrollBy(0,-100);"));
+        if (act)
+            m_wb->run(QStringLiteral("window.scrollBy(0,-100);"));
         return true;
     default:
         break;

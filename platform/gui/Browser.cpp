@@ -558,6 +558,14 @@ bool Browser::eventFilter(QObject* watched, QEvent* event) {
         if (watched == m_view || m_watched.contains(watched))
             watchChild(static_cast<QChildEvent*>(event)->child());
         break;
+    case QEvent::ShortcutOverride:
+        // Claiming the key here keeps the engine from queueing its own editing command for it (which
+        // it would run with the next key that reaches it) and the window's shortcuts from taking it.
+        if (watched != m_view && m_watched.contains(watched) && handleKey(event)) {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (watched != m_view && m_watched.contains(watched))
@@ -587,7 +595,9 @@ bool Browser::handleKey(QEvent* event) {
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     BrowserKey key;
-    key.kind = event->type() == QEvent::KeyPress ? BrowserKey::Down : BrowserKey::Up;
+    key.kind = event->type() == QEvent::ShortcutOverride ? BrowserKey::Query
+               : event->type() == QEvent::KeyPress       ? BrowserKey::Down
+                                                         : BrowserKey::Up;
     key.keyCode = Keys::ToVirtualKey(keyEvent);
     key.ctrl = keyEvent->modifiers().testFlag(Qt::ControlModifier);
     key.shift = keyEvent->modifiers().testFlag(Qt::ShiftModifier);

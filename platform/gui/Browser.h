@@ -25,7 +25,10 @@ class BrowserPopupCatcher;
 // A key that reached a browser page, as the program's handlers read it: Windows virtual-key code
 // (platform/gui/Keys.h) and the modifier state.
 struct BrowserKey {
-    enum Kind { Down, Up };
+    // Query comes first, before a key press reaches the page (Qt's shortcut stage): the handler only
+    // answers whether it will swallow that key, and acts on Down. A key it claims there is not taken
+    // by the engine's editing shortcuts nor by the window's shortcuts.
+    enum Kind { Query, Down, Up };
     Kind kind = Down;
     int keyCode = 0; // Windows virtual-key code; 0 when the key has none
     bool ctrl = false;
@@ -148,8 +151,9 @@ public:
     // Link clicks are always taken by our script (never navigate) and arrive as navigationBlocked().
 
     // --- Keys ---------------------------------------------------------------------------------
-    // Called for every key press and release that is meant for the page; return true to swallow it
-    // (the page never sees it). Without a handler every key passes.
+    // Called for every key press and release that is meant for the page (and first with Kind Query
+    // for each press); return true to swallow it (the page never sees it). Without a handler every key
+    // passes.
     void setKeyHandler(std::function<bool(const BrowserKey&)> handler) { m_keyHandler = std::move(handler); }
 
     // --- Menus --------------------------------------------------------------------------------

@@ -122,9 +122,11 @@ void tst_Browser::keyHandlerSeesVirtualKeysAndCanSwallow() {
     QTRY_COMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('t').value")).toString(),
                  QStringLiteral("bb"));
     QVERIFY(seen.size() >= 8);
+    // Each press is offered first as a query (the shortcut stage), then as the key itself.
     QCOMPARE(seen.at(0).keyCode, int('B'));
-    QCOMPARE(seen.at(0).kind, BrowserKey::Down);
-    QCOMPARE(seen.at(1).kind, BrowserKey::Up);
+    QCOMPARE(seen.at(0).kind, BrowserKey::Query);
+    QCOMPARE(seen.at(1).kind, BrowserKey::Down);
+    QCOMPARE(seen.at(2).kind, BrowserKey::Up);
     const auto f5 = std::find_if(seen.begin(), seen.end(), [](const BrowserKey& k) { return k.keyCode == 116; });
     QVERIFY(f5 != seen.end());
     QVERIFY(f5->ctrl);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace platform {
+class Browser;
+struct BrowserKey;
+struct BrowserMenuContext;
+} // namespace platform
+
+// A multi-line plain-text area in a browser page. The program keeps one, never shown, to turn
+// whatever the clipboard holds into plain text (GetPlainTextInClipboard); its menu and keys (media
+// commands, card search, new card) are complete for any other use.
+class PlainTextBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlainTextBox(QWidget* parent = nullptr);
+
+    QWidget* hwnd() { return this; }
+    // The last value given to ReadOnly.
+    bool Locked() const { return m_readOnly; }
+    // The selected plain text.
+    QString SelText();
+    void Clear();
+    void ReadOnly(bool val);
+    // Writes and sets up the page; the text area has the page's caret from then on.
+    void loadControl();
+    // Appends txt as a new line and scrolls to the end.
+    void InsertText(const QString& txt);
+    // Replaces the clipboard's content by its plain text (formatted text keeps only its text).
+    void GetPlainTextInClipboard();
+    // 0 when "copy" is enabled, else 2.
+    qint16 copyFlag();
+
+    platform::Browser* browser() const { return m_wb; }
+
+    static const QString FrontHTMLTxt;
+
+private:
+    void copy();
+    bool onKey(const platform::BrowserKey& key);
+    void onContextMenu(const platform::BrowserMenuContext& context);
+
+    platform::Browser* m_wb = nullptr;
+    bool m_readOnly = false;
+    bool m_tools = false;
+};
