@@ -23,6 +23,7 @@ QImage Frame(int id) {
 
 MyGifCtl::MyGifCtl(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_Timer1, &QTimer::timeout, this, &MyGifCtl::Timer1_Timer);
 }
 
@@ -92,18 +93,29 @@ void MyGifCtl::paintFrame(int id) {
     update();
 }
 
-void MyGifCtl::applySize() {
-    int pixels = 0;
-    if (m_Mode == 1)
-        pixels = 32;
-    else if (m_Mode == 3 || m_Mode == 4)
-        pixels = 64;
+namespace {
+// The control's size for a mode; empty for a mode without a frame set.
+QSize ModeSize(qint32 mode) {
+    const int pixels = mode == 1 ? 32 : (mode == 3 || mode == 4) ? 64 : 0;
     if (pixels == 0)
+        return {};
+    return {platform::Twips::ToPixelsX(platform::Twips::FromPixelsX(pixels)),
+            platform::Twips::ToPixelsY(platform::Twips::FromPixelsY(pixels))};
+}
+} // namespace
+
+QSize MyGifCtl::sizeHint() const {
+    const QSize size = ModeSize(m_Mode);
+    return size.isEmpty() ? QWidget::sizeHint() : size;
+}
+
+void MyGifCtl::applySize() {
+    const QSize wanted = ModeSize(m_Mode);
+    if (wanted.isEmpty())
         return;
-    const int w = platform::Twips::ToPixelsX(platform::Twips::FromPixelsX(pixels));
-    const int h = platform::Twips::ToPixelsY(platform::Twips::FromPixelsY(pixels));
-    if (size() != QSize(w, h))
-        resize(w, h);
+    updateGeometry();
+    if (size() != wanted)
+        resize(wanted);
 }
 
 void MyGifCtl::paintEvent(QPaintEvent*) {

@@ -29,6 +29,8 @@ public:
     qint16 FrameCount() const { return m_count; }
     qint16 NextFrame() const { return m_next; }
     const QTimer& Timer1() const { return m_Timer1; }
+    // The mode's size, so layouts leave the control as it sizes itself.
+    QSize sizeHint() const override;
 
 signals:
     void Click();
