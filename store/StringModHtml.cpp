@@ -4,6 +4,7 @@
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 #include "store/HtmlFragment.h"
+#include "store/LanguageDatabase.h"
 #include "store/StringMod.h"
 
 #include <QDir>
@@ -67,12 +68,31 @@ bool isActiveAttribute(const HtmlAttribute& attribute) {
     return attribute.name.startsWith(QLatin1String("on")) || isJavascriptAddress(attribute.value);
 }
 
-// The range of an attribute together with the blanks before it.
+bool isHtmlSpace(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+           c == QLatin1Char('\r');
+}
+
+// The whole attribute (an "=" with an empty value included) together with the blanks before it,
+// replaced so that what follows never runs into the tag name or the attribute before.
 HtmlFragment::Edit removal(const QString& source, const HtmlAttribute& attribute) {
     qsizetype start = attribute.start;
-    while (start > 0 && source.at(start - 1).unicode() <= 0x20 && source.at(start - 1).isSpace())
+    while (start > 0 && isHtmlSpace(source.at(start - 1)))
         --start;
-    return {start, attribute.end, QString()};
+    qsizetype end = attribute.end;
+    if (attribute.valueStart < 0) {
+        qsizetype next = end;
+        while (next < source.size() && isHtmlSpace(source.at(next)))
+            ++next;
+        if (next < source.size() && source.at(next) == QLatin1Char('=')) {
+            end = next + 1;
+            while (end < source.size() && isHtmlSpace(source.at(end)))
+                ++end;
+        }
+    }
+    const bool separated = end >= source.size() || isHtmlSpace(source.at(end)) || source.at(end) == QLatin1Char('>') ||
+                           source.at(end) == QLatin1Char('/');
+    return {start, end, separated ? QString() : QStringLiteral(" ")};
 }
 
 // The plain file name that a picture address gives inside the media folder, or "" when the address
@@ -254,6 +274,14 @@ void ResetCardImagesPath(QString& html) {
     }
     if (!edits.isEmpty())
         html = fragment.applied(edits);
+}
+
+QString WrapRtl(const QString& html) {
+    const QString code = FindLanguageByName(QStringLiteral("English")).CC;
+    if (code == QLatin1String("iw") || code == QLatin1String("ar") || code == QLatin1String("fa") ||
+        code == QLatin1String("ur"))
+        return QStringLiteral("<div dir=\"rtl\">") + html + QStringLiteral("</div>");
+    return html;
 }
 
 bool ContainUnAllowedTags(const QString& html) {

@@ -20,6 +20,10 @@ QString HtmlToPlainText(const QVariant& value);
 // everything else in the markup. On a parse failure html is left unchanged.
 void ResetCardImagesPath(QString& html);
 
+// html wrapped in <div dir="rtl"> when the language list's row "English" carries the code "iw",
+// "ar", "fa" or "ur"; otherwise (also without a language database) html unchanged.
+QString WrapRtl(const QString& html);
+
 // True when pasted HTML holds anything but the tags font, b, i, strong, em, u, pre, p, br, img and
 // span (comments and declarations count as other tags), or when it cannot be checked. An empty
 // tag text ("<>") is skipped and the check goes on. HTML that passes must still go through

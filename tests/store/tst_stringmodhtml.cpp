@@ -1,4 +1,7 @@
+#include "platform/Database.h"
 #include "store/BaseMod.h"
+#include "store/GraphicsModule.h"
+#include "store/LanguageDatabase.h"
 #include "store/StringModHtml.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,6 +22,8 @@ private slots:
     void removeActiveContent_data();
     void removeActiveContent();
     void existingLocalImage();
+    void wrapRtl_data();
+    void wrapRtl();
 
 private:
     testsupport::TempDataFolder m_data;
@@ -159,6 +164,14 @@ void tst_StringModHtml::removeActiveContent_data() {
                                                     << "<p>onclick=x</p>";
     QTest::newRow("nothing to remove") << "<font color=red>a</font>"
                                        << "<font color=red>a</font>";
+    QTest::newRow("empty value does not join the tag name") << "<b on=>x</b>"
+                                                            << "<b>x</b>";
+    QTest::newRow("blank value") << "<b onclick= >x</b>"
+                                 << "<b>x</b>";
+    QTest::newRow("next attribute without a blank") << "<b onclick=\"\"x=1>y</b>"
+                                                    << "<b x=1>y</b>";
+    QTest::newRow("after a quoted value") << "<b title=\"t\"onclick=x>y</b>"
+                                          << "<b title=\"t\">y</b>";
     QTest::newRow("reopened formatting element") << "<b onclick=x><p>t</b>"
                                                  << "<b><p>t</b>";
 }
@@ -181,6 +194,40 @@ void tst_StringModHtml::existingLocalImage() {
     // A local picture never makes disallowed markup acceptable.
     QVERIFY(!StringMod::HtmlHasExistingLocalImage("<script>x()</script><img src=\"" + address + "\">"));
     QVERIFY(!StringMod::HtmlHasExistingLocalImage("<><iframe src=a><img src=\"" + address + "\">"));
+}
+
+void tst_StringModHtml::wrapRtl_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("wrapped");
+    for (const char* code : {"iw", "ar", "fa", "ur"})
+        QTest::newRow(code) << code << true;
+    QTest::newRow("en") << "en" << false;
+    QTest::newRow("upper case") << "AR" << false;
+    QTest::newRow("no language database") << "" << false;
+}
+
+void tst_StringModHtml::wrapRtl() {
+    QFETCH(QString, code);
+    QFETCH(bool, wrapped);
+    QTemporaryDir programFolder;
+    const QString oldAppFolder = BaseMod::AppFolder;
+    BaseMod::AppFolder = programFolder.path() + "/";
+    if (!code.isEmpty()) {
+        platform::Database db;
+        QVERIFY(db.createDatabase(BaseMod::AppFolder + "lang.db", GraphicsModule::LanguageDatabasePassPhrase()));
+        QVERIFY(db.execute("CREATE TABLE LangNamesT (ID INTEGER PRIMARY KEY, langEn TEXT, CC TEXT, langName TEXT);"
+                           "CREATE TABLE StudyTable (ID INTEGER PRIMARY KEY, TYPE TEXT, VALUE INTEGER);"
+                           "CREATE TABLE SubT1 (Number INTEGER, StartTime INTEGER, EndTime INTEGER, CaptionText TEXT);"
+                           "CREATE TABLE SubT2 (Number INTEGER, StartTime INTEGER, EndTime INTEGER, CaptionText TEXT);"
+                           "INSERT INTO LangNamesT VALUES (1, 'English', '" +
+                           code + "', 'English')"));
+        db.close();
+        StringMod::ConnectTovConfigDB();
+    }
+    const QString tip = "<b>Tip</b>";
+    QCOMPARE(StringMod::WrapRtl(tip), wrapped ? "<div dir=\"rtl\">" + tip + "</div>" : tip);
+    StringMod::CloseLanguageDatabase();
+    BaseMod::AppFolder = oldAppFolder;
 }
 
 QTEST_GUILESS_MAIN(tst_StringModHtml)
