@@ -19,6 +19,7 @@ namespace {
 
 constexpr qint64 kInsertCards = 100000;
 constexpr qint64 kSearchCards = 1000000;
+qint32 g_firstMillionSet = 0;
 
 // A private settings store and data folder for the whole run.
 struct Sandbox {
@@ -59,6 +60,7 @@ void openMillion(benchmark::State& state) {
             return;
         }
         built = true;
+        g_firstMillionSet = result.firstCardSetId;
         return;
     }
     if (BaseMod::DataPath != sandbox().freshDataFolder(QStringLiteral("million"))) {
@@ -140,6 +142,66 @@ void BM_SearchCardsByFrontText_NoIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SearchCardsByFrontText_NoIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The counts of one card set as filters over one recordset (50,000 cards of the million).
+void BM_CardSetCountsByFilter(benchmark::State& state) {
+    openMillion(state);
+    const QString now = QStringLiteral("209912312359");
+    const QString today = QStringLiteral("20991231");
+    const QStringList filters = {
+        QStringLiteral("SuspendedCard= False AND Last_Study_Date = 0 AND Stars = 0 AND Addition_Date < %1 AND "
+                       "Addition_Date > 0")
+            .arg(today),
+        QStringLiteral("SuspendedCard= False AND Stars > 1 AND Due_Date <= %1 AND Due_Date > 0").arg(now),
+        QStringLiteral("SuspendedCard= False AND Stars = 1 AND Due_Date <= %1 AND Due_Date > 0").arg(now),
+        QStringLiteral("SuspendedCard= False AND Stars > 1 AND Due_Date > %1 AND Last_Study_Date > 0 AND "
+                       "Last_Study_Date < %2")
+            .arg(now, today),
+        QStringLiteral("Last_Study_Date > 0"),
+    };
+    qint64 rows = 0;
+    for (auto _ : state) {
+        platform::Recordset rs = NewDBFunctionsMod::CardDb().openRecordset(
+            QStringLiteral("SELECT SuspendedCard,Last_Study_Date,Addition_Date,Stars,Due_Date FROM [Table1] WHERE "
+                           "CardSetID=%1")
+                .arg(g_firstMillionSet));
+        rows = rs.recordCount();
+        platform::Recordset counts = rs.copy();
+        for (const QString& filter : filters) {
+            counts.setFilter(filter);
+            benchmark::DoNotOptimize(counts.recordCount());
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_CardSetCountsByFilter)->Unit(benchmark::kMillisecond);
+
+// The same five counts as SQL, one query each, on the covering index.
+void BM_CardSetCountsBySql(benchmark::State& state) {
+    openMillion(state);
+    const QString now = QStringLiteral("209912312359");
+    const QString today = QStringLiteral("20991231");
+    const QString set = QStringLiteral("CardSetID=%1 AND ").arg(g_firstMillionSet);
+    const QStringList conditions = {
+        set + QStringLiteral("SuspendedCard=0 AND Last_Study_Date = 0 AND Stars = 0 AND Addition_Date < %1 AND "
+                             "Addition_Date > 0")
+                  .arg(today),
+        set + QStringLiteral("SuspendedCard=0 AND Stars > 1 AND Due_Date <= %1 AND Due_Date > 0").arg(now),
+        set + QStringLiteral("SuspendedCard=0 AND Stars = 1 AND Due_Date <= %1 AND Due_Date > 0").arg(now),
+        set + QStringLiteral("SuspendedCard=0 AND Stars > 1 AND Due_Date > %1 AND Last_Study_Date > 0 AND "
+                             "Last_Study_Date < %2")
+                  .arg(now, today),
+        set + QStringLiteral("Last_Study_Date > 0"),
+    };
+    for (auto _ : state) {
+        for (const QString& where : conditions) {
+            const platform::Recordset rs = NewDBFunctionsMod::CardDb().openRecordset(
+                QStringLiteral("SELECT count(*) FROM [Table1] WHERE ") + where);
+            benchmark::DoNotOptimize(rs.value(0).toLongLong());
+        }
+    }
+}
+BENCHMARK(BM_CardSetCountsBySql)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -22,7 +22,9 @@
 //
 // Counting rows of one class: either SQL ("SELECT count(*) FROM ... WHERE ...", one query per
 // count), or one recordset and a filter per count on it (rs.setFilter(...); rs.recordCount()),
-// which reads the rows once. Both see stamps ("yyyymmdd", "yyyymmddhhmm", "0") the same way.
+// which reads the rows once. Both see stamps ("yyyymmdd", "yyyymmddhhmm", "0") the same way. For a
+// card set of 50,000 cards five SQL counts take about 11 ms, reading and filtering about 110 ms
+// (bench/bench_carddb.cpp).
 //
 // Typical use:
 //     platform::Database db;

@@ -253,6 +253,45 @@ template <typename T> bool compareWith(FilterNode::Op op, const T& a, const T& b
     return false;
 }
 
+// A cell as a number for the filter; NaN when it is NULL or not a number. Stamps are digit texts,
+// so those take a short path.
+double numberOf(const QVariant& cell) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    if (!cell.isValid() || cell.isNull())
+        return kNotANumber;
+    switch (cell.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return double(cell.toLongLong());
+    case QMetaType::QString:
+        break;
+    default: {
+        bool ok = false;
+        const double d = cell.toDouble(&ok);
+        return ok ? d : kNotANumber;
+    }
+    }
+    const QString text = cell.toString();
+    const QStringView view = QStringView(text).trimmed();
+    if (!view.isEmpty() && view.size() <= 18) {
+        qint64 value = 0;
+        bool digits = true;
+        for (QChar c : view) {
+            if (c < u'0' || c > u'9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (digits)
+            return double(value);
+    }
+    bool ok = false;
+    const double d = view.toDouble(&ok);
+    return ok ? d : kNotANumber;
+}
+
 bool startsWithSelect(const QString& sql, int* at) {
     static const QRegularExpression re(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(sql);
@@ -674,15 +713,7 @@ bool Recordset::matches(const FilterNode& node, int row) const {
         numbers.resize(rows);
         for (int r = 0; r < rows; ++r) {
             const QVariant& cell = m_values.at(r * m_columns.size() + node.column);
-            bool ok = false;
-            double d = std::numeric_limits<double>::quiet_NaN();
-            if (cell.isValid() && !cell.isNull()) {
-                if (cell.typeId() == QMetaType::QString)
-                    d = cell.toString().trimmed().toDouble(&ok);
-                else
-                    d = cell.toDouble(&ok);
-            }
-            numbers[r] = ok ? d : std::numeric_limits<double>::quiet_NaN();
+            numbers[r] = numberOf(cell);
         }
     }
     const double d = numbers.at(row);
