@@ -99,11 +99,19 @@ Result Seed(platform::Database& db, const Options& options) {
             studied = stars ? day(today.addDays(-qint64(random.bounded(60)))) : QStringLiteral("0");
             due = stars ? stamp(now.addSecs(60 * (qint64(random.bounded(20000)) - 10000))) : QStringLiteral("0");
         }
-        const QString picture = QStringLiteral("i_%1_%2.jpg").arg(2 + random.bounded(990)).arg(i);
-        const QString audio = QStringLiteral("a_%1_%2.mp3").arg(2 + random.bounded(990)).arg(i);
-        QString back = QStringLiteral("<div><b>%1</b><br><img src=\"./J/%2\" alt=\"\"><br>"
-                                      "<img src=\"./J/audio.png\" title=\"%3\" class=\"media\"><p>")
-                           .arg(front, picture, audio);
+        // Media names and markup as the editor stores them: a picture shown on the back, and a
+        // marker icon standing for a sound or a recording.
+        const QString taken = added.addDays(qint64(random.bounded(3))).toString(QStringLiteral("yyMMdd")) +
+                              QStringLiteral("%1").arg(qint64(i % 1000000), 6, 10, QLatin1Char('0'));
+        const QString picture = QStringLiteral("%1%2.jpg").arg(2 + random.bounded(990)).arg(taken);
+        const bool recording = random.bounded(4) == 0;
+        const QString sound = recording ? QStringLiteral("r_%1.mp3").arg(taken)
+                                        : QStringLiteral("i_%1%2.mp3").arg(2 + random.bounded(990)).arg(taken);
+        QString back =
+            QStringLiteral("<div><b>%1</b><br><img src=\"./J/%2\" alt = \"J\" style=\"float: left; "
+                           "clear: left;\"/><img src=\"./J/%3\"style=\"max-width: 24px; max-height: "
+                           "24px;\"alt = \"M, %4\"/><p>")
+                .arg(front, picture, recording ? QStringLiteral("record.png") : QStringLiteral("audio.png"), sound);
         while (back.size() < options.backBytes)
             back += filler;
         back += QStringLiteral("</p></div>");
@@ -115,7 +123,7 @@ Result Seed(platform::Database& db, const Options& options) {
         addCard.bindText(6, addedText);
         addCard.bindInt32(7, attempt);
         addCard.bindInt32(8, stars);
-        addCard.bindText(9, picture + QLatin1Char('|') + audio);
+        addCard.bindText(9, picture + QLatin1Char('|') + sound);
         addCard.bindInt32(10, suspended);
         if (!addCard.execute()) {
             result.error = addCard.error();
