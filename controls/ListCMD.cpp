@@ -1,5 +1,6 @@
 #include "controls/ListCMD.h"
 
+#include "controls/Surface.h"
 #include "platform/Twips.h"
 
 #include <QDragEnterEvent>
@@ -264,8 +265,7 @@ void ListCMD::redraw() {
     }
     m_picY = m_H / 2.0 - picH / 2.0;
 
-    if (m_surface.size() != size())
-        m_surface = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    Surface::Fit(m_surface, this);
     if (m_surface.isNull())
         return;
     m_surface.fill(OleColor::ToQColor(m_BackColor));
@@ -305,7 +305,7 @@ void ListCMD::redraw() {
     }
     painter.setPen(line);
     const int separator = static_cast<int>(RoundHalfEven((m_H - 10) / double(TPPY)));
-    painter.drawLine(0, separator, m_surface.width(), separator);
+    painter.drawLine(0, separator, width(), separator);
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "controls/MyProgressBar.h"
 
+#include "controls/Surface.h"
 #include "platform/Twips.h"
 
 #include <QFontMetrics>
@@ -107,8 +108,7 @@ void MyProgressBar::Calculaterct(const QString& text) {
 }
 
 void MyProgressBar::drawit() {
-    if (m_surface.size() != size())
-        m_surface = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    Surface::Fit(m_surface, this);
     if (m_surface.isNull())
         return;
     m_surface.fill(OleColor::ToQColor(m_BackColor));

@@ -64,7 +64,7 @@ void NewCMD::DrawButtonFace() {
         return;
     QPainter painter(&m_surface);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), m_surface.size()), face);
+    painter.drawImage(rect(), face);
 }
 
 void NewCMD::paintFrameForRedraw(qint32) {

@@ -1,5 +1,6 @@
 #include "controls/UpdaterProgressBar.h"
 
+#include "controls/Surface.h"
 #include "platform/Twips.h"
 
 #include <QFontMetrics>
@@ -37,8 +38,7 @@ void UpdaterProgressBar::Calculaterct(const QString& text) {
 }
 
 void UpdaterProgressBar::drawit() {
-    if (m_surface.size() != size())
-        m_surface = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    Surface::Fit(m_surface, this);
     if (m_surface.isNull())
         return;
     m_surface.fill(palette().color(QPalette::Button));

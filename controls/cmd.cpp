@@ -3,6 +3,7 @@
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
 #include "controls/Palettize.h"
+#include "controls/Surface.h"
 #include "controls/modGDIPlusResize.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -410,8 +411,7 @@ Picture cmd::ScaledPicture(int /*mode*/) {
 }
 
 void cmd::clearSurface() {
-    if (m_surface.size() != size())
-        m_surface = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    Surface::Fit(m_surface, this);
     if (!m_surface.isNull())
         m_surface.fill(OleColor::ToQColor(m_surfaceBackColor));
     update();
