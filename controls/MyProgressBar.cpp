@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 using OleColor::RGB;
@@ -57,6 +58,8 @@ void MyProgressBar::setFontSize(qint16 value) {
 }
 
 void MyProgressBar::setValue(double value) {
+    if (std::isnan(value))
+        value = 0; // not a number: nothing done yet
     m_Value = value > 100 ? 100 : value;
     drawit();
 }
@@ -120,7 +123,7 @@ void MyProgressBar::drawit() {
     painter.setPen(QPen(OleColor::ToQColor(m_BorderColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), radius, radius);
-    const auto B = static_cast<int>(RoundHalfEven(m_Value / 100.0 * width() * TPPX / TPPX));
+    const auto B = static_cast<int>(RoundHalfEven(std::max(m_Value, -1.0) / 100.0 * width() * TPPX / TPPX));
     if (B > 0) {
         painter.setPen(QPen(OleColor::ToQColor(m_BarColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.setBrush(OleColor::ToQColor(m_BarColor));

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 using platform::Twips::RoundHalfEven;
@@ -21,12 +22,15 @@ UpdaterProgressBar::UpdaterProgressBar(QWidget* parent) : QWidget(parent) {
 }
 
 void UpdaterProgressBar::setValue(double value) {
+    if (std::isnan(value))
+        value = 0; // not a number: nothing done yet
     m_Value = value > 100 ? 100 : value;
     drawit();
 }
 
 QString UpdaterProgressBar::Caption() const {
-    return QString::number(static_cast<qint64>(std::trunc(m_Value))) + QStringLiteral("% Please wait...");
+    return QString::number(static_cast<qint64>(std::trunc(std::max(m_Value, -1e15)))) +
+           QStringLiteral("% Please wait...");
 }
 
 void UpdaterProgressBar::Calculaterct(const QString& text) {
@@ -48,7 +52,7 @@ void UpdaterProgressBar::drawit() {
     painter.setPen(QPen(kFrame, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), radius, radius);
-    const auto B = static_cast<int>(RoundHalfEven(m_Value / 100.0 * width()));
+    const auto B = static_cast<int>(RoundHalfEven(std::max(m_Value, -1.0) / 100.0 * width()));
     if (B > 0) {
         painter.setPen(QPen(kBar, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.setBrush(kBar);

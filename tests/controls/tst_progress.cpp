@@ -106,6 +106,12 @@ void tst_Progress::valueLimitsAndBar() {
     QCOMPARE(At(*bar, 97, 3), Rgb(RGB(25, 150, 255)));
     QCOMPARE(At(*bar, 103, 3), Rgb(bar->BackColor()));
 
+    bar->setValue(std::nan("")); // taken as 0
+    QCOMPARE(bar->Caption(), QString("0% Please wait..."));
+
+    bar->setValue(-1e300); // far below 0: stored, painted without a bar
+    QCOMPARE(bar->Value(), -1e300);
+
     bar->setValue(-5); // stored unchanged, no bar
     QCOMPARE(bar->Value(), -5.0);
     QCOMPARE(At(*bar, 5, 3), Rgb(bar->BackColor()));
