@@ -17,8 +17,10 @@ class QMimeData;
 //
 // Layout values are twips. The constructor gives every property its default (as a window that loads a
 // layout without stored values); ReadProperties loads a saved layout and also starts the timers a
-// running window starts. The control keeps its picture between paints and repaints only when its
-// look changes.
+// running window starts; it does not repaint (showing or resizing does), so load before showing.
+// The control keeps its picture between paints and repaints only when its look changes.
+// Hosts put the button's look into a state with DrawNormal/DrawLarge/DrawSmall; a click on the
+// button itself shows the normal look again.
 class cmd : public QWidget, public PersistedProperties {
     Q_OBJECT
 public:
