@@ -36,10 +36,11 @@ namespace {
 constexpr qsizetype DirectLoadLimit = 1'400'000;
 
 QWebEngineProfile* sharedProfile() {
-    static QPointer<QWebEngineProfile> profile;
+    // Off the record: no cookies, cache or storage on disk; the pages are local. It lives as long as
+    // the program: pages of windows that are never deleted must not outlive their profile.
+    static QWebEngineProfile* profile = nullptr;
     if (!profile) {
-        // Off the record: no cookies, cache or storage on disk; the pages are local.
-        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile = new QWebEngineProfile;
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         profile->setSpellCheckEnabled(false);
@@ -350,6 +351,8 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
         emit loadFinished(ok);
     });
 
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Browser::releasePage);
+
     m_view->installEventFilter(this);
     for (QObject* child : m_view->children())
         watchChild(child);
@@ -358,9 +361,16 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
 }
 
 Browser::~Browser() {
-    // The page must go before the view that shows it.
-    if (m_view)
-        m_view->setPage(nullptr);
+    releasePage();
+}
+
+void Browser::releasePage() {
+    // The page must go before the view that shows it, and before the engine shuts down at the end of
+    // the program (windows that are never deleted would keep it too long).
+    if (!m_page)
+        return;
+    m_loaded = false;
+    m_view->setPage(nullptr);
     delete m_page;
     m_page = nullptr;
 }
@@ -368,7 +378,9 @@ Browser::~Browser() {
 bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeoutMs) {
     QPointer<Browser> self(this);
     m_loaded = false;
-    ++m_generation;
+    if (!m_page)
+        return false;
+    const int generation = ++m_generation;
     m_baseFolder = baseFolder;
     m_interceptor->folders = QStringList{canonicalFolder(baseFolder)};
     for (const QString& folder : std::as_const(m_extraFolders))
@@ -385,11 +397,10 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
     m_page->allowNextNavigation();
     m_page->setHtml(direct ? html : QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>"), base);
 
-    if (!waitFor(self, timeoutMs, [&] { return m_loadDone; }))
+    if (!waitFor(self, timeoutMs, [&] { return m_loadDone || m_generation != generation; }))
         return false;
-    if (!m_loadOk)
-        return false;
-    const int generation = m_generation;
+    if (!m_loadOk || m_generation != generation || !m_page)
+        return false; // failed, or another load started while this one waited
     if (!waitFor(self, timeoutMs, [&] { return m_bridgeGeneration == generation; }))
         return false;
     if (!direct) {
@@ -405,8 +416,8 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
         if (!self || !ok || !done.toBool())
             return false;
     }
-    if (m_generation != generation)
-        return false; // another load started while this one waited
+    if (m_generation != generation || !m_page)
+        return false;
     m_loaded = true;
     return true;
 }
@@ -417,6 +428,8 @@ void Browser::addAllowedFolder(const QString& folder) {
 }
 
 void Browser::setPageScriptsEnabled(bool on) {
+    if (!m_page)
+        return;
     QWebEngineSettings* s = m_page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
     // Clipboard access is for our scripts only; a page with its own scripts does not get it.
@@ -426,6 +439,8 @@ void Browser::setPageScriptsEnabled(bool on) {
 
 void Browser::setNetworkAllowed(bool on) {
     m_interceptor->network = on;
+    if (!m_page)
+        return;
     m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, on);
 }
 
@@ -437,6 +452,8 @@ void Browser::setOverhang(int leftTopTwips, int extraWidthTwips, int extraHeight
 }
 
 void Browser::setPageBackground(const QColor& color) {
+    if (!m_page)
+        return;
     m_page->setBackgroundColor(color);
 }
 
@@ -447,6 +464,11 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
     };
     auto answer = std::make_shared<Answer>();
     QPointer<Browser> self(this);
+    if (!m_page) {
+        if (ok)
+            *ok = false;
+        return QVariant();
+    }
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
         answer->value = value;
         answer->done = true;
@@ -458,6 +480,8 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
 }
 
 void Browser::run(const QString& script, const std::function<void(const QVariant&)>& callback) {
+    if (!m_page)
+        return;
     if (callback)
         m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, callback);
     else
@@ -465,6 +489,8 @@ void Browser::run(const QString& script, const std::function<void(const QVariant
 }
 
 void Browser::addUserScript(const QString& name, const QString& source) {
+    if (!m_page)
+        return;
     QWebEngineScript script;
     script.setName(name);
     script.setSourceCode(source);

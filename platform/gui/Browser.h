@@ -190,6 +190,7 @@ private:
     friend class BrowserBridge;
     friend class BrowserPopupCatcher;
     void placeView();
+    void releasePage();
     void watchChild(QObject* child);
     bool handleKey(QEvent* event);
     bool handleDrag(QEvent* event);
