@@ -87,7 +87,25 @@ using BrowserEvent = QVariantMap;
 //
 // Waiting. loadHtml() and evaluate() wait for the engine while pending window events run (the
 // program's windows stay live; handlers of the host may run in the middle). Both guard against the
-// control being destroyed while they wait.
+// control being destroyed while they wait. The signals (navigationBlocked, urlsDropped,
+// contextMenuRequested, domEvent) are delivered from the event loop, never from inside the engine, so
+// their handlers may show menus and wait for scripts. At the end of the program (aboutToQuit) the
+// page lets go of the engine; a control left over after that stays empty.
+//
+// A host control, in short:
+//     m_wb = new platform::Browser(this);
+//     m_wb->setOverhang(25, 50, 50);                     // optional: hide the page's edges
+//     m_wb->setKeyHandler([this](const platform::BrowserKey& k) { return k.keyCode == 116; }); // no F5
+//     connect(m_wb, &platform::Browser::navigationBlocked, this, [](const QUrl& url) { /* a link */ });
+//     connect(m_wb, &platform::Browser::contextMenuRequested, this,
+//             [this](const platform::BrowserMenuContext& c) {
+//                 QMenu menu; ...;
+//                 if (m_wb->popupMenu(menu, c.globalPos) == copy) m_wb->execCommand("copy"); });
+//     m_wb->listen({"input", "selectionchange"});         // DOM events through domEvent()
+//     m_wb->loadHtml(templateText, BaseMod::DataPath);    // waits; false when the page did not come
+//     m_wb->run("document.body.innerHTML=" + platform::Browser::jsString(html));
+// Scripts given to run()/evaluate() are ours and see the whole DOM; build them with jsString() for
+// every text that comes from a card or a file, never by pasting the text in.
 //
 // Tests: WebEngine must be started once per program (QTWEBENGINE_DISABLE_SANDBOX=1 as root); reuse
 // the views between cases.

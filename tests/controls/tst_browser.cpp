@@ -27,6 +27,7 @@ private slots:
     void fileAccessOnlyInsideTheFolder();
     void largeDocumentsLoad();
     void reloadGivesOneFreshPage();
+    void editingCommandsWorkFromOurWorld();
 
 private:
     QWidget m_window;
@@ -203,6 +204,29 @@ void tst_Browser::reloadGivesOneFreshPage() {
     QTRY_COMPARE(events.size(), 1);
     QTest::qWait(200);
     QCOMPARE(events.size(), 1); // one binding, not two
+}
+
+void tst_Browser::editingCommandsWorkFromOurWorld() {
+    // The card editor's way: an editable element changed by execCommand run in our world, with the
+    // selection changes reported.
+    QList<BrowserEvent> events;
+    connect(m_browser, &Browser::domEvent, this, [&](const BrowserEvent& e) { events.append(e); });
+    m_browser->listen({QStringLiteral("selectionchange")});
+    QVERIFY(
+        m_browser->loadHtml(QStringLiteral("<html><body><div id='e' contenteditable='true'>word</div></body></html>")));
+    m_browser->evaluate(QStringLiteral("var e=document.getElementById('e');e.focus();"
+                                       "window.getSelection().selectAllChildren(e);true"));
+    QVERIFY(m_browser->queryCommandEnabled(QStringLiteral("bold")));
+    QVERIFY(m_browser->execCommand(QStringLiteral("bold")));
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('e').innerHTML")).toString(),
+             QStringLiteral("<b>word</b>"));
+    QCOMPARE(m_browser->selectedText(), QStringLiteral("word"));
+    QVERIFY(m_browser->execCommand(QStringLiteral("insertHTML"), QStringLiteral("<i>new</i>")));
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('e').textContent")).toString(),
+             QStringLiteral("new"));
+    QTRY_VERIFY(std::any_of(events.begin(), events.end(), [](const BrowserEvent& e) {
+        return e.value(QStringLiteral("type")).toString() == QLatin1String("selectionchange");
+    }));
 }
 
 QTEST_MAIN(tst_Browser)
