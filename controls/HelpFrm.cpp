@@ -3,6 +3,7 @@
 #include "controls/FormsModule.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "store/StringModHtml.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -154,6 +155,11 @@ void HelpFrm::SetTipText() {
 
     QString text = m_tipText;
     text.replace(QChar(10), QStringLiteral("<br>"));
+    try {
+        text = StringMod::WrapRtl(text);
+    } catch (...) {
+        // Without the language list the text keeps its own direction.
+    }
     m_doc.setHtml(text);
 
     // The page is as wide as its longest line, as a shrink-to-fit box would be.

@@ -1,6 +1,7 @@
 #include "controls/SelectDataFolderPathFrm.h"
 
 #include "controls/BrowseForFolder.h"
+#include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "platform/Paths.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
@@ -91,9 +91,15 @@ SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(pare
     place(Label1, 135, 960, 6000, 270);
     fitWidth(Label1);
 
-    NewLocationTxt = new QLineEdit(this);
-    NewLocationTxt->setReadOnly(true);
-    NewLocationTxt->setStyleSheet(QStringLiteral("background: white;"));
+    NewLocationTxt = new HtmlTextBox(this);
+    NewLocationTxt->setBackColor(0xFFFFFF);
+    NewLocationTxt->setLocked(true);
+    NewLocationTxt->loadControls();
+    // Esc typed in the box asks the window to close.
+    connect(NewLocationTxt, &HtmlTextBox::KeyPress, this, [this](qint16 key) {
+        if (key == 27)
+            close();
+    });
     place(NewLocationTxt, 135, 1440, 6270, 465);
 
     BrowseCMD = new cmd(this);
@@ -167,7 +173,7 @@ bool SelectDataFolderPathFrm::IsSystemFolder(const QString& path) {
 }
 
 QString SelectDataFolderPathFrm::NewLocation() const {
-    return NewLocationTxt->text();
+    return NewLocationTxt->Text();
 }
 
 void SelectDataFolderPathFrm::setNewLocation(const QString& path) {

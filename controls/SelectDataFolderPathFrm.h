@@ -4,9 +4,9 @@
 #include <QString>
 
 class cmd;
+class HtmlTextBox;
 class NewCMD;
 class QLabel;
-class QLineEdit;
 
 // The window that points the program at a data folder moved elsewhere ("ZorvekData"). Ok with another
 // folder switches BaseMod's paths, prepares the media folder, stores Setting\DataPath and sets
@@ -38,7 +38,7 @@ public:
 
     cmd* Label3 = nullptr;
     QLabel* Label1 = nullptr;
-    QLineEdit* NewLocationTxt = nullptr;
+    HtmlTextBox* NewLocationTxt = nullptr;
     cmd* BrowseCMD = nullptr;
     NewCMD* SaveCMD = nullptr;
     NewCMD* CancelCmd = nullptr;

@@ -1,6 +1,7 @@
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
 
 #include "controls/BrowseForFolder.h"
+#include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "platform/Paths.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
@@ -78,9 +78,15 @@ SelectDefaultDataStorageLocationFrm::SelectDefaultDataStorageLocationFrm(QWidget
     place(Label1, 75, 360, 4680, 270);
     fitWidth(Label1);
 
-    NewLocationTxt = new QLineEdit(this);
-    NewLocationTxt->setReadOnly(true);
-    NewLocationTxt->setStyleSheet(QStringLiteral("background: white;"));
+    NewLocationTxt = new HtmlTextBox(this);
+    NewLocationTxt->setBackColor(0xFFFFFF);
+    NewLocationTxt->setLocked(true);
+    NewLocationTxt->loadControls();
+    // Esc typed in the box asks the window to close.
+    connect(NewLocationTxt, &HtmlTextBox::KeyPress, this, [this](qint16 key) {
+        if (key == 27)
+            close();
+    });
     place(NewLocationTxt, 75, 825, 6270, 465);
 
     BrowseCMD = new cmd(this);
@@ -125,7 +131,7 @@ QString SelectDefaultDataStorageLocationFrm::ProposedDataPath() {
 }
 
 QString SelectDefaultDataStorageLocationFrm::NewLocation() const {
-    return NewLocationTxt->text();
+    return NewLocationTxt->Text();
 }
 
 void SelectDefaultDataStorageLocationFrm::setNewLocation(const QString& path) {

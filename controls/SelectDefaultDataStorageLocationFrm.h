@@ -4,9 +4,9 @@
 #include <QString>
 
 class cmd;
+class HtmlTextBox;
 class NewCMD;
 class QLabel;
-class QLineEdit;
 
 // The first-start window that chooses the data folder. The main window puts its proposal
 // (ProposedDataPath) into BaseMod::DataPath and shows this window modally; it closes only through Ok,
@@ -28,7 +28,7 @@ public:
     void SaveCMD_Click();
 
     QLabel* Label1 = nullptr;
-    QLineEdit* NewLocationTxt = nullptr;
+    HtmlTextBox* NewLocationTxt = nullptr;
     cmd* BrowseCMD = nullptr;
     NewCMD* SaveCMD = nullptr;
 

@@ -1,4 +1,5 @@
 #include "controls/BrowseForFolder.h"
+#include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/SelectDataFolderPathFrm.h"
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
@@ -148,7 +149,7 @@ void tst_DataFolder::firstStartBrowseAddsZorvekData() {
 
     // Enter runs Ok: the browsed folder is created (one level) and stored.
     window.setNewLocation(root() + "Data/ZorvekData/");
-    QTest::keyClick(window.NewLocationTxt, Qt::Key_Return);
+    QTest::keyClick(window.NewLocationTxt->input(), Qt::Key_Return);
     QVERIFY(!window.isVisible());
     QVERIFY(QFileInfo(root() + "Data/ZorvekData/J").isDir());
     QCOMPARE(dataPathSetting(), root() + "Data/ZorvekData/");
@@ -297,13 +298,13 @@ void tst_DataFolder::changeWindowKeys() {
     window.setNewLocation(root() + "B/ZorvekData/");
 
     // An Enter released here that went down elsewhere does nothing; so does Shift+Enter.
-    QTest::keyRelease(window.NewLocationTxt, Qt::Key_Return);
+    QTest::keyRelease(window.NewLocationTxt->input(), Qt::Key_Return);
     QVERIFY(window.isVisible());
-    QTest::keyClick(window.NewLocationTxt, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(window.NewLocationTxt->input(), Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(window.isVisible());
     QVERIFY(dataPathSetting().isEmpty());
 
-    QTest::keyClick(window.NewLocationTxt, Qt::Key_Return);
+    QTest::keyClick(window.NewLocationTxt->input(), Qt::Key_Return);
     QVERIFY(!window.isVisible());
     QVERIFY(window.ReloadAllCardSetsAfterChangingDataFolderLocation);
 
@@ -311,7 +312,7 @@ void tst_DataFolder::changeWindowKeys() {
     SelectDataFolderPathFrm second;
     second.show();
     second.setNewLocation(root() + "A/ZorvekData/");
-    QTest::keyClick(second.NewLocationTxt, Qt::Key_Escape);
+    QTest::keyClick(second.NewLocationTxt->input(), Qt::Key_Escape);
     QVERIFY(!second.isVisible());
     QCOMPARE(BaseMod::DataPath, root() + "B/ZorvekData/");
 }
