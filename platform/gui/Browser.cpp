@@ -351,6 +351,12 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
         emit loadFinished(ok);
     });
 
+    // A page whose renderer died answers no script; callers get their failure at once instead of
+    // waiting out the time limit, until the next load starts a new renderer.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_loaded = false;
+        m_rendererGone = true;
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Browser::releasePage);
 
     m_view->installEventFilter(this);
@@ -381,6 +387,7 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
     if (!m_page)
         return false;
     const int generation = ++m_generation;
+    m_rendererGone = false;
     m_baseFolder = baseFolder;
     m_interceptor->folders = QStringList{canonicalFolder(baseFolder)};
     for (const QString& folder : std::as_const(m_extraFolders))
@@ -464,7 +471,7 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
     };
     auto answer = std::make_shared<Answer>();
     QPointer<Browser> self(this);
-    if (!m_page) {
+    if (!m_page || m_rendererGone) {
         if (ok)
             *ok = false;
         return QVariant();
@@ -473,7 +480,7 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
         answer->value = value;
         answer->done = true;
     });
-    const bool done = waitFor(self, timeoutMs, [&] { return answer->done; });
+    const bool done = waitFor(self, timeoutMs, [&] { return answer->done || m_rendererGone; }) && answer->done;
     if (ok)
         *ok = done;
     return done ? answer->value : QVariant();

@@ -229,6 +229,7 @@ private:
     bool m_loadStarted = false;
     bool m_loadDone = false;
     bool m_loadOk = false;
+    bool m_rendererGone = false;
     bool m_fileDrops = false;
     bool m_inPopup = false;
     int m_overhangLeftTop = 0;
