@@ -106,7 +106,11 @@ void NewCMD::DrawPicture(const Picture& picture) {
         topLeft.setX(rightEdge - size.width());
         icon = icon.mirrored(true, false);
     }
+    // Face OR NOT icon, taken per channel as a screen blend of the inverted icon: the same for pure
+    // black and white (and any channel at 0 or 255), and smooth on an icon's antialiased edges where a
+    // bitwise OR would leave coloured fringes.
+    icon.invertPixels(QImage::InvertRgb);
     QPainter painter(&m_surface);
-    painter.setCompositionMode(QPainter::RasterOp_NotSourceOrDestination); // dest OR NOT source
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
     painter.drawImage(topLeft, icon);
 }
