@@ -29,10 +29,11 @@ QString escaped(const QString& text) {
 
 QString PictureImgTag(const QString& fileName) {
     const QString q = QStringLiteral("\"");
-    return QStringLiteral("<img src=") + q +
-           escaped(folderAddress(BaseMod::DataPath + QStringLiteral("J/")) + fileName) + q + QStringLiteral(" alt = ") +
-           q + QStringLiteral("J") + q + QStringLiteral(" style=") + q + QStringLiteral("float: left; clear: left;") +
-           q + QStringLiteral("/>");
+    const QString folder = BaseMod::DataPath.isEmpty() ? QStringLiteral("file:///J/")
+                                                       : folderAddress(BaseMod::DataPath + QStringLiteral("J/"));
+    return QStringLiteral("<img src=") + q + escaped(folder + fileName) + q + QStringLiteral(" alt = ") + q +
+           QStringLiteral("J") + q + QStringLiteral(" style=") + q + QStringLiteral("float: left; clear: left;") + q +
+           QStringLiteral("/>");
 }
 
 QString MediaIconImgTag(const QString& fileName, qint32 iconKind) {

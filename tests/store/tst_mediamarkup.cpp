@@ -47,6 +47,11 @@ void tst_MediaMarkup::pictureTag() {
     QCOMPARE(FileHandlingMod::PictureImgTag("pic.jpg"),
              "<img src=\"" + folder + "pic.jpg\" alt = \"J\" style=\"float: left; clear: left;\"/>");
     QVERIFY(folder.startsWith("file:///") && folder.endsWith("/ZorvekData/J/"));
+    BaseMod::SetDataPath(QString());
+    QCOMPARE(FileHandlingMod::PictureImgTag("p.png"),
+             QString("<img src=\"file:///J/p.png\" alt = \"J\" style=\"float: left; clear: left;\"/>"));
+    QCOMPARE(FileHandlingMod::MediaIconImgTag("a.mp3", 2),
+             QString("<img src=\"file:///audio.png\"style=\"max-width: 24px; max-height: 24px;\"alt = \"M, a.mp3\"/>"));
 }
 
 void tst_MediaMarkup::markerTags() {
