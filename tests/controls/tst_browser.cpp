@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void largeDocumentsLoad();
     void reloadGivesOneFreshPage();
     void editingCommandsWorkFromOurWorld();
+    void destroyedWhileWaiting();
 
 private:
     QWidget m_window;
@@ -227,6 +229,20 @@ void tst_Browser::editingCommandsWorkFromOurWorld() {
     QTRY_VERIFY(std::any_of(events.begin(), events.end(), [](const BrowserEvent& e) {
         return e.value(QStringLiteral("type")).toString() == QLatin1String("selectionchange");
     }));
+}
+
+void tst_Browser::destroyedWhileWaiting() {
+    // A window closed by a handler that runs while the control waits: the wait ends, nothing crashes.
+    auto* doomed = new Browser;
+    QTimer::singleShot(0, doomed, [doomed] { doomed->deleteLater(); });
+    QVERIFY(!doomed->loadHtml(QStringLiteral("<html><body>x</body></html>")));
+
+    auto* second = new Browser;
+    QVERIFY(second->loadHtml(QStringLiteral("<html><body>x</body></html>")));
+    QTimer::singleShot(0, second, [second] { delete second; });
+    bool ok = true;
+    second->evaluate(QStringLiteral("new Promise(function(){})"), &ok, 5000);
+    QVERIFY(!ok);
 }
 
 QTEST_MAIN(tst_Browser)
