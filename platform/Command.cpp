@@ -29,6 +29,10 @@ Command& Command::operator=(Command&& other) noexcept {
     return *this;
 }
 
+bool Command::isUsable() const {
+    return m_stmt && m_conn && m_conn->db;
+}
+
 qint32 Command::parameterCount() const {
     return m_stmt ? sqlite3_bind_parameter_count(m_stmt) : 0;
 }
@@ -98,6 +102,33 @@ bool Command::execute() {
     sqlite3_reset(m_stmt);
     m_error.clear();
     return true;
+}
+
+bool Command::executeSelect(QVector<QVariant>* values, qint32 maxRows) {
+    if (!m_stmt || !m_conn || !m_conn->db) {
+        m_error = QStringLiteral("the command is not usable: no open database");
+        return false;
+    }
+    const int columns = sqlite3_column_count(m_stmt);
+    int rc = SQLITE_DONE;
+    for (qint32 rows = 0; maxRows < 0 || rows < maxRows; ++rows) {
+        rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW)
+            break;
+        for (int i = 0; i < columns; ++i)
+            values->append(detail::columnValue(m_stmt, i));
+    }
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (!ok)
+        m_error = detail::errorText(m_conn->db);
+    sqlite3_reset(m_stmt);
+    if (ok)
+        m_error.clear();
+    return ok;
+}
+
+qint32 Command::columnCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
 }
 
 bool SelectCommand::bindValue(int parameter, const QVariant& value) {

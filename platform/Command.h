@@ -29,6 +29,8 @@ public:
     Command& operator=(const Command&) = delete;
 
     bool isValid() const { return m_stmt != nullptr; }
+    // Valid and its connection still open (a kept command outlives a close of its database).
+    bool isUsable() const;
     QString error() const { return m_error; }
     qint32 parameterCount() const;
 
@@ -43,6 +45,11 @@ public:
 
     // Runs the statement once with the bound values.
     bool execute();
+    // For a SELECT run again and again: runs it with the bound values and appends the values of
+    // up to maxRows rows (-1: all), row after row, columnCount() values a row, to values (read as
+    // in Recordset). No row is no failure; false only when it fails (error() tells).
+    bool executeSelect(QVector<QVariant>* values, qint32 maxRows = -1);
+    qint32 columnCount() const;
 
 private:
     friend class Database;

@@ -42,6 +42,12 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS [IX_Table1_SetSchedule] ON [Table1] ([CardSetID], [SuspendedCard], [Due_Date], "
     "[Addition_Date] DESC, [Stars], [Last_Study_Date])",
     "CREATE INDEX IF NOT EXISTS [IX_Table1_Front] ON [Table1] ([Card_Front_Plain_Text] COLLATE NOCASE)",
+    // The next-card choice and the counts of one class: new and one-star cards by their Stars
+    // value in due order (partial, so queries that are not about those two classes keep to the
+    // schedule index); cards studied at least once, and all cards of a set, by the narrowest.
+    "CREATE INDEX IF NOT EXISTS [IX_Table1_SetNewAgain] ON [Table1] ([CardSetID], [SuspendedCard], [Stars], "
+    "[Due_Date], [Addition_Date] DESC, [Last_Study_Date]) WHERE Stars=0 OR Stars=1",
+    "CREATE INDEX IF NOT EXISTS [IX_Table1_SetStudied] ON [Table1] ([CardSetID], [Last_Study_Date])",
     "CREATE INDEX IF NOT EXISTS [IX_StatisticsTable_SetDay] ON [StatisticsTable] ([CardSetID], [StudyDate])",
 };
 

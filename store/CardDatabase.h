@@ -55,6 +55,10 @@ void CloseListsRS();
 //                          "WHERE CardSetID=n AND SuspendedCard=0 ORDER BY Due_Date ASC,
 //                          Addition_Date DESC" runs on it without a sort;
 //   IX_Table1_Front        Table1 (Card_Front_Plain_Text COLLATE NOCASE): the LIKE front searches;
+//   IX_Table1_SetNewAgain  Table1 (CardSetID, SuspendedCard, Stars, Due_Date, Addition_Date DESC,
+//                          Last_Study_Date) WHERE Stars=0 OR Stars=1: new and one-star cards of a set
+//                          in due order (queries must say "Stars=0" or "Stars=1" to use it);
+//   IX_Table1_SetStudied   Table1 (CardSetID, Last_Study_Date): all cards and studied cards of a set;
 //   IX_StatisticsTable_SetDay  StatisticsTable (CardSetID, StudyDate): today's row of a set.
 void UpgradeCardDatabase(platform::Database& db);
 

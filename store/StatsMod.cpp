@@ -3,17 +3,22 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
+#include "store/HotQuery.h"
 
 namespace StatsMod {
 
 TodayStudyCounts GetStatisticsToday(qint32 cardSetId) {
     TodayStudyCounts counts;
     const QString today = platform::Clock::Today().toString(QStringLiteral("yyyyMMdd"));
-    platform::Recordset rs = NewDBFunctionsMod::CardDb().openRecordset(
-        QStringLiteral("SELECT * FROM StatisticsTable WHERE CardSetID=%1 AND StudyDate=%2").arg(cardSetId).arg(today));
-    if (!rs.eof()) {
-        counts.NewCards = qint32(rs.value(QStringLiteral("NewCards")).toLongLong());
-        counts.DueCards = qint32(rs.value(QStringLiteral("DueCards")).toLongLong());
+    // Read for every next card of a study session: a kept statement.
+    QVector<QVariant> row;
+    if (HotQuery::QueryRows(NewDBFunctionsMod::CardDb(),
+                            QStringLiteral("SELECT NewCards, DueCards FROM StatisticsTable WHERE CardSetID=?1 AND "
+                                           "StudyDate=?2 LIMIT 1"),
+                            {cardSetId, today}, &row) &&
+        row.size() == 2) {
+        counts.NewCards = qint32(row.at(0).toLongLong());
+        counts.DueCards = qint32(row.at(1).toLongLong());
     }
     return counts;
 }

@@ -1,0 +1,125 @@
+#include "store/CardSetStatus.h"
+
+#include "store/CardClassQueries.h"
+#include "store/CardDatabase.h"
+#include "store/CardSets.h"
+#include "store/StatsMod.h"
+
+namespace NewDBFunctionsMod {
+
+namespace {
+
+using namespace cardclasses;
+
+qint32 remainingToday(qint32 limit, qint32 available, qint32 doneToday) {
+    if (doneToday >= limit)
+        return 0;
+    const qint64 remaining = qint64(limit) - qint64(doneToday);
+    return remaining < available ? qint32(remaining) : available;
+}
+
+// One class count; false when the query failed.
+bool count(const char* index, const char* condition, qint32 setId, const Stamps& stamps, qint32* result) {
+    QVariant value;
+    if (!QueryValue(CardDb(), CountSql(index, condition), {setId, stamps.now, stamps.today}, &value))
+        return false;
+    *result = qint32(value.toLongLong());
+    return true;
+}
+
+bool exists(const char* index, const char* condition, qint32 setId, const Stamps& stamps, bool* result) {
+    QVariant value;
+    if (!QueryValue(CardDb(), ExistsSql(index, condition), {setId, stamps.now, stamps.today}, &value))
+        return false;
+    *result = !value.isNull();
+    return true;
+}
+
+} // namespace
+
+qint32 CalculateActualNewCards2StudyNow(qint32 Limit, qint32 Available, qint32 DoneToday) {
+    return remainingToday(Limit, Available, DoneToday);
+}
+
+qint32 CalculateActualDueCards2StudyNow(qint32 Limit, qint32 Available, qint32 DoneToday) {
+    return remainingToday(Limit, Available, DoneToday);
+}
+
+CardSetInfo GetCardSetInfo(qint32 CardSetID, bool Quick) {
+    CardSetInfo info;
+    const HotQuery::ReadBatch batch(CardDb());
+    const CardSetSettings settings = GetCardSetSettings(CardSetID);
+    const StatsMod::TodayStudyCounts today = StatsMod::GetStatisticsToday(CardSetID);
+    const Stamps stamps = CurrentStamps();
+
+    // The full counts get the total from the studied cards and the rest, which reads the set's
+    // cards once instead of twice (every text is either above "0" or not; NULL is counted apart).
+    qint32 total = 0, studied = 0;
+    if (Quick) {
+        if (!count(kAllIndex, kAll, CardSetID, stamps, &total))
+            return info;
+    } else {
+        qint32 notStudied = 0, noStamp = 0;
+        if (!count(kStudiedIndex, kStudied, CardSetID, stamps, &studied) ||
+            !count(kStudiedIndex, kNotStudied, CardSetID, stamps, &notStudied) ||
+            !count(kStudiedIndex, kNoStudyStamp, CardSetID, stamps, &noStamp))
+            return info;
+        total = studied + notStudied + noStamp;
+    }
+    info.TotalCards = total;
+    info.ID = CardSetID;
+    info.NumberOfCardsToRevisionTxt = settings.NumberOfCardsToRevisionTxt;
+    info.NumberOfCardsToStudyTxt = settings.NumberOfCardsToStudyTxt;
+    info.NewCardsStudiedToday = today.NewCards;
+    info.ReviewCardsStudiedToday = today.DueCards;
+
+    if (!count(kNewIndex, kNew, CardSetID, stamps, &info.NewCardsAvailable) ||
+        !count(kDueIndex, kDue, CardSetID, stamps, &info.DueCardsAvailable))
+        return info;
+    info.NewCardsLeftToday = CalculateActualNewCards2StudyNow(info.NumberOfCardsToStudyTxt, info.NewCardsAvailable,
+                                                              info.NewCardsStudiedToday);
+    info.ReviewCardsLeftToday = CalculateActualDueCards2StudyNow(info.NumberOfCardsToRevisionTxt,
+                                                                 info.DueCardsAvailable, info.ReviewCardsStudiedToday);
+    qint32 again = 0;
+    if (!count(kAgainIndex, kAgain, CardSetID, stamps, &again))
+        return info;
+    if (info.NumberOfCardsToRevisionTxt > 0)
+        info.AgainCardsDueNow = again;
+    info.HasWorkNow = info.AgainCardsDueNow > 0 || info.ReviewCardsLeftToday > 0 || info.NewCardsLeftToday > 0;
+
+    if (!Quick) {
+        if (!count(kAheadIndex, kAhead, CardSetID, stamps, &info.ReviewAheadCardsAvailable))
+            return info;
+        info.StudiedCards = studied;
+    }
+    return info;
+}
+
+bool CheckCardSetStatus4IntroFrm(qint32 CardSetID) {
+    // Only whether there is work: a class needs one card, not its count. While today's count is
+    // below the limit, the remaining-today rule is above 0 exactly when a card is available.
+    const HotQuery::ReadBatch batch(CardDb());
+    const CardSetSettings settings = GetCardSetSettings(CardSetID);
+    const Stamps stamps = CurrentStamps();
+    bool found = false;
+    if (settings.NumberOfCardsToRevisionTxt > 0) {
+        if (!exists(kAgainIndex, kAgain, CardSetID, stamps, &found))
+            return false;
+        if (found)
+            return true;
+    }
+    const StatsMod::TodayStudyCounts today = StatsMod::GetStatisticsToday(CardSetID);
+    if (today.DueCards < settings.NumberOfCardsToRevisionTxt) {
+        if (!exists(kDueIndex, kDue, CardSetID, stamps, &found))
+            return false;
+        if (found)
+            return true;
+    }
+    if (today.NewCards < settings.NumberOfCardsToStudyTxt) {
+        const std::optional<qint32> first = FirstNewCard(CardSetID, stamps);
+        return first && *first != -1;
+    }
+    return false;
+}
+
+} // namespace NewDBFunctionsMod

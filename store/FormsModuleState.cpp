@@ -1,0 +1,9 @@
+#include "store/FormsModuleState.h"
+
+namespace FormsModule {
+
+NewDBFunctionsMod::CardSetSettings CurrentCardSet;
+NewDBFunctionsMod::CardSetInfo CurrentCardSetStatus;
+qint32 StudyKind = -1;
+
+} // namespace FormsModule
