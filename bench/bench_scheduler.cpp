@@ -117,6 +117,26 @@ void BM_NextCardSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_NextCardSteps)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+// The counts of GetCardSetInfo alone, in one read transaction: 0 all cards, 1 studied, 2 not
+// studied, 3 new, 4 due, 5 one-star, 6 review ahead.
+void BM_CountSteps(benchmark::State& state) {
+    using namespace cardclasses;
+    Store* s = store(state);
+    const qint32 set = s->firstSet + 3;
+    const Stamps stamps = CurrentStamps();
+    const char* const classes[][2] = {{kAllIndex, kAll},    {kStudiedIndex, kStudied}, {kStudiedIndex, kNotStudied},
+                                      {kNewIndex, kNew},    {kDueIndex, kDue},         {kAgainIndex, kAgain},
+                                      {kAheadIndex, kAhead}};
+    const auto& c = classes[state.range(0)];
+    const QString sql = CountSql(c[0], c[1]);
+    HotQuery::ReadBatch batch(NewDBFunctionsMod::CardDb());
+    QVariant value;
+    for (auto _ : state)
+        QueryValue(NewDBFunctionsMod::CardDb(), sql, {set, stamps.now, stamps.today}, &value);
+    state.counters["cards"] = double(value.toLongLong());
+}
+BENCHMARK(BM_CountSteps)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 void BM_GetCardSetInfo(benchmark::State& state) {
     Store* s = store(state);
     const bool quick = state.range(0) != 0;
