@@ -16,30 +16,55 @@
 
 namespace testsupport {
 
+// The session counters as lang.db ships them.
+inline QString studyTableScript() {
+    return QStringLiteral(
+        "CREATE TABLE [StudyTable] ([ID] INTEGER PRIMARY KEY NOT NULL, [TYPE] TEXT, [VALUE] INTEGER DEFAULT 0);"
+        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (1, 'NEW', 0);"
+        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (2, 'DUE', 0);"
+        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (3, 'AGAIN', 0)");
+}
+
 inline bool createLanguageDatabase(const QString& file) {
     platform::Database db;
     if (!db.createDatabase(file, GraphicsModule::LanguageDatabasePassPhrase()))
         return false;
-    return db.execute(QStringLiteral(
-        "CREATE TABLE [LangNamesT] ([ID] INTEGER PRIMARY KEY NOT NULL, [langEn] TEXT, [CC] TEXT, [langName] TEXT);"
-        "CREATE TABLE [StudyTable] ([ID] INTEGER PRIMARY KEY NOT NULL, [TYPE] TEXT, [VALUE] INTEGER DEFAULT 0);"
-        "CREATE TABLE [SubT1] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, [CaptionText] TEXT);"
-        "CREATE TABLE [SubT2] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, [CaptionText] TEXT);"
-        "CREATE TABLE [DBFilesTable] ([text] TEXT);"
-        "CREATE TABLE [ActualFilesTable] ([text] TEXT);"
-        "INSERT INTO [LangNamesT] VALUES (1, 'English', 'en', 'English');"
-        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (1, 'NEW', 0);"
-        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (2, 'DUE', 0);"
-        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (3, 'AGAIN', 0)"));
+    return db.execute(
+        QStringLiteral("CREATE TABLE [LangNamesT] ([ID] INTEGER PRIMARY KEY NOT NULL, [langEn] TEXT, [CC] TEXT, "
+                       "[langName] TEXT);"
+                       "CREATE TABLE [SubT1] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, "
+                       "[CaptionText] TEXT);"
+                       "CREATE TABLE [SubT2] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, "
+                       "[CaptionText] TEXT);"
+                       "CREATE TABLE [DBFilesTable] ([text] TEXT);"
+                       "CREATE TABLE [ActualFilesTable] ([text] TEXT);"
+                       "INSERT INTO [LangNamesT] VALUES (1, 'English', 'en', 'English');") +
+        studyTableScript());
+}
+
+// What a new card database holds: no card set, or the 21 default sets of a first start.
+enum class Schema { Empty, DefaultCardSets };
+
+// Opens the card database in dataPath (which must exist, with its "J/" folder) as the program-wide
+// connection, creating it with the given schema when missing.
+inline void openCardDatabase(const QString& dataPath, Schema schema = Schema::Empty) {
+    if (schema == Schema::Empty)
+        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
+                              QStringLiteral("Yes"));
+    BaseMod::SetDataPath(dataPath);
+    NewDBFunctionsMod::ConnectListsRS();
+}
+
+// Opens programFolder's lang.db as the program-wide language database.
+inline void openLanguageDatabase(const QString& programFolder) {
+    BaseMod::AppFolder = programFolder;
+    StringMod::ConnectTovConfigDB();
 }
 
 // Opens the store in dataPath (which must exist, with its "J/" folder) and programFolder.
 inline void openCardStore(const QString& dataPath, const QString& programFolder) {
-    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"), QStringLiteral("Yes"));
-    BaseMod::SetDataPath(dataPath);
-    BaseMod::AppFolder = programFolder;
-    NewDBFunctionsMod::ConnectListsRS();
-    StringMod::ConnectTovConfigDB();
+    openCardDatabase(dataPath);
+    openLanguageDatabase(programFolder);
 }
 
 inline void closeCardStore() {
@@ -47,9 +72,23 @@ inline void closeCardStore() {
     NewDBFunctionsMod::CloseListsRS();
 }
 
-struct CardStore {
+// Settings and a data folder with its card database, opened as the program-wide connection for the
+// life of the object.
+struct CardDatabaseStore {
     TempSettings settings;
     TempDataFolder folder;
+
+    explicit CardDatabaseStore(Schema schema = Schema::Empty) { openCardDatabase(folder.dataPath(), schema); }
+    ~CardDatabaseStore() {
+        NewDBFunctionsMod::CloseListsRS();
+        BaseMod::SetDataPath(QString());
+    }
+    CardDatabaseStore(const CardDatabaseStore&) = delete;
+    CardDatabaseStore& operator=(const CardDatabaseStore&) = delete;
+};
+
+// The card database with a lang.db of the shipped shape in a temporary program folder.
+struct CardStore : CardDatabaseStore {
     QTemporaryDir programDir;
     QString oldAppFolder = BaseMod::AppFolder;
     bool ok = false;
@@ -58,13 +97,12 @@ struct CardStore {
         const QString program = programDir.path() + QLatin1Char('/');
         if (!createLanguageDatabase(program + QStringLiteral("lang.db")))
             return;
-        openCardStore(folder.dataPath(), program);
+        openLanguageDatabase(program);
         ok = NewDBFunctionsMod::CardDb().isOpen() && StringMod::LanguageDb().isOpen();
     }
     ~CardStore() {
-        closeCardStore();
+        StringMod::CloseLanguageDatabase();
         BaseMod::AppFolder = oldAppFolder;
-        BaseMod::SetDataPath(QString());
     }
     QString media() const { return folder.mediaFolder(); }
 };

@@ -5,11 +5,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Database.h"
-#include "platform/Settings.h"
-#include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/LanguageDatabase.h"
-#include "tests/support/TestSupport.h"
+#include "tests/store/CardStoreFixture.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -35,31 +33,18 @@ struct CardRow {
     int suspended = 0;
 };
 
-struct Store {
-    testsupport::TempSettings settings;
-    testsupport::TempDataFolder folder;
+struct Store : testsupport::CardDatabaseStore {
     QTemporaryDir langFolder;
 
     Store() {
-        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
-                              QStringLiteral("Yes"));
-        BaseMod::SetDataPath(folder.dataPath());
-        NewDBFunctionsMod::ConnectListsRS();
-        // The shipped shape of the session counters.
+        // The session counters alone, in a language database without a key.
         StringMod::LanguageDatabaseConnection = std::make_shared<platform::Database>();
         platform::Database& lang = *StringMod::LanguageDatabaseConnection;
         if (!lang.createDatabase(langFolder.path() + QStringLiteral("/lang.db"), QString()) ||
-            !lang.execute(QStringLiteral(
-                "CREATE TABLE [StudyTable] ([ID] INTEGER PRIMARY KEY NOT NULL, [TYPE] TEXT, [VALUE] INTEGER DEFAULT 0);"
-                "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (1, 'NEW', 0);"
-                "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (2, 'DUE', 0);"
-                "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (3, 'AGAIN', 0)")))
+            !lang.execute(testsupport::studyTableScript()))
             qWarning("language database: %s", qPrintable(lang.lastError()));
     }
-    ~Store() {
-        StringMod::CloseLanguageDatabase();
-        NewDBFunctionsMod::CloseListsRS();
-    }
+    ~Store() { StringMod::CloseLanguageDatabase(); }
     platform::Database& db() { return NewDBFunctionsMod::CardDb(); }
 
     qint32 addSet(int newLimit, int reviewLimit) {
@@ -102,6 +87,18 @@ struct Store {
                 .arg(dueValue)
                 .arg(againValue));
     }
+};
+
+// Sunday 10 March 2024, 12:00.
+inline const QDateTime kNoon{QDate(2024, 3, 10), QTime(12, 0)};
+
+// The store with its clock fixed at `now` and one card set of the given daily limits.
+struct OneSetStore : Store {
+    const QDateTime now;
+    testsupport::FixedClock clock;
+    const qint32 set;
+    explicit OneSetStore(int newLimit = 5, int reviewLimit = 10, const QDateTime& at = kNoon)
+        : now(at), clock(at), set(addSet(newLimit, reviewLimit)) {}
 };
 
 // A stamp near the interesting boundaries of now: "0", NULL now and then, the minutes around now,

@@ -3,7 +3,7 @@
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
-#include "tests/support/TestSupport.h"
+#include "tests/store/CardStoreFixture.h"
 
 #include <QtTest>
 
@@ -12,14 +12,8 @@ using namespace NewDBFunctionsMod;
 namespace {
 
 // A card database with the 21 default sets, opened as the shared connection.
-struct Store {
-    testsupport::TempSettings settings;
-    testsupport::TempDataFolder folder;
-    Store() {
-        BaseMod::SetDataPath(folder.dataPath());
-        ConnectListsRS();
-    }
-    ~Store() { CloseListsRS(); }
+struct Store : testsupport::CardDatabaseStore {
+    Store() : CardDatabaseStore(testsupport::Schema::DefaultCardSets) {}
 };
 
 qint32 count(const QString& sql) {

@@ -117,11 +117,10 @@ void tst_CardSetStatus::remainingToday() {
 }
 
 void tst_CardSetStatus::eachClassCounted() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(14, 30, 20));
-    testsupport::FixedClock clock(now);
+    OneSetStore store(5, 10, QDateTime(QDate(2024, 3, 10), QTime(14, 30, 20)));
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     const QString today = dayStamp(now.date()), yesterday = dayStamp(now.date().addDays(-1));
-    const qint32 set = store.addSet(5, 10);
     const qint32 other = store.addSet(5, 10);
     const QString dueNow = minuteStamp(now), past = minuteStamp(now.addSecs(-3600)),
                   later = minuteStamp(now.addSecs(60));
@@ -161,17 +160,16 @@ void tst_CardSetStatus::eachClassCounted() {
 }
 
 void tst_CardSetStatus::addedTodayBecomesNewTomorrow() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(23, 59, 59));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store(5, 10, QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)));
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     store.addCard({set, "0", "0", dayStamp(now.date()), 0, 0});
     CardSetInfo info = GetCardSetInfo(set, false);
     QCOMPARE(info.TotalCards, 1);
     QCOMPARE(info.NewCardsAvailable, 0);
     QVERIFY(!info.HasWorkNow);
     QVERIFY(!CheckCardSetStatus4IntroFrm(set));
-    clock.set(now.addSecs(1));
+    store.clock.set(now.addSecs(1));
     info = GetCardSetInfo(set, false);
     QCOMPARE(info.NewCardsAvailable, 1);
     QCOMPARE(info.NewCardsLeftToday, 1);
@@ -180,14 +178,13 @@ void tst_CardSetStatus::addedTodayBecomesNewTomorrow() {
 }
 
 void tst_CardSetStatus::oneStarCardsWaitForTheirMinute() {
-    Store store;
     const QDateTime rated(QDate(2024, 3, 10), QTime(23, 55, 0));
-    testsupport::FixedClock clock(rated.addSecs(9 * 60 + 59));
-    const qint32 set = store.addSet(0, 10);
+    OneSetStore store(0, 10, rated.addSecs(9 * 60 + 59));
+    const qint32 set = store.set;
     store.addCard({set, dayStamp(rated.date()), minuteStamp(rated.addSecs(600)), "20240101", 1, 0});
     QCOMPARE(GetCardSetInfo(set, true).AgainCardsDueNow, 0);
     QVERIFY(!CheckCardSetStatus4IntroFrm(set));
-    clock.set(rated.addSecs(600)); // 00:05 of the next day: its minute has come
+    store.clock.set(rated.addSecs(600)); // 00:05 of the next day: its minute has come
     const CardSetInfo info = GetCardSetInfo(set, true);
     QCOMPARE(info.AgainCardsDueNow, 1);
     QVERIFY(info.HasWorkNow);
@@ -195,10 +192,9 @@ void tst_CardSetStatus::oneStarCardsWaitForTheirMinute() {
 }
 
 void tst_CardSetStatus::reviewLimitZeroHidesOneStarCards() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 0);
+    OneSetStore store(5, 0);
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     for (int i = 0; i < 3; ++i)
         store.addCard({set, dayStamp(now.date()), minuteStamp(now.addSecs(-600)), "20240101", 1, 0});
     store.addCard({set, "20240301", minuteStamp(now.addSecs(-600)), "20240101", 3, 0});
@@ -212,10 +208,9 @@ void tst_CardSetStatus::reviewLimitZeroHidesOneStarCards() {
 }
 
 void tst_CardSetStatus::quickSkipsTwoCountsOnly() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store;
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     store.addCard({set, "20240301", minuteStamp(now.addDays(2)), "20240101", 3, 0});  // ahead
     store.addCard({set, "20240301", minuteStamp(now.addDays(-2)), "20240101", 3, 0}); // due
     store.addCard({set, "0", "0", "20240101", 0, 0});                                 // new
@@ -228,10 +223,8 @@ void tst_CardSetStatus::quickSkipsTwoCountsOnly() {
 }
 
 void tst_CardSetStatus::moreThan16BitsOfOneClass() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(40000, 33000);
+    OneSetStore store(40000, 33000);
+    const qint32 set = store.set;
     QVERIFY(store.db().execute(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<40000) "
                        "INSERT INTO Table1 (CardSetID, Last_Study_Date, Due_Date, Addition_Date, Stars, SuspendedCard) "
@@ -253,7 +246,7 @@ void tst_CardSetStatus::moreThan16BitsOfOneClass() {
 
 void tst_CardSetStatus::missingSetAndClosedDatabase() {
     Store store;
-    testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
+    testsupport::FixedClock clock(kNoon);
     CardSetInfo missing = GetCardSetInfo(999, false);
     QCOMPARE(missing.ID, 999);
     QCOMPARE(missing.TotalCards, 0);
@@ -275,7 +268,7 @@ void tst_CardSetStatus::missingSetAndClosedDatabase() {
 
 void tst_CardSetStatus::sameAsTheFiltersOnRandomCards() {
     Store store;
-    testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
+    testsupport::FixedClock clock(kNoon);
     for (quint32 seed = 1; seed <= 120; ++seed) {
         QRandomGenerator random(seed);
         const QDateTime moment = randomMoment(random);

@@ -5,7 +5,7 @@
 #include "store/MediaFileNames.h"
 #include "store/MediaFolder.h"
 #include "store/SessionMedia.h"
-#include "tests/support/TestSupport.h"
+#include "tests/store/CardStoreFixture.h"
 
 #include <QDir>
 #include <QtTest>
@@ -15,18 +15,9 @@ using NewDBFunctionsMod::CardDb;
 namespace {
 
 // A fresh settings store and data folder with an open card database; the session sets start empty.
-struct Store {
-    testsupport::TempSettings settings;
-    testsupport::TempDataFolder folder;
-    Store() {
-        BaseMod::SetDataPath(folder.dataPath());
-        FileHandlingMod::ResetSessionMediaFiles();
-        NewDBFunctionsMod::ConnectListsRS();
-    }
-    ~Store() {
-        NewDBFunctionsMod::CloseListsRS();
-        FileHandlingMod::ResetSessionMediaFiles();
-    }
+struct Store : testsupport::CardDatabaseStore {
+    Store() : CardDatabaseStore(testsupport::Schema::DefaultCardSets) { FileHandlingMod::ResetSessionMediaFiles(); }
+    ~Store() { FileHandlingMod::ResetSessionMediaFiles(); }
     QString media(const QString& name) const { return folder.mediaFolder() + name; }
     bool put(const QString& name) const { return testsupport::writeFile(media(name), name.toUtf8()); }
     bool has(const QString& name) const { return QFileInfo::exists(media(name)); }

@@ -3,7 +3,7 @@
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/NewCards.h"
-#include "tests/support/TestSupport.h"
+#include "tests/store/CardStoreFixture.h"
 
 #include <QtTest>
 
@@ -11,17 +11,7 @@ using namespace NewDBFunctionsMod;
 
 namespace {
 
-struct Store {
-    testsupport::TempSettings settings;
-    testsupport::TempDataFolder folder;
-    Store() {
-        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
-                              QStringLiteral("Yes"));
-        BaseMod::SetDataPath(folder.dataPath());
-        ConnectListsRS();
-    }
-    ~Store() { CloseListsRS(); }
-};
+using Store = testsupport::CardDatabaseStore;
 
 QStringList fronts(platform::Recordset rs) {
     QStringList list;

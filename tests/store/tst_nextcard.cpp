@@ -161,9 +161,8 @@ void tst_NextCard::studyTypeAllowed() {
     QFETCH(int, newToday);
     QFETCH(int, dueToday);
     QFETCH(QVector<bool>, allowed);
-    Store store;
-    testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store;
+    const qint32 set = store.set;
     QVERIFY(store.setToday(set, newToday, dueToday));
     Session session(kind, set, 5, 10);
     for (int type = 0; type <= 4; ++type)
@@ -171,10 +170,9 @@ void tst_NextCard::studyTypeAllowed() {
 }
 
 void tst_NextCard::typesByCounterWithTiesByRow() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store;
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     const qint32 fresh = store.addCard({set, "0", "0", "20240101", 0, 0});
     const qint32 due = store.addCard({set, "20240301", minuteStamp(now.addDays(-1)), "20240101", 3, 0});
     const qint32 again = store.addCard({set, dayStamp(now.date()), minuteStamp(now.addSecs(-60)), "20240101", 1, 0});
@@ -196,10 +194,9 @@ void tst_NextCard::typesByCounterWithTiesByRow() {
 }
 
 void tst_NextCard::plainKindsKeepTheDailyLimits() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store;
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     const qint32 fresh = store.addCard({set, "0", "0", "20240101", 0, 0});
     const qint32 again = store.addCard({set, dayStamp(now.date()), minuteStamp(now.addSecs(-60)), "20240101", 1, 0});
     const qint32 due = store.addCard({set, "20240301", minuteStamp(now.addDays(-1)), "20240101", 3, 0});
@@ -241,10 +238,9 @@ void tst_NextCard::plainKindsKeepTheDailyLimits() {
 }
 
 void tst_NextCard::reviewAheadOnly() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store;
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     store.addCard({set, "0", "0", "20240101", 0, 0});                                          // new
     store.addCard({set, "20240301", minuteStamp(now), "20240101", 3, 0});                      // due now
     store.addCard({set, dayStamp(now.date()), minuteStamp(now.addDays(1)), "20240101", 3, 0}); // studied today
@@ -260,10 +256,9 @@ void tst_NextCard::reviewAheadOnly() {
 }
 
 void tst_NextCard::neverOffered() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store;
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     const qint32 other = store.addSet(5, 10);
     store.addCard({set, "0", "0", dayStamp(now.date()), 0, 0});                         // added today
     store.addCard({set, "0", "0", "0", 0, 0});                                          // never added
@@ -277,16 +272,15 @@ void tst_NextCard::neverOffered() {
         Session session(kind, set, 5, 10);
         QCOMPARE(GetNextCardID2Study(), kind == 6 ? qint32(7) : qint32(-1));
     }
-    clock.set(now.addDays(1)); // the card added yesterday is new now
+    store.clock.set(now.addDays(1)); // the card added yesterday is new now
     Session session(0, set, 5, 10);
     QCOMPARE(GetNextCardID2Study(), 1);
 }
 
 void tst_NextCard::dueAtItsMinuteAndOrderWithinAType() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0, 59));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store(5, 10, QDateTime(QDate(2024, 3, 10), QTime(12, 0, 59)));
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     const QString thisMinute = minuteStamp(now);
     const qint32 addedEarlier = store.addCard({set, "20240301", thisMinute, "20240101", 3, 0});
     const qint32 addedLater = store.addCard({set, "20240301", thisMinute, "20240201", 2, 0});
@@ -306,10 +300,9 @@ void tst_NextCard::dueAtItsMinuteAndOrderWithinAType() {
 }
 
 void tst_NextCard::unknownCounterRowOffersNothing() {
-    Store store;
-    const QDateTime now(QDate(2024, 3, 10), QTime(12, 0));
-    testsupport::FixedClock clock(now);
-    const qint32 set = store.addSet(5, 0);
+    OneSetStore store(5, 0);
+    const QDateTime now = store.now;
+    const qint32 set = store.set;
     store.addCard({set, dayStamp(now.date()), minuteStamp(now.addSecs(-60)), "20240101", 1, 0});
     store.addCard({set, "20240301", minuteStamp(now.addDays(3)), "20240101", 3, 0});
     QVERIFY(
@@ -321,9 +314,8 @@ void tst_NextCard::unknownCounterRowOffersNothing() {
 }
 
 void tst_NextCard::withoutDatabasesNoCard() {
-    Store store;
-    testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
-    const qint32 set = store.addSet(5, 10);
+    OneSetStore store;
+    const qint32 set = store.set;
     store.addCard({set, "0", "0", "20240101", 0, 0});
     Session session(2, set, 5, 10);
     QCOMPARE(GetNextCardID2Study(), 1);
@@ -336,7 +328,7 @@ void tst_NextCard::withoutDatabasesNoCard() {
 
 void tst_NextCard::sameAsTheFiltersOnRandomCards() {
     Store store;
-    testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
+    testsupport::FixedClock clock(kNoon);
     for (quint32 seed = 1; seed <= 100; ++seed) {
         QRandomGenerator random(seed);
         const QDateTime moment = randomMoment(random);

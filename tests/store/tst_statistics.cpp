@@ -4,7 +4,7 @@
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/StatsMod.h"
-#include "tests/support/TestSupport.h"
+#include "tests/store/CardStoreFixture.h"
 
 #include <QtTest>
 
@@ -12,16 +12,7 @@ using NewDBFunctionsMod::CardDb;
 
 namespace {
 
-struct Store {
-    testsupport::TempSettings settings;
-    testsupport::TempDataFolder folder;
-    Store() {
-        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
-                              QStringLiteral("Yes"));
-        BaseMod::SetDataPath(folder.dataPath());
-        NewDBFunctionsMod::ConnectListsRS();
-    }
-    ~Store() { NewDBFunctionsMod::CloseListsRS(); }
+struct Store : testsupport::CardDatabaseStore {
     bool addRow(int cardSetId, const QDate& day, int newCards, int dueCards) {
         return CardDb().execute(
             QStringLiteral(
