@@ -1,19 +1,14 @@
 // Card database speed: inserting cards, and the front-text searches over a million cards.
 // Run by hand (see bench/README.md); the million-card database is built once per run.
 
+#include "bench/BenchSupport.h"
 #include "platform/Database.h"
-#include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/NewCards.h"
 #include "tools/seed_cards/SeedCards.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -21,36 +16,17 @@ constexpr qint64 kInsertCards = 100000;
 constexpr qint64 kSearchCards = 1000000;
 qint32 g_firstMillionSet = 0;
 
-// A private settings store and data folder for the whole run.
-struct Sandbox {
-    QTemporaryDir dir;
-    Sandbox() {
-        platform::SetSettingsFile(dir.path() + QStringLiteral("/Mnemora.ini"));
-        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
-                              QStringLiteral("Yes"));
-    }
-    QString freshDataFolder(const QString& name) {
-        QDir(dir.path()).mkpath(name);
-        return dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
-    }
-};
-
-Sandbox& sandbox() {
-    static Sandbox box;
+// A private settings store and data folders for the whole run.
+benchsupport::Sandbox& sandbox() {
+    static benchsupport::Sandbox box;
     return box;
-}
-
-void openFresh(const QString& name) {
-    NewDBFunctionsMod::CloseListsRS();
-    BaseMod::SetDataPath(sandbox().freshDataFolder(name));
-    NewDBFunctionsMod::ConnectListsRS();
 }
 
 // The million-card database, opened as the shared connection.
 void openMillion(benchmark::State& state) {
     static bool built = false;
     if (!built) {
-        openFresh(QStringLiteral("million"));
+        sandbox().openCardDatabase(QStringLiteral("million"));
         seedcards::Options options;
         options.cardSets = 20;
         options.cards = kSearchCards;
@@ -63,18 +39,15 @@ void openMillion(benchmark::State& state) {
         g_firstMillionSet = result.firstCardSetId;
         return;
     }
-    if (BaseMod::DataPath != sandbox().freshDataFolder(QStringLiteral("million"))) {
-        NewDBFunctionsMod::CloseListsRS();
-        BaseMod::SetDataPath(sandbox().freshDataFolder(QStringLiteral("million")));
-        NewDBFunctionsMod::ConnectListsRS();
-    }
+    if (BaseMod::DataPath != sandbox().dataFolder(QStringLiteral("million")))
+        sandbox().openCardDatabase(QStringLiteral("million"));
 }
 
 void BM_CreateNewCard_OneTransaction(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        openFresh(QStringLiteral("insert%1").arg(run++));
+        sandbox().openCardDatabase(QStringLiteral("insert%1").arg(run++));
         state.ResumeTiming();
         platform::Transaction trans(NewDBFunctionsMod::CardDb());
         for (qint64 i = 0; i < kInsertCards; ++i)
@@ -93,7 +66,7 @@ void BM_SeedPreparedInsert(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        openFresh(QStringLiteral("seed%1").arg(run++));
+        sandbox().openCardDatabase(QStringLiteral("seed%1").arg(run++));
         state.ResumeTiming();
         seedcards::Options options;
         options.cards = kInsertCards;
@@ -206,12 +179,5 @@ BENCHMARK(BM_CardSetCountsBySql)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    NewDBFunctionsMod::CloseListsRS();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -1,8 +1,8 @@
 // Scheduling speed: the next-card choice, the status counts of a 100,000-card set, and the
 // to-study mark of every set of a 1,000,000-card store. Run by hand (see bench/README.md).
 
+#include "bench/BenchSupport.h"
 #include "platform/Database.h"
-#include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/CardClassQueries.h"
 #include "store/CardDatabase.h"
@@ -13,11 +13,7 @@
 #include "store/StudyingSchedualeMod.h"
 #include "tools/seed_cards/SeedCards.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -26,17 +22,12 @@ constexpr qint32 kSets = 10;
 constexpr qint64 kCards = 1000000; // 100,000 a set
 
 struct Store {
-    QTemporaryDir dir;
+    benchsupport::Sandbox sandbox;
     qint32 firstSet = 0;
     bool ok = false;
     QString error;
     Store() {
-        platform::SetSettingsFile(dir.path() + QStringLiteral("/Mnemora.ini"));
-        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
-                              QStringLiteral("Yes"));
-        QDir(dir.path()).mkpath(QStringLiteral("data"));
-        BaseMod::SetDataPath(dir.path() + QStringLiteral("/data/"));
-        NewDBFunctionsMod::ConnectListsRS();
+        sandbox.openCardDatabase(QStringLiteral("data"));
         seedcards::Options options;
         options.cardSets = kSets;
         options.cards = kCards;
@@ -50,7 +41,7 @@ struct Store {
         StringMod::LanguageDatabaseConnection = std::make_shared<platform::Database>();
         platform::Database& lang = *StringMod::LanguageDatabaseConnection;
         ok =
-            lang.createDatabase(dir.path() + QStringLiteral("/lang.db"), QString()) &&
+            lang.createDatabase(sandbox.path() + QStringLiteral("/lang.db"), QString()) &&
             lang.execute(QStringLiteral(
                 "CREATE TABLE [StudyTable] ([ID] INTEGER PRIMARY KEY NOT NULL, [TYPE] TEXT, [VALUE] INTEGER DEFAULT 0);"
                 "INSERT INTO [StudyTable] VALUES (1, 'NEW', 0);INSERT INTO [StudyTable] VALUES (2, 'DUE', 0);"
@@ -182,13 +173,5 @@ BENCHMARK(BM_CardSetCounts_RecordsetFilters)->Unit(benchmark::kMillisecond)->Ite
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StringMod::CloseLanguageDatabase();
-    NewDBFunctionsMod::CloseListsRS();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

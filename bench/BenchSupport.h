@@ -1,0 +1,60 @@
+#pragma once
+
+// What the benchmark programs share: a private settings store and data folders for the run, and
+// the main function.
+
+#include "platform/Settings.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/LanguageDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace benchsupport {
+
+// A temporary folder with a private settings store, where data folders are made; new card
+// databases get the empty schema.
+class Sandbox {
+public:
+    Sandbox() {
+        platform::SetSettingsFile(m_dir.path() + QStringLiteral("/Mnemora.ini"));
+        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
+                              QStringLiteral("Yes"));
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    // The data folder `name` in the sandbox, made when missing; ends in "/".
+    QString dataFolder(const QString& name) const {
+        QDir(m_dir.path()).mkpath(name);
+        return m_dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
+    }
+    // Opens the card database of data folder `name` as the shared connection.
+    void openCardDatabase(const QString& name) const {
+        NewDBFunctionsMod::CloseListsRS();
+        BaseMod::SetDataPath(dataFolder(name));
+        NewDBFunctionsMod::ConnectListsRS();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs the benchmarks the command line asks for, then closes the shared connections.
+inline int RunBenchmarks(int& argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StringMod::CloseLanguageDatabase();
+    NewDBFunctionsMod::CloseListsRS();
+    return 0;
+}
+
+} // namespace benchsupport
