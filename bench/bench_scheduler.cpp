@@ -11,6 +11,7 @@
 #include "store/LanguageDatabase.h"
 #include "store/StatsMod.h"
 #include "store/StudyingSchedualeMod.h"
+#include "tools/make_langdb/LanguageDatabaseSchema.h"
 #include "tools/seed_cards/SeedCards.h"
 
 #include <benchmark/benchmark.h>
@@ -40,12 +41,8 @@ struct Store {
         // The session counters, as lang.db ships them (not keyed here).
         StringMod::LanguageDatabaseConnection = std::make_shared<platform::Database>();
         platform::Database& lang = *StringMod::LanguageDatabaseConnection;
-        ok =
-            lang.createDatabase(sandbox.path() + QStringLiteral("/lang.db"), QString()) &&
-            lang.execute(QStringLiteral(
-                "CREATE TABLE [StudyTable] ([ID] INTEGER PRIMARY KEY NOT NULL, [TYPE] TEXT, [VALUE] INTEGER DEFAULT 0);"
-                "INSERT INTO [StudyTable] VALUES (1, 'NEW', 0);INSERT INTO [StudyTable] VALUES (2, 'DUE', 0);"
-                "INSERT INTO [StudyTable] VALUES (3, 'AGAIN', 0)"));
+        ok = lang.createDatabase(sandbox.path() + QStringLiteral("/lang.db"), QString()) &&
+             lang.execute(langdb::StudyTableScript());
         if (!ok)
             error = lang.lastError();
     }

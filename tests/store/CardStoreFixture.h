@@ -11,35 +11,18 @@
 #include "store/GraphicsModule.h"
 #include "store/LanguageDatabase.h"
 #include "tests/support/TestSupport.h"
+#include "tools/make_langdb/LanguageDatabaseSchema.h"
 
 #include <QTemporaryDir>
 
 namespace testsupport {
 
-// The session counters as lang.db ships them.
-inline QString studyTableScript() {
-    return QStringLiteral(
-        "CREATE TABLE [StudyTable] ([ID] INTEGER PRIMARY KEY NOT NULL, [TYPE] TEXT, [VALUE] INTEGER DEFAULT 0);"
-        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (1, 'NEW', 0);"
-        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (2, 'DUE', 0);"
-        "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (3, 'AGAIN', 0)");
-}
-
 inline bool createLanguageDatabase(const QString& file) {
     platform::Database db;
     if (!db.createDatabase(file, GraphicsModule::LanguageDatabasePassPhrase()))
         return false;
-    return db.execute(
-        QStringLiteral("CREATE TABLE [LangNamesT] ([ID] INTEGER PRIMARY KEY NOT NULL, [langEn] TEXT, [CC] TEXT, "
-                       "[langName] TEXT);"
-                       "CREATE TABLE [SubT1] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, "
-                       "[CaptionText] TEXT);"
-                       "CREATE TABLE [SubT2] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, "
-                       "[CaptionText] TEXT);"
-                       "CREATE TABLE [DBFilesTable] ([text] TEXT);"
-                       "CREATE TABLE [ActualFilesTable] ([text] TEXT);"
-                       "INSERT INTO [LangNamesT] VALUES (1, 'English', 'en', 'English');") +
-        studyTableScript());
+    return db.execute(langdb::SchemaScript() +
+                      QStringLiteral(";INSERT INTO [LangNamesT] VALUES (1, 'English', 'en', 'English')"));
 }
 
 // What a new card database holds: no card set, or the 21 default sets of a first start.

@@ -41,7 +41,7 @@ struct Store : testsupport::CardDatabaseStore {
         StringMod::LanguageDatabaseConnection = std::make_shared<platform::Database>();
         platform::Database& lang = *StringMod::LanguageDatabaseConnection;
         if (!lang.createDatabase(langFolder.path() + QStringLiteral("/lang.db"), QString()) ||
-            !lang.execute(testsupport::studyTableScript()))
+            !lang.execute(langdb::StudyTableScript()))
             qWarning("language database: %s", qPrintable(lang.lastError()));
     }
     ~Store() { StringMod::CloseLanguageDatabase(); }

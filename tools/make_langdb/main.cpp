@@ -3,6 +3,7 @@
 
 #include "platform/Database.h"
 #include "store/GraphicsModule.h"
+#include "tools/make_langdb/LanguageDatabaseSchema.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -101,32 +102,18 @@ const Language kLanguages[] = {
     {"Zulu", "zu", "isiZulu"},
 };
 
-const char* const kSchema = "CREATE TABLE [LangNamesT] ([ID] INTEGER PRIMARY KEY NOT NULL, [langEn] TEXT, [CC] TEXT, "
-                            "[langName] TEXT);"
-                            "CREATE TABLE [StudyTable] ([ID] INTEGER PRIMARY KEY NOT NULL, [TYPE] TEXT, [VALUE] "
-                            "INTEGER DEFAULT 0);"
-                            "CREATE TABLE [SubT1] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, "
-                            "[CaptionText] TEXT);"
-                            "CREATE TABLE [SubT2] ([Number] INTEGER, [StartTime] INTEGER, [EndTime] INTEGER, "
-                            "[CaptionText] TEXT);"
-                            "CREATE TABLE [DBFilesTable] ([text] TEXT);"
-                            "CREATE TABLE [ActualFilesTable] ([text] TEXT);"
-                            // Ties between equal session counters go to the lower ID.
-                            "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (1, 'NEW', 0);"
-                            "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (2, 'DUE', 0);"
-                            "INSERT INTO [StudyTable] (ID, TYPE, VALUE) VALUES (3, 'AGAIN', 0)";
+bool fail(const QString& error) {
+    std::fprintf(stderr, "make_langdb: %s\n", qPrintable(error));
+    return false;
+}
 
 bool build(const QString& file) {
     platform::Database db;
-    if (!db.createDatabase(file, GraphicsModule::LanguageDatabasePassPhrase())) {
-        std::fprintf(stderr, "make_langdb: %s\n", qPrintable(db.lastError()));
-        return false;
-    }
+    if (!db.createDatabase(file, GraphicsModule::LanguageDatabasePassPhrase()))
+        return fail(db.lastError());
     platform::Transaction trans(db);
-    if (!db.execute(QString::fromLatin1(kSchema))) {
-        std::fprintf(stderr, "make_langdb: %s\n", qPrintable(db.lastError()));
-        return false;
-    }
+    if (!db.execute(langdb::SchemaScript()))
+        return fail(db.lastError());
     platform::Command insert = db.createCommand(QStringLiteral("INSERT INTO [LangNamesT] VALUES (?,?,?,?)"));
     qint32 id = 0;
     for (const Language& language : kLanguages) {
@@ -134,15 +121,11 @@ bool build(const QString& file) {
         insert.bindText(2, QString::fromUtf8(language.english));
         insert.bindText(3, QString::fromUtf8(language.code));
         insert.bindText(4, QString::fromUtf8(language.native));
-        if (!insert.execute()) {
-            std::fprintf(stderr, "make_langdb: %s\n", qPrintable(insert.error()));
-            return false;
-        }
+        if (!insert.execute())
+            return fail(insert.error());
     }
-    if (!trans.commit()) {
-        std::fprintf(stderr, "make_langdb: %s\n", qPrintable(db.lastError()));
-        return false;
-    }
+    if (!trans.commit())
+        return fail(db.lastError());
     db.close();
     return true;
 }
