@@ -293,22 +293,20 @@ bool Database::beginTrans() {
 }
 
 bool Database::commitTrans() {
-    if (!isOpen())
-        return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
-    if (!inTransaction())
-        return fail(DatabaseError::NoTransaction, QStringLiteral("no transaction is open"));
-    if (simpleExec(m_conn->db, "COMMIT") != SQLITE_OK)
-        return failFromSqlite(DatabaseError::Sql);
-    succeed();
-    return true;
+    return endTrans("COMMIT");
 }
 
 bool Database::rollbackTrans() {
+    return endTrans("ROLLBACK");
+}
+
+// COMMIT or ROLLBACK of the open transaction.
+bool Database::endTrans(const char* sql) {
     if (!isOpen())
         return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
     if (!inTransaction())
         return fail(DatabaseError::NoTransaction, QStringLiteral("no transaction is open"));
-    if (simpleExec(m_conn->db, "ROLLBACK") != SQLITE_OK)
+    if (simpleExec(m_conn->db, sql) != SQLITE_OK)
         return failFromSqlite(DatabaseError::Sql);
     succeed();
     return true;

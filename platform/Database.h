@@ -112,6 +112,7 @@ private:
     bool fail(DatabaseError kind, const QString& message);
     bool failFromSqlite(DatabaseError kind);
     void succeed();
+    bool endTrans(const char* sql);
 
     std::shared_ptr<detail::Connection> m_conn;
     QString m_fileName;
