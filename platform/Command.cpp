@@ -4,6 +4,15 @@
 
 namespace platform {
 
+namespace {
+
+// A null QString would bind NULL; a text parameter is always text.
+QVariant textParameter(const QString& value) {
+    return QVariant(value.isNull() ? QStringLiteral("") : value);
+}
+
+} // namespace
+
 Command::Command(std::shared_ptr<detail::Connection> conn, sqlite3_stmt* stmt, const QString& error)
     : m_conn(std::move(conn)), m_stmt(stmt), m_error(error) {}
 
@@ -55,8 +64,7 @@ bool Command::bindValue(int parameter, const QVariant& value) {
 }
 
 bool Command::bindText(int parameter, const QString& value) {
-    // A null QString would bind NULL; a text parameter is always text.
-    return bindValue(parameter, QVariant(value.isNull() ? QStringLiteral("") : value));
+    return bindValue(parameter, textParameter(value));
 }
 
 bool Command::bindInt32(int parameter, qint32 value) {
@@ -143,7 +151,7 @@ bool SelectCommand::bindValue(int parameter, const QVariant& value) {
 }
 
 bool SelectCommand::bindText(int parameter, const QString& value) {
-    return bindValue(parameter, QVariant(value.isNull() ? QStringLiteral("") : value));
+    return bindValue(parameter, textParameter(value));
 }
 
 bool SelectCommand::bindInt32(int parameter, qint32 value) {

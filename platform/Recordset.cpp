@@ -77,25 +77,21 @@ private:
         node->right = std::move(r);
         return node;
     }
-    std::shared_ptr<FilterNode> parseOr() {
-        auto node = parseAnd();
-        while (node && keyword("OR")) {
-            auto right = parseAnd();
+    // operand (word operand)..., grouped from the left.
+    std::shared_ptr<FilterNode> parseChain(FilterNode::Kind kind, const char* word,
+                                           std::shared_ptr<FilterNode> (FilterParser::*operand)()) {
+        auto node = (this->*operand)();
+        while (node && keyword(word)) {
+            auto right = (this->*operand)();
             if (!right)
                 return nullptr;
-            node = combine(FilterNode::Kind::Or, node, right);
+            node = combine(kind, node, right);
         }
         return node;
     }
+    std::shared_ptr<FilterNode> parseOr() { return parseChain(FilterNode::Kind::Or, "OR", &FilterParser::parseAnd); }
     std::shared_ptr<FilterNode> parseAnd() {
-        auto node = parsePrimary();
-        while (node && keyword("AND")) {
-            auto right = parsePrimary();
-            if (!right)
-                return nullptr;
-            node = combine(FilterNode::Kind::And, node, right);
-        }
-        return node;
+        return parseChain(FilterNode::Kind::And, "AND", &FilterParser::parsePrimary);
     }
     std::shared_ptr<FilterNode> parsePrimary() {
         skipSpace();
