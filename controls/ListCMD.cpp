@@ -3,12 +3,9 @@
 #include "controls/Surface.h"
 #include "platform/Twips.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
 
 using OleColor::RGB;
 using platform::Twips::RoundHalfEven;
@@ -18,10 +15,7 @@ constexpr int TPPX = platform::Twips::TwipsPerPixelX;
 constexpr int TPPY = platform::Twips::TwipsPerPixelY;
 } // namespace
 
-ListCMD::ListCMD(QWidget* parent) : QWidget(parent) {
-    setMouseTracking(true);
-    setAcceptDrops(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+ListCMD::ListCMD(QWidget* parent) : DrawnControl(parent) {
     resize(2610 / TPPX, 735 / TPPY);
 }
 
@@ -78,8 +72,7 @@ void ListCMD::setDisableHoverEffect(bool value) {
 void ListCMD::setEnabled(bool value) {
     if (value != m_Enabled) {
         m_Enabled = value;
-        m_ButtonState = -1;
-        DrawNormal();
+        fullRepaint();
         QWidget::setEnabled(value);
     }
     PropertyChanged("Enabled");
@@ -161,25 +154,6 @@ void ListCMD::WriteProperties(PropertyBag& bag) const {
 
 // ---- states -----------------------------------------------------------------------------------
 
-void ListCMD::setState(qint32 state) {
-    if (m_ButtonState == state)
-        return;
-    m_ButtonState = state;
-    redraw();
-}
-
-void ListCMD::DrawNormal() {
-    setState(0);
-}
-
-void ListCMD::DrawLarge() {
-    setState(1);
-}
-
-void ListCMD::DrawSmall() {
-    setState(2);
-}
-
 void ListCMD::WhenMouseEnter() {
     if (m_ButtonState == 1)
         return;
@@ -198,11 +172,7 @@ void ListCMD::WhenMouseLeave() {
 // ---- painting ---------------------------------------------------------------------------------
 
 QFont ListCMD::surfaceFont() const {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(m_FontSize > 0 ? m_FontSize : 1);
-    font.setBold(m_FontBold);
-    return font;
+    return DrawnPaint::CaptionFont(QStringLiteral("Arial Unicode MS"), m_FontSize, m_FontBold);
 }
 
 QSize ListCMD::measureLine(const QString& text) const {
@@ -210,10 +180,6 @@ QSize ListCMD::measureLine(const QString& text) const {
         return {0, 0};
     const QFontMetrics metrics(surfaceFont());
     return {metrics.horizontalAdvance(text), metrics.height()};
-}
-
-qint16 ListCMD::pictureExtent(qint32 himetric, int twipsPerPixel) {
-    return static_cast<qint16>(RoundHalfEven(himetric * 96.0 / 2540.0 * twipsPerPixel));
 }
 
 void ListCMD::Calculaterct(const QString& sText) {
@@ -226,27 +192,16 @@ void ListCMD::DrawUnicode(const QString& sText, int top, int left) {
     if (m_surface.isNull() || sText.isEmpty())
         return;
     const QSize size = measureLine(sText);
-    const QRect rect(left, top, size.width(), size.height());
-    QPainter painter(&m_surface);
-    painter.setFont(surfaceFont());
-    painter.setPen(OleColor::ToQColor(m_foreColor));
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
-    if (m_PictureAlign == 2)
-        option.setTextDirection(Qt::RightToLeft);
-    painter.drawText(QRectF(rect), sText, option);
-    if (m_underline) {
-        const int bottom = rect.top() + rect.height();
-        painter.drawLine(rect.left(), bottom, rect.left() + rect.width() - 1, bottom);
-    }
+    DrawnPaint::CaptionText(m_surface, surfaceFont(), m_foreColor, QRect(QPoint(left, top), size), sText,
+                            Qt::AlignLeft | Qt::AlignAbsolute, false, m_PictureAlign == 2, m_underline);
 }
 
 void ListCMD::redraw() {
     const bool hasPicture = !m_PictureNormal.isNull();
     Calculaterct(m_Caption);
     const int gap = hasPicture ? 55 : 0;
-    const double picH = hasPicture ? pictureExtent(m_PictureNormal.Height(), TPPY) : 0;
-    const double picW = hasPicture ? pictureExtent(m_PictureNormal.Width(), TPPX) : 0;
+    const double picH = hasPicture ? DrawnPaint::HimetricToTwips(m_PictureNormal.Height(), TPPY) : 0;
+    const double picW = hasPicture ? DrawnPaint::HimetricToTwips(m_PictureNormal.Width(), TPPX) : 0;
     if (m_Centered) {
         const auto x0 = static_cast<qint16>(
             RoundHalfEven(hasPicture ? m_W / 2.0 - (picW + m_textW) / 2.0 : m_W / 2.0 - m_textW / 2.0));
@@ -296,11 +251,9 @@ void ListCMD::redraw() {
     const QColor line = OleColor::ToQColor(LineColor);
     if (m_Border && !Checked) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(line);
-        painter.setBrush(Qt::NoBrush);
         const int w = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
         const int h = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 2.5, 2.5);
+        DrawnPaint::RoundedFrame(painter, line, Qt::NoBrush, w, h, 2.5);
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
     painter.setPen(line);
@@ -323,8 +276,7 @@ void ListCMD::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_W = width() * TPPX;
     m_H = height() * TPPY;
-    m_ButtonState = -1;
-    DrawNormal();
+    fullRepaint();
 }
 
 void ListCMD::showEvent(QShowEvent* event) {
@@ -342,49 +294,21 @@ void ListCMD::mouseMoveEvent(QMouseEvent* event) {
         unsetCursor();
 }
 
-namespace {
-qint16 ButtonCode(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-} // namespace
-
 void ListCMD::mousePressEvent(QMouseEvent* event) {
     if (!m_Enabled)
         return;
-    const qint16 button = ButtonCode(event->button());
+    const qint16 button = DrawnPaint::ButtonCode(event->button());
     if (button == 1 || button == 2)
         DrawSmall();
     emit MouseDown(button);
 }
 
 void ListCMD::mouseReleaseEvent(QMouseEvent* event) {
-    const qint16 button = ButtonCode(event->button());
+    const qint16 button = DrawnPaint::ButtonCode(event->button());
     if (m_Enabled && m_ButtonState == 2 && (button == 1 || button == 2))
         emit MouseUp();
 }
 
 void ListCMD::mouseDoubleClickEvent(QMouseEvent*) {
     emit DblClick();
-}
-
-void ListCMD::dragEnterEvent(QDragEnterEvent* event) {
-    event->acceptProposedAction();
-}
-
-void ListCMD::dragMoveEvent(QDragMoveEvent* event) {
-    event->acceptProposedAction();
-}
-
-void ListCMD::dropEvent(QDropEvent* event) {
-    event->acceptProposedAction();
-    emit mDragDrop(event->mimeData());
 }

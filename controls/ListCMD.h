@@ -1,20 +1,14 @@
 #pragma once
 
-#include "controls/OleColor.h"
+#include "controls/DrawnControl.h"
 #include "controls/Picture.h"
-#include "controls/PropertyBag.h"
-
-#include <QImage>
-#include <QWidget>
-
-class QMimeData;
 
 // One owner-drawn row of the program's virtual lists: an optional icon and a one-line Unicode caption,
 // three payload values for the host, a selected look when the host sets Checked and a hover look.
 // The row knows nothing of records, selection or scrolling: the host fills its properties and calls
 // redraw. Hosts create rows, load their layout with ReadProperties (an empty bag gives the read
 // defaults) and run their own leave detection (WhenMouseLeave once the pointer has left hwnd()).
-class ListCMD : public QWidget, public PersistedProperties {
+class ListCMD : public DrawnControl {
     Q_OBJECT
 public:
     explicit ListCMD(QWidget* parent = nullptr);
@@ -61,13 +55,10 @@ public:
     void WhenMouseEnter();
     // Normal look, unless already normal.
     void WhenMouseLeave();
-    void DrawNormal();
-    void DrawLarge();
-    void DrawSmall();
     void Calculaterct(const QString& sText);
     void DrawUnicode(const QString& sText, int top, int left);
     // Repaints the whole row from its properties, Checked and ButtonState.
-    void redraw();
+    void redraw() override;
 
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) const override;
@@ -77,7 +68,6 @@ public:
     // The row is the selected one; read only by redraw.
     bool Checked = false;
 
-    qint32 ButtonState() const { return m_ButtonState; }
     double textX() const { return m_textX; }
     double picX() const { return m_picX; }
 
@@ -92,7 +82,6 @@ signals:
     void MouseDown(qint16 Button);
     void DblClick();
     void MouseEnter();
-    void mDragDrop(const QMimeData* Data);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,15 +91,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    void setState(qint32 state);
     QFont surfaceFont() const;
     QSize measureLine(const QString& text) const;
-    static qint16 pictureExtent(qint32 himetric, int twipsPerPixel);
 
     qint32 m_CheckedColor = OleColor::RGB(0, 0, 255);
     qint32 m_CheckedFontColor = OleColor::RGB(255, 255, 255);
@@ -130,7 +114,6 @@ private:
     bool m_Enabled = true;
     qint32 m_FontColor = OleColor::RGB(0, 0, 0);
 
-    qint32 m_ButtonState = -1;
     int m_W = 0;
     int m_H = 0;
     double m_textW = 0;
@@ -139,5 +122,4 @@ private:
     double m_picY = 0;
     double m_textX = 0;
     qint32 m_foreColor = 0;
-    QImage m_surface;
 };

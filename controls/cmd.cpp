@@ -9,14 +9,10 @@
 #include "platform/gui/Keys.h"
 #include "store/MathModule.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTextOption>
 
 using OleColor::RGB;
 using platform::Twips::RoundHalfEven;
@@ -46,10 +42,7 @@ void cmd::setMainWindowModeSource(std::function<qint32()> source) {
     MainWindowModeSource() = std::move(source);
 }
 
-cmd::cmd(QWidget* parent) : QWidget(parent) {
-    setMouseTracking(true);
-    setAcceptDrops(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+cmd::cmd(QWidget* parent) : DrawnControl(parent) {
     m_FlashTimer.setInterval(500);
     m_DetectMouseLeaveTimer.setInterval(100);
     m_DownloadBtnTimer.setInterval(500);
@@ -162,8 +155,7 @@ void cmd::setEnabled(bool value) {
     if (value == m_Enabled)
         return;
     m_Enabled = value;
-    m_ButtonState = -1;
-    DrawNormal();
+    fullRepaint();
     QWidget::setEnabled(value);
     if (!value)
         CancelHelpTip();
@@ -329,30 +321,6 @@ void cmd::writeCommonProperties(PropertyBag& bag, bool withPictureDisabled) cons
 
 // ---- states -----------------------------------------------------------------------------------
 
-void cmd::setState(qint32 state) {
-    if (m_ButtonState == state)
-        return;
-    m_ButtonState = state;
-    redraw();
-}
-
-void cmd::DrawNormal() {
-    setState(0);
-}
-
-void cmd::DrawLarge() {
-    setState(1);
-}
-
-void cmd::DrawSmall() {
-    setState(2);
-}
-
-void cmd::fullRepaint() {
-    m_ButtonState = -1;
-    DrawNormal();
-}
-
 void cmd::CancelHelpTip() {
     if (FormsModule::ToolTipTargetHwnd && FormsModule::ToolTipTargetHwnd.data() == this)
         HelpFrm::instance()->cancelshow();
@@ -374,30 +342,19 @@ void cmd::EndHover() {
 // ---- painting ---------------------------------------------------------------------------------
 
 QFont cmd::controlFont() const {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(m_FontSize > 0 ? m_FontSize : 1);
-    font.setBold(m_FontBold);
-    return font;
+    return DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), m_FontSize, m_FontBold);
 }
 
 QSize cmd::measureWrapped(const QString& text, int wrapWidth) const {
-    if (text.isEmpty())
-        return {0, 0};
-    const QFontMetrics metrics(controlFont());
-    return metrics.boundingRect(QRect(0, 0, qMax(wrapWidth, 1), 1 << 20), Qt::TextWordWrap, text).size();
+    return DrawnPaint::MeasureWrapped(controlFont(), text, wrapWidth);
 }
 
 qint16 cmd::stdPicWidth(const Picture& picture) {
-    if (picture.isNull())
-        return 0;
-    return static_cast<qint16>(RoundHalfEven(picture.Width() * 96.0 / 2540.0 * TPPX));
+    return DrawnPaint::HimetricToTwips(picture.Width(), TPPX); // 0 for no picture
 }
 
 qint16 cmd::stdPicHeight(const Picture& picture) {
-    if (picture.isNull())
-        return 0;
-    return static_cast<qint16>(RoundHalfEven(picture.Height() * 96.0 / 2540.0 * TPPY));
+    return DrawnPaint::HimetricToTwips(picture.Height(), TPPY);
 }
 
 Picture cmd::ScaledPicture(int /*mode*/) {
@@ -526,19 +483,9 @@ void cmd::DrawUnicode(const QString& sText, int top, int left) {
     m_TextRect = QRect(left, top, size.width(), size.height());
     if (m_surface.isNull() || sText.isEmpty())
         return;
-
-    QPainter painter(&m_surface);
-    painter.setFont(controlFont());
-    painter.setPen(OleColor::ToQColor(m_textColour));
-    QTextOption option(m_Centered ? Qt::AlignHCenter : (Qt::AlignLeft | Qt::AlignAbsolute));
-    option.setWrapMode(QTextOption::WordWrap);
-    if (m_PictureAlign == 2)
-        option.setTextDirection(Qt::RightToLeft);
-    painter.drawText(QRectF(m_TextRect), sText, option);
-    if ((m_UnderlineOnHover && m_ButtonState == 1) || m_underline) {
-        const int bottom = m_TextRect.top() + m_TextRect.height();
-        painter.drawLine(m_TextRect.left(), bottom, m_TextRect.left() + m_TextRect.width() - 1, bottom);
-    }
+    DrawnPaint::CaptionText(m_surface, controlFont(), m_textColour, m_TextRect, sText,
+                            m_Centered ? Qt::AlignHCenter : (Qt::AlignLeft | Qt::AlignAbsolute), true,
+                            m_PictureAlign == 2, (m_UnderlineOnHover && m_ButtonState == 1) || m_underline);
 }
 
 void cmd::DrawBorders(qint32 colour, int fillFlag) {
@@ -546,15 +493,11 @@ void cmd::DrawBorders(qint32 colour, int fillFlag) {
         return;
     QPainter painter(&m_surface);
     painter.setRenderHint(QPainter::Antialiasing, m_RoundCorner > 0); // square corners stay crisp
-    painter.setPen(QPen(OleColor::ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    if (fillFlag == 0)
-        painter.setBrush(OleColor::ToQColor(m_BackColor));
-    else
-        painter.setBrush(Qt::NoBrush);
     const int w = platform::Twips::ToPixelsX(width() * TPPX);
     const int h = platform::Twips::ToPixelsY(height() * TPPY);
-    const double radius = m_RoundCorner / 2.0;
-    painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), radius, radius);
+    DrawnPaint::RoundedFrame(painter, OleColor::ToQColor(colour),
+                             fillFlag == 0 ? QBrush(OleColor::ToQColor(m_BackColor)) : QBrush(Qt::NoBrush), w, h,
+                             m_RoundCorner / 2.0);
 }
 
 void cmd::DrawPicture(const Picture& picture) {
@@ -672,21 +615,6 @@ void cmd::mouseMoveEvent(QMouseEvent* event) {
         m_DetectMouseLeaveTimer.start();
 }
 
-namespace {
-qint16 ButtonCode(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-} // namespace
-
 void cmd::mousePressEvent(QMouseEvent* event) {
     if (!m_Enabled)
         return;
@@ -695,7 +623,8 @@ void cmd::mousePressEvent(QMouseEvent* event) {
         if (m_AndroidButton)
             DrawSmall();
     }
-    emit MouseDown(ButtonCode(event->button()), static_cast<qint16>(platform::Keys::ShiftState(event->modifiers())),
+    emit MouseDown(DrawnPaint::ButtonCode(event->button()),
+                   static_cast<qint16>(platform::Keys::ShiftState(event->modifiers())),
                    static_cast<float>(event->position().x() * TPPX), static_cast<float>(event->position().y() * TPPY));
 }
 
@@ -716,17 +645,4 @@ void cmd::mouseReleaseEvent(QMouseEvent* event) {
     CancelHelpTip();
     if (!m_ClickEventByMouseUpOnly)
         emit Click();
-}
-
-void cmd::dragEnterEvent(QDragEnterEvent* event) {
-    event->acceptProposedAction();
-}
-
-void cmd::dragMoveEvent(QDragMoveEvent* event) {
-    event->acceptProposedAction();
-}
-
-void cmd::dropEvent(QDropEvent* event) {
-    event->acceptProposedAction();
-    emit mDragDrop(event->mimeData());
 }

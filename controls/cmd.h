@@ -1,15 +1,10 @@
 #pragma once
 
-#include "controls/OleColor.h"
+#include "controls/DrawnControl.h"
 #include "controls/Picture.h"
-#include "controls/PropertyBag.h"
 
-#include <QImage>
 #include <QTimer>
-#include <QWidget>
 #include <functional>
-
-class QMimeData;
 
 // The program's push button: paints itself (Unicode caption, optional icon, optional rounded border),
 // with hover, pressed, flashing and disabled looks, and reports what the user does by its signals.
@@ -21,7 +16,7 @@ class QMimeData;
 // The control keeps its picture between paints and repaints only when its look changes.
 // Hosts put the button's look into a state with DrawNormal/DrawLarge/DrawSmall; a click on the
 // button itself shows the normal look again.
-class cmd : public QWidget, public PersistedProperties {
+class cmd : public DrawnControl {
     Q_OBJECT
 public:
     explicit cmd(QWidget* parent = nullptr);
@@ -84,10 +79,6 @@ public:
     Picture PictureDisabled() const { return m_PictureDisabled; }
     void setPictureDisabled(const Picture& value);
 
-    // Show the normal (0), hover (1) or pressed (2) look; repaint only on a change.
-    void DrawNormal();
-    void DrawLarge();
-    void DrawSmall();
     // Measures sText as the caption would wrap, into TextWidth and TextHeight (twips).
     void Calculaterct(const QString& sText);
     // Left plus width in the host, in twips.
@@ -96,8 +87,6 @@ public:
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) const override;
 
-    // -1 unknown (the next Draw method repaints), 0 normal, 1 hover, 2 pressed.
-    qint32 ButtonState() const { return m_ButtonState; }
     Picture PressedPicture() const { return m_PressedPicture; }
     double TextWidth() const { return m_TextWidth; }
     double TextHeight() const { return m_TextHeight; }
@@ -121,7 +110,6 @@ signals:
     void MouseLeave();
     // Button 1 left, 2 right, 4 middle; Shift 1, Ctrl 2, Alt 4; X and Y in twips.
     void MouseDown(qint16 Button, qint16 Shift, float X, float Y);
-    void mDragDrop(const QMimeData* Data);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -131,14 +119,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
     // Lays out and paints the whole button in the current state.
-    void redraw();
-    // ButtonState -1, then DrawNormal: repaints in state 0.
-    void fullRepaint();
+    void redraw() override;
     void drawCaption(qint32 colour);
     void DrawUnicode(const QString& sText, int top, int left);
     void DrawBorders(qint32 colour, int fillFlag);
@@ -161,10 +144,8 @@ protected:
     void readCommonProperties(const PropertyBag& bag, bool withPictureDisabled);
     void writeCommonProperties(PropertyBag& bag, bool withPictureDisabled) const;
 
-    QImage m_surface;
     qint32 m_textColour = 0;
     qint32 m_surfaceBackColor = OleColor::RGB(240, 240, 240);
-    qint32 m_ButtonState = -1;
 
 private slots:
     void FlashTimer_Timer();
@@ -172,11 +153,9 @@ private slots:
     void DownloadBtnTimer_Timer();
 
 private:
-    void setState(qint32 state);
     void CancelHelpTip();
     void BeginHover();
     void EndHover();
-    int surfaceWidthPx() const { return width(); }
 
     bool m_WithShadow = true;
     qint32 m_BorderNormalColor = OleColor::RGB(179, 179, 179);
