@@ -172,8 +172,7 @@ QString ExtensionOf(const QString& name) {
 }
 
 void AddTrailingBackslash(QString& path) {
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
+    path = platform::Paths::WithTrailingSlash(path);
 }
 
 QString StripTrailingBackslash(const QString& path) {
