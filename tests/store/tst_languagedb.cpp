@@ -4,6 +4,7 @@
 #include "store/GraphicsModule.h"
 #include "store/LanguageDatabase.h"
 #include "tests/support/TestSupport.h"
+#include "tools/make_langdb/LanguageDatabaseSchema.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,15 +22,11 @@ struct ProgramFolder {
         BaseMod::AppFolder = dir.path() + QLatin1Char('/');
         platform::Database db;
         QVERIFY(db.createDatabase(BaseMod::AppFolder + QStringLiteral("lang.db"), key));
-        QVERIFY(db.execute(
-            QStringLiteral("CREATE TABLE LangNamesT (ID INTEGER PRIMARY KEY, langEn TEXT, CC TEXT, langName TEXT);"
-                           "CREATE TABLE StudyTable (ID INTEGER PRIMARY KEY, TYPE TEXT, VALUE INTEGER);"
-                           "CREATE TABLE SubT1 (Number INTEGER, StartTime INTEGER, EndTime INTEGER, CaptionText TEXT);"
-                           "CREATE TABLE SubT2 (Number INTEGER, StartTime INTEGER, EndTime INTEGER, CaptionText TEXT);"
-                           "INSERT INTO LangNamesT VALUES (1, 'English', 'en', 'English');"
-                           "INSERT INTO LangNamesT VALUES (2, 'Arabic', 'ar', 'العربية');"
-                           "INSERT INTO LangNamesT VALUES (3, 'German', 'de', 'Deutsch');"
-                           "INSERT INTO LangNamesT VALUES (4, 'Hebrew', 'iw', 'עברית')")));
+        QVERIFY(db.execute(langdb::SchemaScript() +
+                           QStringLiteral(";INSERT INTO LangNamesT VALUES (1, 'English', 'en', 'English');"
+                                          "INSERT INTO LangNamesT VALUES (2, 'Arabic', 'ar', 'العربية');"
+                                          "INSERT INTO LangNamesT VALUES (3, 'German', 'de', 'Deutsch');"
+                                          "INSERT INTO LangNamesT VALUES (4, 'Hebrew', 'iw', 'עברית')")));
     }
     ~ProgramFolder() {
         CloseLanguageDatabase();
