@@ -6,11 +6,7 @@
 #include "platform/gui/Browser.h"
 #include "store/BaseMod.h"
 
-#include <QMenu>
-#include <QVBoxLayout>
-
 using platform::Browser;
-using platform::BrowserKey;
 
 const QString MyHtmlLabel::BackHTMLTxt = QStringLiteral(
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
@@ -19,24 +15,10 @@ const QString MyHtmlLabel::BackHTMLTxt = QStringLiteral(
     "<body style=\"font-family: Tahoma, sans-serif; font-size: 17px; text-align: center; overflow: hidden; "
     "margin: 0px; padding: 0px; background-color: rgb(240, 240, 240);\"></body></html>");
 
-MyHtmlLabel::MyHtmlLabel(QWidget* parent) : QWidget(parent), m_BackColor(OleColor::RGB(240, 240, 240)) {
-    m_wb = new Browser(this);
-    m_wb->setOverhang(25, 50, 50);
+MyHtmlLabel::MyHtmlLabel(QWidget* parent) : BrowserHostedControl(parent), m_BackColor(OleColor::RGB(240, 240, 240)) {
     m_wb->setFileDropsEnabled(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_wb);
-    m_wb->setKeyHandler([this](const BrowserKey& key) { return onKey(key); });
-    connect(m_wb, &Browser::contextMenuRequested, this, &MyHtmlLabel::onContextMenu);
-    connect(m_wb, &Browser::navigationBlocked, this, [this](const QUrl& url) {
-        const QString text = BrowserControlSupport::UrlText(url);
-        if (text != QLatin1String("about:blank"))
-            emit LinkClicked(text);
-    });
-    connect(m_wb, &Browser::urlsDropped, this, [this](const QList<QUrl>& urls) {
-        if (!urls.isEmpty())
-            emit LinkClicked(BrowserControlSupport::DropText(urls.first()));
-    });
+    BrowserControlSupport::SetUpReadOnlyPage(*m_wb, this, false,
+                                             [this](const QString& link) { emit LinkClicked(link); });
 }
 
 void MyHtmlLabel::setBackColor(qint32 colour) {
@@ -57,12 +39,7 @@ void MyHtmlLabel::loadControls() {
 void MyHtmlLabel::setData(const QString& html) {
     if (BaseMod::RightToLeft)
         dir(true);
-    m_wb->run(QStringLiteral("if(document.body){document.body.innerHTML=%1;window.scrollTo(0,0);}")
-                  .arg(Browser::jsString(html)));
-}
-
-qint16 MyHtmlLabel::copyFlag() {
-    return m_wb->queryCommandEnabled(QStringLiteral("copy")) ? 0 : 2;
+    BrowserControlSupport::ReplaceBody(*m_wb, html);
 }
 
 void MyHtmlLabel::dir(bool val) {
@@ -76,43 +53,4 @@ void MyHtmlLabel::ReadProperties(const PropertyBag& bag) {
 
 void MyHtmlLabel::WriteProperties(PropertyBag& bag) const {
     bag.WriteProperty(QStringLiteral("BackColor"), m_BackColor);
-}
-
-bool MyHtmlLabel::onKey(const BrowserKey& key) {
-    if (key.kind == BrowserKey::Up)
-        return false;
-    const bool act = key.kind == BrowserKey::Down; // a Query only asks whether the key is ours
-    switch (key.keyCode) {
-    case 116: // F5
-    case 8:   // Backspace
-    case 9:   // Tab
-        return true;
-    case 40: // Down
-        if (act)
-            m_wb->run(QStringLiteral("window.scrollBy(0,100);"));
-        return true;
-    case 38: // Up
-        if (act)
-            m_wb->run(QStringLiteral("window.scrollBy(0,-100);"));
-        return true;
-    default:
-        break;
-    }
-    if (!key.ctrl)
-        return false;
-    switch (key.keyCode) {
-    case 80: // P
-    case 39: // Right
-    case 37: // Left
-    case 70: // F
-    case 78: // N
-    case 79: // O
-        return true;
-    default:
-        return false; // Ctrl+C copies and Ctrl+A selects all in the page
-    }
-}
-
-void MyHtmlLabel::onContextMenu(const platform::BrowserMenuContext& context) {
-    BrowserControlSupport::CopyOnlyMenu(*m_wb, context.globalPos, context.canCopy ? 0 : 2);
 }

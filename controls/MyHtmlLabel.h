@@ -1,20 +1,14 @@
 #pragma once
 
+#include "controls/BrowserControlSupport.h"
 #include "controls/PropertyBag.h"
 
 #include <QString>
-#include <QWidget>
-
-namespace platform {
-class Browser;
-struct BrowserKey;
-struct BrowserMenuContext;
-} // namespace platform
 
 // A read-only label whose content is HTML: centred text on a plain background, selectable and
 // copyable, right to left under the Arabic display, and links that the host handles (LinkClicked).
 // Nothing in the content runs or navigates: scripts are off and every navigation becomes LinkClicked.
-class MyHtmlLabel : public QWidget, public PersistedProperties {
+class MyHtmlLabel : public BrowserHostedControl, public PersistedProperties {
     Q_OBJECT
 public:
     explicit MyHtmlLabel(QWidget* parent = nullptr);
@@ -22,21 +16,16 @@ public:
     // Background of the control and the page body (0x00BBGGRR); the page takes it at the next load.
     qint32 BackColor() const { return m_BackColor; }
     void setBackColor(qint32 colour);
-    QWidget* hwnd() { return this; }
 
     // Writes the empty label page; loaded is True when it is ready.
     void loadControls();
     // Shows html as the label's whole content and scrolls to the top.
     void setData(const QString& html);
-    // 0 when "copy" is enabled (text selected), else 2.
-    qint16 copyFlag();
     // True: the content reads right to left; False: the direction attribute is removed.
     void dir(bool val);
 
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) const override;
-
-    platform::Browser* browser() const { return m_wb; }
 
     bool loaded = false;
 
@@ -47,9 +36,5 @@ signals:
     void LinkClicked(const QString& URL);
 
 private:
-    bool onKey(const platform::BrowserKey& key);
-    void onContextMenu(const platform::BrowserMenuContext& context);
-
-    platform::Browser* m_wb = nullptr;
     qint32 m_BackColor;
 };

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
-#include <QVBoxLayout>
 
 using platform::Browser;
 using platform::BrowserKey;
@@ -31,12 +30,7 @@ const QString Area = QStringLiteral("document.getElementById('back')");
 
 } // namespace
 
-PlainTextBox::PlainTextBox(QWidget* parent) : QWidget(parent) {
-    m_wb = new Browser(this);
-    m_wb->setOverhang(25, 50, 50);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_wb);
+PlainTextBox::PlainTextBox(QWidget* parent) : BrowserHostedControl(parent) {
     m_wb->setKeyHandler([this](const BrowserKey& key) { return onKey(key); });
     connect(m_wb, &Browser::contextMenuRequested, this, &PlainTextBox::onContextMenu);
 }
@@ -92,10 +86,6 @@ void PlainTextBox::GetPlainTextInClipboard() {
         return; // nothing would be pasted, so nothing would be copied back
     m_wb->run(QStringLiteral("var a=%1;if(a){a.value=%2;a.select();}").arg(Area, Browser::jsString(text)));
     clipboard->setText(text);
-}
-
-qint16 PlainTextBox::copyFlag() {
-    return m_wb->queryCommandEnabled(QStringLiteral("copy")) ? 0 : 2;
 }
 
 void PlainTextBox::copy() {

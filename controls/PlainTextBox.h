@@ -1,23 +1,17 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "controls/BrowserControlSupport.h"
 
-namespace platform {
-class Browser;
-struct BrowserKey;
-struct BrowserMenuContext;
-} // namespace platform
+#include <QString>
 
 // A multi-line plain-text area in a browser page. The program keeps one, never shown, to turn
 // whatever the clipboard holds into plain text (GetPlainTextInClipboard); its menu and keys (media
 // commands, card search, new card) are complete for any other use.
-class PlainTextBox : public QWidget {
+class PlainTextBox : public BrowserHostedControl {
     Q_OBJECT
 public:
     explicit PlainTextBox(QWidget* parent = nullptr);
 
-    QWidget* hwnd() { return this; }
     // The last value given to ReadOnly.
     bool Locked() const { return m_readOnly; }
     // The selected plain text.
@@ -30,10 +24,6 @@ public:
     void InsertText(const QString& txt);
     // Replaces the clipboard's content by its plain text (formatted text keeps only its text).
     void GetPlainTextInClipboard();
-    // 0 when "copy" is enabled, else 2.
-    qint16 copyFlag();
-
-    platform::Browser* browser() const { return m_wb; }
 
     static const QString FrontHTMLTxt;
 
@@ -42,7 +32,6 @@ private:
     bool onKey(const platform::BrowserKey& key);
     void onContextMenu(const platform::BrowserMenuContext& context);
 
-    platform::Browser* m_wb = nullptr;
     bool m_readOnly = false;
     bool m_tools = false;
 };

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "controls/BrowserControlSupport.h"
 #include "controls/PropertyBag.h"
 
 #include <QString>
-#include <QWidget>
-
-namespace platform {
-class Browser;
-struct BrowserKey;
-} // namespace platform
 
 // A read-only HTML page given by the host (help pages, the main window's "Getting Started" page):
 // text can be selected, copied and scrolled; nothing in the page runs or replaces it. Every
 // navigation becomes LinkClicked; on a drop-target viewer (ForIntroFrm read as True) a dropped or
 // linked package file (extension "mnemora") also raises ImportDropedFile.
-class wbPreview : public QWidget, public PersistedProperties {
+class wbPreview : public BrowserHostedControl, public PersistedProperties {
     Q_OBJECT
 public:
     explicit wbPreview(QWidget* parent = nullptr);
@@ -22,21 +17,16 @@ public:
     // Stored and persisted; the drop target follows the value read with the persisted properties only.
     bool ForIntroFrm() const { return m_ForIntroFrm; }
     void setForIntroFrm(bool value);
-    QWidget* hwnd() { return this; }
 
     // Writes the given page (not editable); loaded is True when it is ready.
     void loadHtml(const QString& html);
     // Writes the empty template page.
     void loadControls();
-    // 0 when "copy" is enabled (text selected), else 2.
-    qint16 copyFlag();
     // Replaces the body's HTML and scrolls to the top.
     void setData(const QString& html);
 
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) const override;
-
-    platform::Browser* browser() const { return m_wb; }
 
     bool loaded = false;
 
@@ -48,8 +38,6 @@ signals:
 
 private:
     void onNavigation(const QString& target);
-    bool onKey(const platform::BrowserKey& key);
 
-    platform::Browser* m_wb = nullptr;
     bool m_ForIntroFrm = false;
 };
