@@ -181,13 +181,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool 
         return true;
     }
     if (m_owner)
-        QMetaObject::invokeMethod(
-            m_owner,
-            [owner = m_owner, url] {
-                if (owner)
-                    owner->onNavigationRefused(url);
-            },
-            Qt::QueuedConnection);
+        m_owner->onNavigationRefused(url);
     return false;
 }
 
@@ -220,15 +214,8 @@ BrowserPopupCatcher::BrowserPopupCatcher(QWebEngineProfile* profile, Browser* ow
 }
 
 bool BrowserPopupCatcher::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
-    if (isMainFrame && m_owner && !url.isEmpty()) {
-        QMetaObject::invokeMethod(
-            m_owner,
-            [owner = m_owner, url] {
-                if (owner)
-                    owner->onNavigationRefused(url);
-            },
-            Qt::QueuedConnection);
-    }
+    if (isMainFrame && m_owner && !url.isEmpty())
+        m_owner->onNavigationRefused(url);
     deleteLater();
     return false;
 }
@@ -259,13 +246,7 @@ void BrowserBridge::domEvent(const QVariantMap& event) {
 
 void BrowserBridge::linkClicked(const QString& href) {
     if (m_owner)
-        QMetaObject::invokeMethod(
-            m_owner,
-            [owner = m_owner, href] {
-                if (owner)
-                    owner->onNavigationRefused(QUrl(href));
-            },
-            Qt::QueuedConnection);
+        m_owner->onNavigationRefused(QUrl(href));
 }
 
 // --- Browser -----------------------------------------------------------------------------------
@@ -669,7 +650,14 @@ bool Browser::handleDrag(QEvent* event) {
 }
 
 void Browser::onNavigationRefused(const QUrl& url) {
-    emit navigationBlocked(url);
+    // Reported from the event loop, never from inside the engine's callback.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<Browser>(this), url] {
+            if (self)
+                emit self->navigationBlocked(url);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace platform

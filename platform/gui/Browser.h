@@ -212,6 +212,7 @@ private:
     void watchChild(QObject* child);
     bool handleKey(QEvent* event);
     bool handleDrag(QEvent* event);
+    // Reports a refused navigation (navigationBlocked) once the engine's callback has returned.
     void onNavigationRefused(const QUrl& url);
 
     QWebEngineView* m_view = nullptr;
