@@ -265,11 +265,7 @@ void ListCMD::redraw() {
 // ---- events -----------------------------------------------------------------------------------
 
 void ListCMD::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_surface.isNull())
-        painter.fillRect(rect(), OleColor::ToQColor(m_BackColor));
-    else
-        painter.drawImage(0, 0, m_surface);
+    Surface::Show(this, m_surface, OleColor::ToQColor(m_BackColor));
 }
 
 void ListCMD::resizeEvent(QResizeEvent* event) {

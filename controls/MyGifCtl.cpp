@@ -3,21 +3,12 @@
 #include "controls/Picture.h"
 #include "platform/Twips.h"
 
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 
 const QColor kBackground(240, 240, 240);
-
-QImage Frame(int id) {
-    static QHash<int, QImage> frames;
-    auto it = frames.find(id);
-    if (it == frames.end())
-        it = frames.insert(id, Picture::FromResource(id).image());
-    return it.value();
-}
 
 } // namespace
 
@@ -85,7 +76,7 @@ void MyGifCtl::paintFrame(int id) {
     if (m_surface.isNull())
         return;
     m_surface.fill(kBackground);
-    const QImage frame = id > 0 ? Frame(id) : QImage();
+    const QImage frame = id > 0 ? Picture::CachedResource(id).image() : QImage();
     if (!frame.isNull()) {
         QPainter painter(&m_surface);
         painter.drawImage(0, 0, frame);

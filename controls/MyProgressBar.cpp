@@ -1,11 +1,10 @@
 #include "controls/MyProgressBar.h"
 
+#include "controls/DrawnControl.h"
 #include "controls/Surface.h"
 #include "platform/Twips.h"
 
-#include <QFontMetrics>
 #include <QLocale>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -96,16 +95,11 @@ QString MyProgressBar::Caption() const {
 }
 
 QFont MyProgressBar::captionFont() const {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(m_FontSize > 0 ? m_FontSize : 1);
-    return font;
+    return DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), m_FontSize);
 }
 
 void MyProgressBar::Calculaterct(const QString& text) {
-    const QFontMetrics metrics(captionFont());
-    const QRect measured =
-        text.isEmpty() ? QRect() : metrics.boundingRect(QRect(0, 0, qMax(width(), 1), 1 << 20), Qt::TextWordWrap, text);
+    const QSize measured = DrawnPaint::MeasureWrapped(captionFont(), text, width());
     m_captionWidth = double(measured.width()) * TPPX;
     m_captionHeight = double(measured.height()) * TPPY;
 }
@@ -114,39 +108,18 @@ void MyProgressBar::drawit() {
     Surface::Fit(m_surface, this);
     if (m_surface.isNull())
         return;
-    m_surface.fill(OleColor::ToQColor(m_BackColor));
-    QPainter painter(&m_surface);
-    painter.setRenderHint(QPainter::Antialiasing, m_RoundCorner > 0); // square corners stay crisp
-    const int W = static_cast<int>(RoundHalfEven(width() * TPPX / double(TPPX)));
-    const int H = static_cast<int>(RoundHalfEven(height() * TPPY / double(TPPY)));
-    const double radius = m_RoundCorner / 2.0;
-    painter.setPen(QPen(OleColor::ToQColor(m_BorderColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), radius, radius);
     const auto B = static_cast<int>(RoundHalfEven(std::max(m_Value, -1.0) / 100.0 * width() * TPPX / TPPX));
-    if (B > 0) {
-        painter.setPen(QPen(OleColor::ToQColor(m_BarColor), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.setBrush(OleColor::ToQColor(m_BarColor));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, B - 1, H - 1), radius, radius);
-    }
     const QString caption = Caption();
     Calculaterct(caption);
-    const double x = width() * TPPX / 2.0 - m_captionWidth / 2.0;
-    const double y = height() * TPPY / 2.0 - m_captionHeight / 2.0;
-    painter.setFont(captionFont());
-    painter.setPen(Qt::black);
-    const QFontMetrics metrics(captionFont());
-    // One line from the centred position of the measured block (a long caption runs past the edge).
-    painter.drawText(QPointF(x / TPPX, y / TPPY + metrics.ascent()), caption);
+    // Square corners stay crisp.
+    const DrawnPaint::ProgressLook look{OleColor::ToQColor(m_BackColor), OleColor::ToQColor(m_BorderColor),
+                                        OleColor::ToQColor(m_BarColor), m_RoundCorner / 2.0, m_RoundCorner > 0};
+    DrawnPaint::ProgressBar(m_surface, look, B, captionFont(), caption, QSizeF(m_captionWidth, m_captionHeight));
     update();
 }
 
 void MyProgressBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_surface.isNull())
-        painter.fillRect(rect(), OleColor::ToQColor(m_BackColor));
-    else
-        painter.drawImage(0, 0, m_surface);
+    Surface::Show(this, m_surface, OleColor::ToQColor(m_BackColor));
 }
 
 void MyProgressBar::resizeEvent(QResizeEvent* event) {

@@ -2,25 +2,13 @@
 
 #include "platform/Twips.h"
 
-#include <QHash>
 #include <QPainter>
 
 using platform::Twips::RoundHalfEven;
 
 namespace {
-
 constexpr int TPPX = platform::Twips::TwipsPerPixelX;
 constexpr int TPPY = platform::Twips::TwipsPerPixelY;
-
-// Faces and download frames are loaded once and kept.
-QImage BitmapResource(int id) {
-    static QHash<int, QImage> images;
-    auto it = images.find(id);
-    if (it == images.end())
-        it = images.insert(id, Picture::FromResource(id).image());
-    return it.value();
-}
-
 } // namespace
 
 NewCMD::NewCMD(QWidget* parent) : cmd(parent) {}
@@ -59,7 +47,7 @@ void NewCMD::DrawButtonFace() {
     const int id = FaceResourceId(m_ButtonType, m_ButtonState, Enabled());
     if (id == 0 || m_surface.isNull())
         return;
-    const QImage face = BitmapResource(id);
+    const QImage face = Picture::CachedResource(id).image();
     if (face.isNull())
         return;
     QPainter painter(&m_surface);
@@ -79,10 +67,10 @@ void NewCMD::paintDownloadFrame(bool phase) {
     clearSurface();
     DrawButtonFace();
     if (phase) {
-        DrawPicture(Picture::FromImage(BitmapResource(28)));
+        DrawPicture(Picture::CachedResource(28));
         drawCaption(FontHoverColor());
     } else {
-        DrawPicture(Picture::FromImage(BitmapResource(29)));
+        DrawPicture(Picture::CachedResource(29));
         drawCaption(FontColor());
     }
 }

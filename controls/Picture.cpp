@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -62,6 +63,14 @@ Picture Picture::FromResource(int id) {
     if (path.isEmpty())
         return {};
     return FromImage(QImage(path), Bitmap);
+}
+
+Picture Picture::CachedResource(int id) {
+    static QHash<int, Picture> pictures;
+    auto it = pictures.find(id);
+    if (it == pictures.end())
+        it = pictures.insert(id, FromResource(id));
+    return it.value();
 }
 
 Picture Picture::Load(const QString& fileName) {

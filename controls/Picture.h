@@ -23,6 +23,8 @@ public:
     static Picture FromSvg(const QByteArray& svg, Type type = EnhMetafile);
     // A bitmap resource of the program (":/BITMAP/<id>"); none when it is missing.
     static Picture FromResource(int id);
+    // The same, loaded once and kept for the program's run (animation frames, button faces).
+    static Picture CachedResource(int id);
     // A picture file: ".svg" gives a vector picture, ".ico" an icon, anything else a bitmap.
     static Picture Load(const QString& fileName);
 

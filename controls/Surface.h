@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 // The persistent drawing surface of an own control: it keeps its picture between paints and is
@@ -20,6 +21,15 @@ inline void Fit(QImage& surface, const QWidget* widget) {
         return;
     surface = QImage(widget->size() * ratio, QImage::Format_RGB32);
     surface.setDevicePixelRatio(ratio);
+}
+
+// Paints the kept picture onto the widget (from its paint event); background until there is one.
+inline void Show(QWidget* widget, const QImage& surface, const QColor& background) {
+    QPainter painter(widget);
+    if (surface.isNull())
+        painter.fillRect(widget->rect(), background);
+    else
+        painter.drawImage(0, 0, surface);
 }
 
 } // namespace Surface

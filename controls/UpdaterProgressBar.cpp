@@ -1,10 +1,9 @@
 #include "controls/UpdaterProgressBar.h"
 
+#include "controls/DrawnControl.h"
 #include "controls/Surface.h"
 #include "platform/Twips.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -34,9 +33,7 @@ QString UpdaterProgressBar::Caption() const {
 }
 
 void UpdaterProgressBar::Calculaterct(const QString& text) {
-    const QFontMetrics metrics(font());
-    const QRect measured =
-        text.isEmpty() ? QRect() : metrics.boundingRect(QRect(0, 0, qMax(width(), 1), 1 << 20), Qt::TextWordWrap, text);
+    const QSize measured = DrawnPaint::MeasureWrapped(font(), text, width());
     m_captionWidth = double(measured.width()) * TPPX;
     m_captionHeight = double(measured.height()) * TPPY;
 }
@@ -45,35 +42,16 @@ void UpdaterProgressBar::drawit() {
     Surface::Fit(m_surface, this);
     if (m_surface.isNull())
         return;
-    m_surface.fill(palette().color(QPalette::Button));
-    QPainter painter(&m_surface);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = 2.5;
-    painter.setPen(QPen(kFrame, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), radius, radius);
     const auto B = static_cast<int>(RoundHalfEven(std::max(m_Value, -1.0) / 100.0 * width()));
-    if (B > 0) {
-        painter.setPen(QPen(kBar, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.setBrush(kBar);
-        painter.drawRoundedRect(QRectF(0.5, 0.5, B - 1, height() - 1), radius, radius);
-    }
     const QString caption = Caption();
     Calculaterct(caption);
-    const double x = width() * TPPX / 2.0 - m_captionWidth / 2.0;
-    const double y = height() * TPPY / 2.0 - m_captionHeight / 2.0;
-    painter.setFont(font());
-    painter.setPen(Qt::black);
-    painter.drawText(QPointF(x / TPPX, y / TPPY + QFontMetrics(font()).ascent()), caption);
+    const DrawnPaint::ProgressLook look{palette().color(QPalette::Button), kFrame, kBar, 2.5, true};
+    DrawnPaint::ProgressBar(m_surface, look, B, font(), caption, QSizeF(m_captionWidth, m_captionHeight));
     update();
 }
 
 void UpdaterProgressBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_surface.isNull())
-        painter.fillRect(rect(), palette().color(QPalette::Button));
-    else
-        painter.drawImage(0, 0, m_surface);
+    Surface::Show(this, m_surface, palette().color(QPalette::Button));
 }
 
 void UpdaterProgressBar::resizeEvent(QResizeEvent* event) {

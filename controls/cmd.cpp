@@ -9,7 +9,6 @@
 #include "platform/gui/Keys.h"
 #include "store/MathModule.h"
 
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -25,15 +24,6 @@ constexpr int TPPY = platform::Twips::TwipsPerPixelY;
 std::function<qint32()>& MainWindowModeSource() {
     static std::function<qint32()> source;
     return source;
-}
-
-// The download icon's two frames, loaded once.
-Picture DownloadFrame(int id) {
-    static QHash<int, Picture> frames;
-    auto it = frames.find(id);
-    if (it == frames.end())
-        it = frames.insert(id, Picture::FromResource(id));
-    return it.value();
 }
 
 } // namespace
@@ -529,12 +519,12 @@ void cmd::FlashTimer_Timer() {
     if (m_FlashPhase) {
         paintFrameForTick(m_BorderHoverColor);
         if (m_DownloadButton)
-            DrawPicture(DownloadFrame(28));
+            DrawPicture(Picture::CachedResource(28));
         drawCaption(m_FontHoverColor);
     } else {
         paintFrameForTick(m_BorderNormalColor);
         if (m_DownloadButton)
-            DrawPicture(DownloadFrame(29));
+            DrawPicture(Picture::CachedResource(29));
         drawCaption(m_FontColor);
     }
     if (!m_DownloadButton)
@@ -560,7 +550,7 @@ void cmd::DownloadBtnTimer_Timer() {
 void cmd::paintDownloadFrame(bool phase) {
     clearSurface();
     DrawBorders(m_BorderNormalColor, 0);
-    DrawPicture(DownloadFrame(phase ? 28 : 29));
+    DrawPicture(Picture::CachedResource(phase ? 28 : 29));
     drawCaption(m_FontColor);
 }
 
@@ -574,11 +564,7 @@ void cmd::DetectMouseLeaveTimer_Timer() {
 // ---- events -----------------------------------------------------------------------------------
 
 void cmd::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_surface.isNull())
-        painter.fillRect(rect(), OleColor::ToQColor(m_surfaceBackColor));
-    else
-        painter.drawImage(0, 0, m_surface);
+    Surface::Show(this, m_surface, OleColor::ToQColor(m_surfaceBackColor));
 }
 
 void cmd::resizeEvent(QResizeEvent* event) {
