@@ -1,6 +1,7 @@
 #include "controls/SelectDataFolderPathFrm.h"
 
 #include "controls/BrowseForFolder.h"
+#include "controls/DataFolderFrmSupport.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
@@ -18,10 +19,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMessageBox>
-#include <QPainter>
-#include <algorithm>
 
 using platform::Twips::ToPixelsX;
 using platform::Twips::ToPixelsY;
@@ -35,19 +33,7 @@ constexpr int ShadowHeight = 135;
 const QString DataFolderEnd = QStringLiteral("/ZorvekData/");
 
 void place(QWidget* w, int left, int top, int width, int height) {
-    if (BaseMod::RightToLeft)
-        left = InnerWidth - (left + width);
-    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
-}
-
-// A caption wider than its place (other fonts than the one it was laid out for) gets the room it needs.
-void fitWidth(QWidget* w) {
-    const int needed = w->sizeHint().width();
-    if (needed <= w->width())
-        return;
-    const int room = BaseMod::RightToLeft ? w->x() + w->width() : w->parentWidget()->width() - w->x();
-    const int grow = std::min(needed, room) - w->width();
-    w->setGeometry(BaseMod::RightToLeft ? w->x() - grow : w->x(), w->y(), w->width() + grow, w->height());
+    DataFolderFrmSupport::Place(w, InnerWidth, left, top, width, height);
 }
 
 void styleWhiteButton(cmd* button) {
@@ -83,23 +69,11 @@ SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(pare
 
     Label1 =
         new QLabel(StringMod::Translate(QStringLiteral("Select the new location of \"ZorvekData\" Folder:")), this);
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(11.25);
-    font.setBold(true);
-    Label1->setFont(font);
+    Label1->setFont(DataFolderFrmSupport::LabelFont());
     place(Label1, 135, 960, 6000, 270);
-    fitWidth(Label1);
+    DataFolderFrmSupport::FitWidth(Label1);
 
-    NewLocationTxt = new HtmlTextBox(this);
-    NewLocationTxt->setBackColor(0xFFFFFF);
-    NewLocationTxt->setLocked(true);
-    NewLocationTxt->loadControls();
-    // Esc typed in the box asks the window to close.
-    connect(NewLocationTxt, &HtmlTextBox::KeyPress, this, [this](qint16 key) {
-        if (key == 27)
-            close();
-    });
+    NewLocationTxt = DataFolderFrmSupport::NewLocationBox(this);
     place(NewLocationTxt, 135, 1440, 6270, 465);
 
     BrowseCMD = new cmd(this);
@@ -181,16 +155,7 @@ void SelectDataFolderPathFrm::setNewLocation(const QString& path) {
 }
 
 void SelectDataFolderPathFrm::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    QLinearGradient shadow(0, 0, 0, ToPixelsY(ShadowHeight));
-    shadow.setColorAt(0, QColor(200, 200, 200));
-    shadow.setColorAt(1, Qt::white);
-    p.fillRect(QRect(0, 0, width(), ToPixelsY(ShadowHeight)), shadow);
-    const QRect band(0, ToPixelsY(BandTop), width(), height() - ToPixelsY(BandTop));
-    p.fillRect(band, QColor(240, 240, 240));
-    p.setPen(QColor(218, 218, 218));
-    p.drawLine(band.topLeft(), band.topRight());
+    DataFolderFrmSupport::PaintBackground(this, ShadowHeight, BandTop);
 }
 
 void SelectDataFolderPathFrm::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,7 @@
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
 
 #include "controls/BrowseForFolder.h"
+#include "controls/DataFolderFrmSupport.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
@@ -18,11 +19,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -37,29 +35,8 @@ constexpr int InnerHeight = 2175;
 constexpr int BandTop = 1440;
 constexpr int ShadowHeight = 150;
 
-// Places a control in twips; a right-to-left layout mirrors it in the window.
 void place(QWidget* w, int left, int top, int width, int height) {
-    if (BaseMod::RightToLeft)
-        left = InnerWidth - (left + width);
-    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
-}
-
-// A caption wider than its place (other fonts than the one it was laid out for) gets the room it needs.
-void fitWidth(QWidget* w) {
-    const int needed = w->sizeHint().width();
-    if (needed <= w->width())
-        return;
-    const int room = BaseMod::RightToLeft ? w->x() + w->width() : w->parentWidget()->width() - w->x();
-    const int grow = std::min(needed, room) - w->width();
-    w->setGeometry(BaseMod::RightToLeft ? w->x() - grow : w->x(), w->y(), w->width() + grow, w->height());
-}
-
-QFont labelFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(11.25);
-    font.setBold(true);
-    return font;
+    DataFolderFrmSupport::Place(w, InnerWidth, left, top, width, height);
 }
 
 } // namespace
@@ -74,19 +51,11 @@ SelectDefaultDataStorageLocationFrm::SelectDefaultDataStorageLocationFrm(QWidget
         setLayoutDirection(Qt::RightToLeft);
 
     Label1 = new QLabel(StringMod::Translate(QStringLiteral("Default location for data storage:")), this);
-    Label1->setFont(labelFont());
+    Label1->setFont(DataFolderFrmSupport::LabelFont());
     place(Label1, 75, 360, 4680, 270);
-    fitWidth(Label1);
+    DataFolderFrmSupport::FitWidth(Label1);
 
-    NewLocationTxt = new HtmlTextBox(this);
-    NewLocationTxt->setBackColor(0xFFFFFF);
-    NewLocationTxt->setLocked(true);
-    NewLocationTxt->loadControls();
-    // Esc typed in the box asks the window to close.
-    connect(NewLocationTxt, &HtmlTextBox::KeyPress, this, [this](qint16 key) {
-        if (key == 27)
-            close();
-    });
+    NewLocationTxt = DataFolderFrmSupport::NewLocationBox(this);
     place(NewLocationTxt, 75, 825, 6270, 465);
 
     BrowseCMD = new cmd(this);
@@ -139,17 +108,7 @@ void SelectDefaultDataStorageLocationFrm::setNewLocation(const QString& path) {
 }
 
 void SelectDefaultDataStorageLocationFrm::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    // The shadow bar under the title, and the grey band that holds Ok.
-    QLinearGradient shadow(0, 0, 0, ToPixelsY(ShadowHeight));
-    shadow.setColorAt(0, QColor(200, 200, 200));
-    shadow.setColorAt(1, Qt::white);
-    p.fillRect(QRect(0, 0, width(), ToPixelsY(ShadowHeight)), shadow);
-    const QRect band(0, ToPixelsY(BandTop), width(), height() - ToPixelsY(BandTop));
-    p.fillRect(band, QColor(240, 240, 240));
-    p.setPen(QColor(218, 218, 218));
-    p.drawLine(band.topLeft(), band.topRight());
+    DataFolderFrmSupport::PaintBackground(this, ShadowHeight, BandTop);
 }
 
 bool SelectDefaultDataStorageLocationFrm::eventFilter(QObject* watched, QEvent* event) {
