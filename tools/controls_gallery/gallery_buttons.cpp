@@ -2,10 +2,10 @@
 
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
+#include "tools/controls_gallery/GalleryLabel.h"
 #include "tools/controls_gallery/GalleryPage.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -47,12 +47,6 @@ void ShowState(cmd* button, int state, bool enabled) {
     });
 }
 
-QLabel* Header(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setStyleSheet("color: #666;");
-    return label;
-}
-
 const char* const kStates[] = {"normal", "hover", "pressed", "disabled"};
 
 QWidget* DrawnButtons(QWidget* parent) {
@@ -60,7 +54,7 @@ QWidget* DrawnButtons(QWidget* parent) {
     auto* grid = new QGridLayout(page);
     grid->setHorizontalSpacing(12);
     for (int s = 0; s < 4; ++s)
-        grid->addWidget(Header(kStates[s]), 0, s + 1);
+        grid->addWidget(GalleryLabel(kStates[s]), 0, s + 1);
 
     struct Row {
         QString title;
@@ -130,7 +124,7 @@ QWidget* DrawnButtons(QWidget* parent) {
     };
     int r = 1;
     for (const Row& row : rows) {
-        grid->addWidget(Header(row.title), r, 0);
+        grid->addWidget(GalleryLabel(row.title), r, 0);
         for (int s = 0; s < 4; ++s) {
             auto* button = new cmd(page);
             button->setFixedSize(row.title == "wrapped caption" ? QSize(110, 44) : QSize(140, 30));
@@ -143,12 +137,12 @@ QWidget* DrawnButtons(QWidget* parent) {
 
     // Blinking: both phases of a flashing button and of the download button. Switching DownloadButton
     // off stops the blink timer without a repaint, so the phase stays on view.
-    grid->addWidget(Header("blink phase 1"), r, 1);
-    grid->addWidget(Header("blink phase 2"), r, 2);
-    grid->addWidget(Header("download phase 1"), r, 3);
-    grid->addWidget(Header("download phase 2"), r, 4);
+    grid->addWidget(GalleryLabel("blink phase 1"), r, 1);
+    grid->addWidget(GalleryLabel("blink phase 2"), r, 2);
+    grid->addWidget(GalleryLabel("download phase 1"), r, 3);
+    grid->addWidget(GalleryLabel("download phase 2"), r, 4);
     ++r;
-    grid->addWidget(Header("flashing"), r, 0);
+    grid->addWidget(GalleryLabel("flashing"), r, 0);
     for (int column = 0; column < 4; ++column) {
         const bool download = column >= 2;
         const int ticks = column % 2 + 1;
@@ -181,7 +175,7 @@ QWidget* SkinnedButtons(QWidget* parent) {
     auto* grid = new QGridLayout(page);
     grid->setSpacing(0);
     for (int s = 0; s < 4; ++s)
-        grid->addWidget(Header(kStates[s]), 0, s + 1);
+        grid->addWidget(GalleryLabel(kStates[s]), 0, s + 1);
     const char* const names[10] = {"0 green",        "1 red",           "2 blue",     "3 green (window)",
                                    "4 red (window)", "5 blue (window)", "6 sky blue", "7 sky blue (window)",
                                    "8 amber",        "9 amber (window)"};
@@ -189,7 +183,7 @@ QWidget* SkinnedButtons(QWidget* parent) {
     const char* const captions[10] = {"Study",       "Delete", "Continue", "Start",    "Cancel",
                                       "Create card", "Apply",  "OK",       "Download", "Retry"};
     for (int type = 0; type < 10; ++type) {
-        grid->addWidget(Header(names[type]), type + 1, 0);
+        grid->addWidget(GalleryLabel(names[type]), type + 1, 0);
         for (int s = 0; s < 4; ++s) {
             auto* cell = new QWidget(page);
             cell->setAutoFillBackground(true);

@@ -2,10 +2,10 @@
 // and disabled rows, as the virtual lists show them.
 
 #include "controls/ListCMD.h"
+#include "tools/controls_gallery/GalleryLabel.h"
 #include "tools/controls_gallery/GalleryPage.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
@@ -73,9 +73,7 @@ QWidget* ListRows(QWidget* parent) {
     };
     int r = 0;
     for (const Row& row : rows) {
-        auto* label = new QLabel(row.title);
-        label->setStyleSheet("color: #666;");
-        grid->addWidget(label, r, 0);
+        grid->addWidget(GalleryLabel(row.title), r, 0);
         auto* item = new ListCMD(page);
         item->ReadProperties(PropertyBag(QVariantMap{{"Caption", row.caption}, {"FontSize", 11}}));
         row.setUp(item);

@@ -4,11 +4,11 @@
 #include "controls/MyProgressBar.h"
 #include "controls/SpinCMD.h"
 #include "controls/UpdaterProgressBar.h"
+#include "tools/controls_gallery/GalleryLabel.h"
 #include "tools/controls_gallery/GalleryPage.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -16,18 +16,12 @@ using OleColor::RGB;
 
 namespace {
 
-QLabel* Caption(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setStyleSheet("color: #666;");
-    return label;
-}
-
 QWidget* Spinners(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* grid = new QGridLayout(page);
     const char* const titles[] = {"daily new cards", "up arrow pressed", "down arrow pressed", "disabled"};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(Caption(titles[i]), 0, i);
+        grid->addWidget(GalleryLabel(titles[i]), 0, i);
         auto* spin = new SpinCMD(page);
         spin->ReadProperties(PropertyBag(QVariantMap{{"Max", 1000}, {"Value", 20 + 5 * i}, {"SmallChange", 5}}));
         grid->addWidget(spin, 1, i);
@@ -52,14 +46,14 @@ QWidget* ProgressBars(QWidget* parent) {
         {"BarColor", RGB(25, 150, 255)}, {"BackColor", RGB(240, 240, 240)}, {"BorderColor", RGB(217, 216, 210)}});
     int r = 0;
     for (double value : {0.0, 12.5, 66.6666, 100.0}) {
-        grid->addWidget(Caption(QStringLiteral("package window, %1").arg(value)), r, 0);
+        grid->addWidget(GalleryLabel(QStringLiteral("package window, %1").arg(value)), r, 0);
         auto* bar = new MyProgressBar(page);
         bar->ReadProperties(windowBar);
         bar->setFixedSize(366, 29); // 5490 x 435 twips
         bar->setValue(value);
         grid->addWidget(bar, r++, 1);
     }
-    grid->addWidget(Caption("card-set status bar"), r, 0);
+    grid->addWidget(GalleryLabel("card-set status bar"), r, 0);
     auto* status = new MyProgressBar(page);
     status->ReadProperties(PropertyBag(QVariantMap{{"Text", "Completed"},
                                                    {"FontSize", 12},
@@ -70,18 +64,18 @@ QWidget* ProgressBars(QWidget* parent) {
     status->setFixedSize(366, 30);
     status->setValue(45);
     grid->addWidget(status, r++, 1);
-    grid->addWidget(Caption("created without a layout"), r, 0);
+    grid->addWidget(GalleryLabel("created without a layout"), r, 0);
     auto* plain = new MyProgressBar(page);
     plain->setFixedSize(366, 24);
     plain->setValue(30);
     grid->addWidget(plain, r++, 1);
-    grid->addWidget(Caption("layout without BarColor"), r, 0);
+    grid->addWidget(GalleryLabel("layout without BarColor"), r, 0);
     auto* grey = new MyProgressBar(page);
     grey->ReadProperties(PropertyBag());
     grey->setFixedSize(366, 24);
     grey->setValue(30);
     grid->addWidget(grey, r++, 1);
-    grid->addWidget(Caption("updater, 99.9"), r, 0);
+    grid->addWidget(GalleryLabel("updater, 99.9"), r, 0);
     auto* updater = new UpdaterProgressBar(page);
     updater->setFixedSize(379, 24); // 5685 x 360 twips
     updater->setValue(99.9);
@@ -103,7 +97,7 @@ QWidget* BusyAnimations(QWidget* parent) {
         {1, 12, "mode 1, frames 49-60"}, {3, 8, "mode 3, frames 61-68"}, {4, 4, "mode 4, frames 69-72"}};
     int r = 0;
     for (const Set& set : sets) {
-        grid->addWidget(Caption(set.title), r, 0);
+        grid->addWidget(GalleryLabel(set.title), r, 0);
         for (int frame = 0; frame < set.count; ++frame) {
             auto* gif = new MyGifCtl(page);
             gif->ReadProperties(PropertyBag(QVariantMap{{"Mode", set.mode}}));
