@@ -92,10 +92,9 @@ inline bool keyReachesPage(platform::Browser& browser, Qt::Key key, Qt::Keyboard
     return codes.contains(keyCode);
 }
 
-// Opens the control's popup menu with a right click on selector and hands it to inspect, which may
-// trigger an item; the menu is closed afterwards. False when no menu showed.
-inline bool withPopupMenu(platform::Browser& browser, const QString& selector,
-                          const std::function<void(QMenu*)>& inspect) {
+// Runs open, which should show a popup menu, and hands the menu to inspect, which may trigger an item;
+// the menu is closed afterwards. False when no menu showed.
+inline bool catchPopupMenu(const std::function<void()>& open, const std::function<void(QMenu*)>& inspect) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(20);
@@ -110,8 +109,15 @@ inline bool withPopupMenu(platform::Browser& browser, const QString& selector,
             menu->close();
     });
     poll.start();
-    click(browser, selector, Qt::RightButton);
-    const bool shown = waitUntil([&] { return seen; });
+    open();
+    return waitUntil([&] { return seen; });
+}
+
+// Opens the control's popup menu with a right click on selector and hands it to inspect, which may
+// trigger an item; the menu is closed afterwards. False when no menu showed.
+inline bool withPopupMenu(platform::Browser& browser, const QString& selector,
+                          const std::function<void(QMenu*)>& inspect) {
+    const bool shown = catchPopupMenu([&] { click(browser, selector, Qt::RightButton); }, inspect);
     QTest::qWait(50); // let the menu's command run
     return shown;
 }
@@ -138,6 +144,13 @@ inline QAction* menuAction(QMenu* menu, int id) {
 inline void choose(QMenu* menu, QAction* action) {
     menu->setActiveAction(action);
     QTest::keyClick(menu, Qt::Key_Return);
+}
+
+// Chooses the item with this id as the user does.
+inline void choose(QMenu* menu, int id) {
+    QAction* action = menuAction(menu, id);
+    QVERIFY2(action, "no such item");
+    choose(menu, action);
 }
 
 } // namespace browsertest

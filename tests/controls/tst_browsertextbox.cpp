@@ -2,6 +2,7 @@
 
 #include "controls/ControlHooks.h"
 #include "controls/HtmlTextBox.h"
+#include "tests/controls/BrowserTestKit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -12,54 +13,25 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
 
 namespace {
 
+using browsertest::choose;
+using browsertest::menuEntries;
+
 // Opens the box's popup menu as a right click does and hands it to inspect; closed afterwards.
 // False when no menu showed.
 bool withMenu(HtmlTextBox& box, const std::function<void(QMenu*)>& inspect) {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || seen)
-            return;
-        seen = true;
-        poll.stop();
-        inspect(menu);
-        if (menu->isVisible())
-            menu->close();
-    });
-    poll.start();
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, box.input()->mapToGlobal(at));
-    QApplication::sendEvent(box.input(), &event);
-    return seen;
-}
-
-QStringList entries(QMenu* menu) {
-    QStringList list;
-    for (QAction* action : menu->actions())
-        list.append(action->isSeparator()
-                        ? QStringLiteral("-")
-                        : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" [off]")));
-    return list;
-}
-
-void choose(QMenu* menu, int id) {
-    for (QAction* action : menu->actions()) {
-        if (!action->isSeparator() && action->data().toInt() == id) {
-            menu->setActiveAction(action);
-            QTest::keyClick(menu, Qt::Key_Return);
-            return;
-        }
-    }
-    QFAIL("no such item");
+    return browsertest::catchPopupMenu(
+        [&box] {
+            const QPoint at(5, 5);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, box.input()->mapToGlobal(at));
+            QApplication::sendEvent(box.input(), &event);
+        },
+        inspect);
 }
 
 } // namespace
@@ -249,8 +221,8 @@ void tst_BrowserTextBox::lockedBoxRefusesEditsButCopies() {
     QTest::mouseMove(m_box->input(), QPoint(10, 5));
     QCOMPARE(changes.size(), 0);
     QVERIFY(withMenu(*m_box, [](QMenu* menu) {
-        QCOMPARE(entries(menu), (QStringList{"Undo [off]", "Redo [off]", "-", "Cut [off]", "Copy", "Paste [off]",
-                                             "Delete [off]", "-", "Select All"}));
+        QCOMPARE(menuEntries(menu), (QStringList{"Undo [off]", "Redo [off]", "-", "Cut [off]", "Copy", "Paste [off]",
+                                                 "Delete [off]", "-", "Select All"}));
     }));
     // Unlocking at run time lets the input take typing again.
     m_box->setLocked(false);
@@ -293,16 +265,17 @@ void tst_BrowserTextBox::menuEntriesAndFlags() {
     make();
     QApplication::clipboard()->setText(QStringLiteral("clip"));
     QVERIFY(withMenu(*m_box, [](QMenu* menu) {
-        QCOMPARE(entries(menu), (QStringList{"Undo [off]", "Redo [off]", "-", "Cut [off]", "Copy [off]", "Paste",
-                                             "Delete [off]", "-", "Select All [off]"}));
+        QCOMPARE(menuEntries(menu), (QStringList{"Undo [off]", "Redo [off]", "-", "Cut [off]", "Copy [off]", "Paste",
+                                                 "Delete [off]", "-", "Select All [off]"}));
     }));
     QTest::keyClicks(m_box->input(), QStringLiteral("hello"));
     m_box->input()->setSelection(0, 2);
     m_box->setWithLangTools(true);
     QVERIFY(withMenu(*m_box, [](QMenu* menu) {
-        QCOMPARE(entries(menu).size(), 12);
-        QCOMPARE(entries(menu), (QStringList{"Undo", "Redo [off]", "-", "Cut", "Copy", "Paste", "Delete", "-",
-                                             "Select All", "-", "Search for card\tCtrl+F", "Create new card\tCtrl+G"}));
+        QCOMPARE(menuEntries(menu).size(), 12);
+        QCOMPARE(menuEntries(menu),
+                 (QStringList{"Undo", "Redo [off]", "-", "Cut", "Copy", "Paste", "Delete", "-", "Select All", "-",
+                              "Search for card\tCtrl+F", "Create new card\tCtrl+G"}));
         QVERIFY(!menu->actions().at(0)->icon().isNull());
         QVERIFY(menu->actions().at(8)->icon().isNull()); // Select All has no picture
     }));
