@@ -1,8 +1,8 @@
 #pragma once
 
-// A whole card store in temporary folders for the card and media-check tests: settings, a data
-// folder with its media folder, an empty ConfigDB.db and a lang.db of the shipped shape in a
-// temporary program folder, both opened as the program-wide connections.
+// Card stores in temporary folders for the store tests: settings and a data folder with its media
+// folder and ConfigDB.db (CardDatabaseStore), and with them a lang.db of the shipped shape in a
+// temporary program folder (CardStore), opened as the program-wide connections.
 
 #include "platform/Database.h"
 #include "platform/Settings.h"
@@ -17,6 +17,7 @@
 
 namespace testsupport {
 
+// A keyed lang.db of the shipped shape with English as its one language.
 inline bool createLanguageDatabase(const QString& file) {
     platform::Database db;
     if (!db.createDatabase(file, GraphicsModule::LanguageDatabasePassPhrase()))
