@@ -1,8 +1,10 @@
 #include "controls/DataFolderFrmSupport.h"
 
 #include "controls/HtmlTextBox.h"
+#include "controls/cmd.h"
 #include "platform/Twips.h"
 #include "store/BaseMod.h"
+#include "store/StringMod.h"
 
 #include <QDialog>
 #include <QLinearGradient>
@@ -47,6 +49,20 @@ HtmlTextBox* NewLocationBox(QDialog* window) {
             window->close();
     });
     return box;
+}
+
+cmd* BrowseButton(QWidget* window) {
+    auto* button = new cmd(window);
+    button->setCaption(StringMod::Translate(QStringLiteral("Browse")));
+    button->setFontSize(10);
+    button->setCentered(false);
+    button->setUnderlineOnHover(true);
+    button->setBorder(true);
+    button->setFontColor(0);
+    button->setFontHoverColor(0xFF0000);
+    button->setBackColor(0xFFFFFF);
+    button->setBackBorderColor(0xFFFFFF);
+    return button;
 }
 
 void PaintBackground(QWidget* window, int shadowHeight, int bandTop) {

@@ -3,6 +3,7 @@
 #include <QFont>
 
 class HtmlTextBox;
+class cmd;
 class QDialog;
 class QWidget;
 
@@ -18,6 +19,8 @@ void FitWidth(QWidget* w);
 QFont LabelFont();
 // The read-only text box that shows the chosen folder; Esc typed in it asks window to close.
 HtmlTextBox* NewLocationBox(QDialog* window);
+// The "Browse" button: a white underlined link-like button with a frame.
+cmd* BrowseButton(QWidget* window);
 // The windows' background: white, a shadow bar under the title and the grey band from bandTop down
 // that holds the buttons.
 void PaintBackground(QWidget* window, int shadowHeight, int bandTop);

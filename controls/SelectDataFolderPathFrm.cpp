@@ -76,15 +76,8 @@ SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(pare
     NewLocationTxt = DataFolderFrmSupport::NewLocationBox(this);
     place(NewLocationTxt, 135, 1440, 6270, 465);
 
-    BrowseCMD = new cmd(this);
-    BrowseCMD->setCaption(StringMod::Translate(QStringLiteral("Browse")));
+    BrowseCMD = DataFolderFrmSupport::BrowseButton(this);
     BrowseCMD->setRoundCorner(5);
-    BrowseCMD->setFontSize(10);
-    BrowseCMD->setCentered(false);
-    BrowseCMD->setUnderlineOnHover(true);
-    BrowseCMD->setBorder(true);
-    BrowseCMD->setFontColor(0);
-    BrowseCMD->setFontHoverColor(0xFF0000);
     styleWhiteButton(BrowseCMD);
     place(BrowseCMD, 6480, 1440, 1380, 510);
 

@@ -58,16 +58,7 @@ SelectDefaultDataStorageLocationFrm::SelectDefaultDataStorageLocationFrm(QWidget
     NewLocationTxt = DataFolderFrmSupport::NewLocationBox(this);
     place(NewLocationTxt, 75, 825, 6270, 465);
 
-    BrowseCMD = new cmd(this);
-    BrowseCMD->setCaption(StringMod::Translate(QStringLiteral("Browse")));
-    BrowseCMD->setFontSize(10);
-    BrowseCMD->setCentered(false);
-    BrowseCMD->setUnderlineOnHover(true);
-    BrowseCMD->setBorder(true);
-    BrowseCMD->setFontColor(0);
-    BrowseCMD->setFontHoverColor(0xFF0000);
-    BrowseCMD->setBackColor(0xFFFFFF);
-    BrowseCMD->setBackBorderColor(0xFFFFFF);
+    BrowseCMD = DataFolderFrmSupport::BrowseButton(this);
     BrowseCMD->setToolTip(StringMod::Translate(QStringLiteral("Browse")));
     place(BrowseCMD, 6420, 825, 1380, 510);
 
