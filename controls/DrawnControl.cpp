@@ -45,6 +45,13 @@ void DrawnControl::fullRepaint() {
     DrawNormal();
 }
 
+void DrawnControl::WritePicture(PropertyBag& bag, const QString& name, const Picture& picture) {
+    if (picture.isNull())
+        bag.Remove(name);
+    else
+        bag.WriteProperty(name, QVariant::fromValue(picture));
+}
+
 void DrawnControl::dragEnterEvent(QDragEnterEvent* event) {
     event->acceptProposedAction();
 }
@@ -77,11 +84,10 @@ qint16 HimetricToTwips(qint32 himetric, int twipsPerPixel) {
     return static_cast<qint16>(RoundHalfEven(himetric * 96.0 / 2540.0 * twipsPerPixel));
 }
 
-QFont CaptionFont(const QString& family, double pointSize, bool bold) {
+QFont CaptionFont(const QString& family, double pointSize) {
     QFont font;
     font.setFamilies({family, QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(pointSize > 0 ? pointSize : 1);
-    font.setBold(bold);
     return font;
 }
 

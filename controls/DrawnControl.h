@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/OleColor.h"
+#include "controls/Picture.h"
 #include "controls/PropertyBag.h"
 
 #include <QFont>
@@ -32,6 +33,8 @@ protected:
     virtual void redraw() = 0;
     // ButtonState -1, then DrawNormal: repaints in state 0.
     void fullRepaint();
+    // Stores a picture property, or leaves it out when there is no picture.
+    static void WritePicture(PropertyBag& bag, const QString& name, const Picture& picture);
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -52,7 +55,8 @@ qint16 ButtonCode(Qt::MouseButton button);
 // A picture extent in HIMETRIC as twips at 96 dpi.
 qint16 HimetricToTwips(qint32 himetric, int twipsPerPixel);
 // The caption font: family, then DejaVu Sans where it is missing; a size of 0 or less reads as 1 point.
-QFont CaptionFont(const QString& family, double pointSize, bool bold = false);
+// Its weight is left to the caller (unset, a widget's font inherits it).
+QFont CaptionFont(const QString& family, double pointSize);
 // The size of text word-wrapped at wrapWidth pixels (at least 1); empty text measures 0 x 0.
 QSize MeasureWrapped(const QFont& font, const QString& text, int wrapWidth);
 // A frame of 1-pixel lines around a w x h pixel box with rounded corners, filled with fill.

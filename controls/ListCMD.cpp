@@ -132,10 +132,7 @@ void ListCMD::ReadProperties(const PropertyBag& bag) {
 void ListCMD::WriteProperties(PropertyBag& bag) const {
     bag.WriteProperty("CheckedColor", m_CheckedColor, RGB(0, 0, 255));
     bag.WriteProperty("CheckedFontColor", m_CheckedFontColor, RGB(255, 255, 255));
-    if (!m_PictureNormal.isNull())
-        bag.WriteProperty("PictureNormal", QVariant::fromValue(m_PictureNormal));
-    else
-        bag.Remove("PictureNormal");
+    WritePicture(bag, "PictureNormal", m_PictureNormal);
     bag.WriteProperty("BackColor", m_BackColor, RGB(212, 212, 212));
     bag.WriteProperty("Caption", m_Caption, QString());
     bag.WriteProperty("ValueStr", m_ValueStr, QString());
@@ -157,22 +154,20 @@ void ListCMD::WriteProperties(PropertyBag& bag) const {
 void ListCMD::WhenMouseEnter() {
     if (m_ButtonState == 1)
         return;
-    m_ButtonState = 1;
-    redraw();
+    DrawLarge();
     emit MouseEnter();
 }
 
 void ListCMD::WhenMouseLeave() {
-    if (m_ButtonState == 0)
-        return;
-    m_ButtonState = 0;
-    redraw();
+    DrawNormal();
 }
 
 // ---- painting ---------------------------------------------------------------------------------
 
 QFont ListCMD::surfaceFont() const {
-    return DrawnPaint::CaptionFont(QStringLiteral("Arial Unicode MS"), m_FontSize, m_FontBold);
+    QFont font = DrawnPaint::CaptionFont(QStringLiteral("Arial Unicode MS"), m_FontSize);
+    font.setBold(m_FontBold);
+    return font;
 }
 
 QSize ListCMD::measureLine(const QString& text) const {

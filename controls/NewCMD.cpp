@@ -66,13 +66,8 @@ void NewCMD::paintFrameForTick(qint32) {
 void NewCMD::paintDownloadFrame(bool phase) {
     clearSurface();
     DrawButtonFace();
-    if (phase) {
-        DrawPicture(Picture::CachedResource(28));
-        drawCaption(FontHoverColor());
-    } else {
-        DrawPicture(Picture::CachedResource(29));
-        drawCaption(FontColor());
-    }
+    DrawPicture(Picture::CachedResource(phase ? 28 : 29));
+    drawCaption(phase ? FontHoverColor() : FontColor());
 }
 
 void NewCMD::DrawPicture(const Picture& picture) {

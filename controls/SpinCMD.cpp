@@ -1,5 +1,6 @@
 #include "controls/SpinCMD.h"
 
+#include "controls/DrawnControl.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
 
@@ -93,10 +94,7 @@ SpinCMD::SpinCMD(QWidget* parent) : QWidget(parent) {
     m_Text1->setObjectName("Text1");
     m_Text1->setFrame(false);
     m_Text1->setReadOnly(true);
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(14.25);
-    m_Text1->setFont(font);
+    m_Text1->setFont(DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), 14.25));
     m_Text1->setGeometry(0, 0, ToPixelsX(915), ToPixelsY(435));
     m_Text1->installEventFilter(this);
 
@@ -107,8 +105,7 @@ SpinCMD::SpinCMD(QWidget* parent) : QWidget(parent) {
         m_boxes[i]->setSurfaceSize(m_boxes[i]->size());
         m_boxes[i]->installEventFilter(this);
     }
-    m_boxes[0]->drawStretched(m_picup);
-    m_boxes[1]->drawStretched(m_picdown);
+    showNormalArrows(false);
     m_Text1->setText(QStringLiteral("0"));
     setFixedSize(ToPixelsX(1245), ToPixelsY(480));
 }

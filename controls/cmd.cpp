@@ -194,14 +194,7 @@ void cmd::setCaption(const QString& value) {
 
 void cmd::setPictureNormal(const Picture& value) {
     m_PictureNormal = value;
-    if (value.isNull()) {
-        m_PictureDisabled = Picture();
-        m_PressedPicture = Picture();
-    } else {
-        MakeDisabledPicture();
-        if (m_AndroidButton)
-            m_PressedPicture = ScaledPicture(1);
-    }
+    derivePictures(m_AndroidButton);
     PropertyChanged("PictureNormal");
     fullRepaint();
 }
@@ -209,6 +202,17 @@ void cmd::setPictureNormal(const Picture& value) {
 void cmd::setPictureDisabled(const Picture& value) {
     m_PictureDisabled = value;
     PropertyChanged("PictureDisabled");
+}
+
+void cmd::derivePictures(bool withPressed) {
+    if (m_PictureNormal.isNull()) {
+        m_PictureDisabled = Picture();
+        m_PressedPicture = Picture();
+        return;
+    }
+    MakeDisabledPicture();
+    if (withPressed)
+        m_PressedPicture = ScaledPicture(1);
 }
 
 void cmd::MakeDisabledPicture() {
@@ -236,13 +240,7 @@ void cmd::readCommonProperties(const PropertyBag& bag, bool withPictureDisabled)
     bag.Read<Picture>("PictureNormal", m_PictureNormal, Picture());
     if (withPictureDisabled)
         bag.Read<Picture>("PictureDisabled", m_PictureDisabled, Picture());
-    if (m_PictureNormal.isNull()) {
-        m_PictureDisabled = Picture();
-        m_PressedPicture = Picture();
-    } else {
-        MakeDisabledPicture();
-        m_PressedPicture = ScaledPicture(1);
-    }
+    derivePictures(true);
     bag.Read<QString>("Caption", m_Caption, QString());
     bag.Read<qint16>("PictureAlign", m_PictureAlign, 0);
     bag.Read<qint16>("FontSize", m_FontSize, 9);
@@ -273,16 +271,9 @@ void cmd::readCommonProperties(const PropertyBag& bag, bool withPictureDisabled)
 }
 
 void cmd::writeCommonProperties(PropertyBag& bag, bool withPictureDisabled) const {
-    if (!m_PictureNormal.isNull())
-        bag.WriteProperty("PictureNormal", QVariant::fromValue(m_PictureNormal));
-    else
-        bag.Remove("PictureNormal");
-    if (withPictureDisabled) {
-        if (!m_PictureDisabled.isNull())
-            bag.WriteProperty("PictureDisabled", QVariant::fromValue(m_PictureDisabled));
-        else
-            bag.Remove("PictureDisabled");
-    }
+    WritePicture(bag, "PictureNormal", m_PictureNormal);
+    if (withPictureDisabled)
+        WritePicture(bag, "PictureDisabled", m_PictureDisabled);
     bag.WriteProperty("Caption", m_Caption, QString());
     bag.WriteProperty("FontSize", m_FontSize, qint16(9));
     bag.WriteProperty("RoundCorner", m_RoundCorner, qint16(10));
@@ -332,7 +323,9 @@ void cmd::EndHover() {
 // ---- painting ---------------------------------------------------------------------------------
 
 QFont cmd::controlFont() const {
-    return DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), m_FontSize, m_FontBold);
+    QFont font = DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), m_FontSize);
+    font.setBold(m_FontBold);
+    return font;
 }
 
 QSize cmd::measureWrapped(const QString& text, int wrapWidth) const {
@@ -515,18 +508,12 @@ void cmd::FlashTimer_Timer() {
     if (m_ButtonState == 2 || !m_Enabled || !m_Flash)
         return;
     m_FlashPhase = !m_FlashPhase;
+    const bool lit = m_FlashPhase;
     clearSurface();
-    if (m_FlashPhase) {
-        paintFrameForTick(m_BorderHoverColor);
-        if (m_DownloadButton)
-            DrawPicture(Picture::CachedResource(28));
-        drawCaption(m_FontHoverColor);
-    } else {
-        paintFrameForTick(m_BorderNormalColor);
-        if (m_DownloadButton)
-            DrawPicture(Picture::CachedResource(29));
-        drawCaption(m_FontColor);
-    }
+    paintFrameForTick(lit ? m_BorderHoverColor : m_BorderNormalColor);
+    if (m_DownloadButton)
+        DrawPicture(Picture::CachedResource(lit ? 28 : 29));
+    drawCaption(lit ? m_FontHoverColor : m_FontColor);
     if (!m_DownloadButton)
         DrawPicture(m_PictureNormal);
 }

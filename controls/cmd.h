@@ -137,6 +137,8 @@ protected:
     virtual void paintFrameForTick(qint32 borderColour);
     virtual Picture disabledIcon() const { return m_PictureDisabled; }
     virtual void MakeDisabledPicture();
+    // The disabled icon (MakeDisabledPicture) and, on request, the pressed icon for PictureNormal.
+    void derivePictures(bool withPressed);
     // One frame of the download icon's animation (the phase is toggled by the caller).
     virtual void paintDownloadFrame(bool phase);
     QFont controlFont() const;
