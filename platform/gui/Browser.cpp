@@ -133,6 +133,18 @@ template <typename Done> bool waitFor(const QPointer<Browser>& browser, int time
     return browser && done();
 }
 
+// Emits one of the browser's signals from the event loop, never from inside the engine, so that hosts
+// may wait inside their handlers (menus, scripts); nothing arrives once the browser is gone.
+template <typename Emit> void emitLater(Browser* browser, Emit emitSignal) {
+    QMetaObject::invokeMethod(
+        browser,
+        [self = QPointer<Browser>(browser), emitSignal] {
+            if (self)
+                emitSignal(*self);
+        },
+        Qt::QueuedConnection);
+}
+
 QString canonicalFolder(const QString& folder) {
     if (folder.isEmpty())
         return QString();
@@ -235,13 +247,7 @@ void BrowserBridge::ready() {
 
 void BrowserBridge::domEvent(const QVariantMap& event) {
     if (m_owner)
-        QMetaObject::invokeMethod(
-            m_owner,
-            [owner = m_owner, event] {
-                if (owner)
-                    emit owner->domEvent(event);
-            },
-            Qt::QueuedConnection);
+        emitLater(m_owner, [event](Browser& owner) { emit owner.domEvent(event); });
 }
 
 void BrowserBridge::linkClicked(const QString& href) {
@@ -319,8 +325,7 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
             context.selectedText = request->selectedText();
             context.linkUrl = request->linkUrl();
         }
-        QMetaObject::invokeMethod(
-            this, [this, context] { emit contextMenuRequested(context); }, Qt::QueuedConnection);
+        emitLater(this, [context](Browser& self) { emit self.contextMenuRequested(context); });
     });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadStarted = true; });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -638,26 +643,13 @@ bool Browser::handleDrag(QEvent* event) {
     drop->acceptProposedAction();
     if (event->type() == QEvent::Drop) {
         const QList<QUrl> urls = data->urls();
-        QMetaObject::invokeMethod(
-            this,
-            [self = QPointer<Browser>(this), urls] {
-                if (self)
-                    emit self->urlsDropped(urls);
-            },
-            Qt::QueuedConnection);
+        emitLater(this, [urls](Browser& self) { emit self.urlsDropped(urls); });
     }
     return true;
 }
 
 void Browser::onNavigationRefused(const QUrl& url) {
-    // Reported from the event loop, never from inside the engine's callback.
-    QMetaObject::invokeMethod(
-        this,
-        [self = QPointer<Browser>(this), url] {
-            if (self)
-                emit self->navigationBlocked(url);
-        },
-        Qt::QueuedConnection);
+    emitLater(this, [url](Browser& self) { emit self.navigationBlocked(url); });
 }
 
 } // namespace platform
