@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextOption>
+#include <cmath>
 
 using platform::Twips::RoundHalfEven;
 
@@ -118,6 +119,12 @@ void CaptionText(QImage& surface, const QFont& font, qint32 colour, const QRect&
         const int bottom = rect.top() + rect.height();
         painter.drawLine(rect.left(), bottom, rect.left() + rect.width() - 1, bottom);
     }
+}
+
+double ProgressValue(double value) {
+    if (std::isnan(value))
+        return 0;
+    return value > 100 ? 100 : value;
 }
 
 void ProgressBar(QImage& surface, const ProgressLook& look, int barPixels, const QFont& font, const QString& caption,

@@ -65,6 +65,9 @@ void RoundedFrame(QPainter& painter, const QColor& colour, const QBrush& fill, d
 void CaptionText(QImage& surface, const QFont& font, qint32 colour, const QRect& rect, const QString& text,
                  Qt::Alignment alignment, bool wrap, bool rightToLeft, bool underline);
 
+// A progress value as the bars keep it: above 100 gives 100, not a number 0 (nothing done yet).
+double ProgressValue(double value);
+
 // What a progress bar looks like.
 struct ProgressLook {
     QColor back;

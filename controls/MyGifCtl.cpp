@@ -10,6 +10,33 @@ namespace {
 
 const QColor kBackground(240, 240, 240);
 
+// Each mode's frame resources, frame interval and square size in pixels.
+struct FrameSet {
+    qint32 mode;
+    qint16 first;
+    qint16 count;
+    int interval;
+    int pixels;
+};
+constexpr FrameSet kFrameSets[] = {{1, 49, 12, 100, 32}, {3, 61, 8, 90, 64}, {4, 69, 4, 100, 64}};
+
+// The mode's frame set; null for a mode without one.
+const FrameSet* FrameSetOf(qint32 mode) {
+    for (const FrameSet& set : kFrameSets)
+        if (set.mode == mode)
+            return &set;
+    return nullptr;
+}
+
+// The control's size for a mode; empty for a mode without a frame set.
+QSize ModeSize(qint32 mode) {
+    const FrameSet* set = FrameSetOf(mode);
+    if (!set)
+        return {};
+    return {platform::Twips::ToPixelsX(platform::Twips::FromPixelsX(set->pixels)),
+            platform::Twips::ToPixelsY(platform::Twips::FromPixelsY(set->pixels))};
+}
+
 } // namespace
 
 MyGifCtl::MyGifCtl(QWidget* parent) : QWidget(parent) {
@@ -35,24 +62,11 @@ void MyGifCtl::PlayAction() {
 
 void MyGifCtl::ReadProperties(const PropertyBag& bag) {
     bag.Read<qint32>("Mode", m_Mode, 1);
-    switch (m_Mode) {
-    case 1:
-        m_Timer1.setInterval(100);
-        m_count = 12;
-        m_first = 49;
-        break;
-    case 3:
-        m_Timer1.setInterval(90);
-        m_count = 8;
-        m_first = 61;
-        break;
-    case 4:
-        m_Timer1.setInterval(100);
-        m_count = 4;
-        m_first = 69;
-        break;
-    default:
-        break; // no frame set: the control stays blank
+    // A mode without a frame set keeps the last one (none at first: the control stays blank).
+    if (const FrameSet* set = FrameSetOf(m_Mode)) {
+        m_Timer1.setInterval(set->interval);
+        m_count = set->count;
+        m_first = set->first;
     }
     m_next = m_first;
     applySize(); // the surface takes the mode's size before the first frame is painted
@@ -83,17 +97,6 @@ void MyGifCtl::paintFrame(int id) {
     }
     update();
 }
-
-namespace {
-// The control's size for a mode; empty for a mode without a frame set.
-QSize ModeSize(qint32 mode) {
-    const int pixels = mode == 1 ? 32 : (mode == 3 || mode == 4) ? 64 : 0;
-    if (pixels == 0)
-        return {};
-    return {platform::Twips::ToPixelsX(platform::Twips::FromPixelsX(pixels)),
-            platform::Twips::ToPixelsY(platform::Twips::FromPixelsY(pixels))};
-}
-} // namespace
 
 QSize MyGifCtl::sizeHint() const {
     const QSize size = ModeSize(m_Mode);

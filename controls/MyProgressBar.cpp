@@ -57,9 +57,7 @@ void MyProgressBar::setFontSize(qint16 value) {
 }
 
 void MyProgressBar::setValue(double value) {
-    if (std::isnan(value))
-        value = 0; // not a number: nothing done yet
-    m_Value = value > 100 ? 100 : value;
+    m_Value = DrawnPaint::ProgressValue(value);
     drawit();
 }
 

@@ -21,9 +21,7 @@ UpdaterProgressBar::UpdaterProgressBar(QWidget* parent) : QWidget(parent) {
 }
 
 void UpdaterProgressBar::setValue(double value) {
-    if (std::isnan(value))
-        value = 0; // not a number: nothing done yet
-    m_Value = value > 100 ? 100 : value;
+    m_Value = DrawnPaint::ProgressValue(value);
     drawit();
 }
 
