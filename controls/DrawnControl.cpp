@@ -105,6 +105,18 @@ void RoundedFrame(QPainter& painter, const QColor& colour, const QBrush& fill, d
     painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), radius, radius);
 }
 
+void PictureAt(QPainter& painter, const Picture& picture, double leftTwips, double topTwips, bool mirrored) {
+    int w = Picture::HimetricToPixels(picture.Width());
+    const int h = Picture::HimetricToPixels(picture.Height());
+    int x = static_cast<int>(RoundHalfEven(leftTwips / TPPX));
+    const int y = static_cast<int>(RoundHalfEven(topTwips / TPPY));
+    if (mirrored) {
+        x += w;
+        w = -w;
+    }
+    picture.Render(painter, QRectF(x, y, w, h));
+}
+
 void CaptionText(QImage& surface, const QFont& font, qint32 colour, const QRect& rect, const QString& text,
                  Qt::Alignment alignment, bool wrap, bool rightToLeft, bool underline) {
     QPainter painter(&surface);

@@ -61,6 +61,9 @@ QFont CaptionFont(const QString& family, double pointSize);
 QSize MeasureWrapped(const QFont& font, const QString& text, int wrapWidth);
 // A frame of 1-pixel lines around a w x h pixel box with rounded corners, filled with fill.
 void RoundedFrame(QPainter& painter, const QColor& colour, const QBrush& fill, double w, double h, double radius);
+// A picture at its own size with its top left corner at leftTwips, topTwips; mirrored left to right
+// within the same place on request.
+void PictureAt(QPainter& painter, const Picture& picture, double leftTwips, double topTwips, bool mirrored = false);
 // A caption in rect (pixels) on surface, underlined on request.
 void CaptionText(QImage& surface, const QFont& font, qint32 colour, const QRect& rect, const QString& text,
                  Qt::Alignment alignment, bool wrap, bool rightToLeft, bool underline);

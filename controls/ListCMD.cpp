@@ -226,12 +226,8 @@ void ListCMD::redraw() {
         const int right = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
         const int bottom = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
         painter.fillRect(QRect(left, 0, right - left, bottom), OleColor::ToQColor(fill));
-        if (hasPicture) {
-            const QSize pixels(Picture::HimetricToPixels(m_PictureNormal.Width()),
-                               Picture::HimetricToPixels(m_PictureNormal.Height()));
-            m_PictureNormal.Render(
-                painter, QRectF(QPointF(RoundHalfEven(m_picX / TPPX), RoundHalfEven(m_picY / TPPY)), QSizeF(pixels)));
-        }
+        if (hasPicture)
+            DrawnPaint::PictureAt(painter, m_PictureNormal, m_picX, m_picY);
     }
     // A disabled row that is not the selected one shows its caption in grey.
     m_foreColor = Checked              ? m_CheckedFontColor

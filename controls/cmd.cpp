@@ -486,16 +486,8 @@ void cmd::DrawBorders(qint32 colour, int fillFlag) {
 void cmd::DrawPicture(const Picture& picture) {
     if (picture.isNull() || m_surface.isNull())
         return;
-    int w = Picture::HimetricToPixels(picture.Width());
-    const int h = Picture::HimetricToPixels(picture.Height());
-    int x = static_cast<int>(RoundHalfEven(m_PictureLeft / TPPX));
-    const int y = static_cast<int>(RoundHalfEven(m_PictureTop / TPPY));
-    if (m_PictureAlign == 2 && m_ReversePicForR2L) {
-        x += w;
-        w = -w;
-    }
     QPainter painter(&m_surface);
-    picture.Render(painter, QRectF(x, y, w, h));
+    DrawnPaint::PictureAt(painter, picture, m_PictureLeft, m_PictureTop, m_PictureAlign == 2 && m_ReversePicForR2L);
 }
 
 // ---- timers -----------------------------------------------------------------------------------
