@@ -398,6 +398,9 @@ void HtmlTextBox::keyUp(QKeyEvent* event) {
     if ((vk == VkReturn && m_lastKeyCode != VkReturn) || (vk == VkEscape && m_lastKeyCode != VkEscape))
         return; // its key-down went elsewhere (the Enter that closed a dialog)
     if (vk == VkReturn) {
+        // Taken once: a later release without its own key-down here (the Enter that closed a message
+        // box the host showed for this one) must not raise KeyPress again.
+        m_lastKeyCode = -1;
         emit KeyPress(13);
         return;
     }

@@ -153,6 +153,10 @@ void tst_BrowserTextBox::escapeAndEnterRaiseKeyPress() {
     QTest::keyRelease(m_box->input(), Qt::Key_Return);
     QCOMPARE(keys.size(), 2);
     QCOMPARE(keys.at(1).at(0).value<qint16>(), qint16(13));
+    // The host answered that Enter with a message box, closed by the next Enter going down there:
+    // the release that then reaches the box is not a second Enter of the box.
+    QTest::keyRelease(m_box->input(), Qt::Key_Return);
+    QCOMPARE(keys.size(), 2);
 }
 
 void tst_BrowserTextBox::keysBeforeLoadingAreSwallowed() {
