@@ -67,6 +67,7 @@ private slots:
     void layoutOfIconAndCaption();
     void cancelsOnlyItsOwnTip();
     void downloadTimerStopsOnOtherButtons();
+    void downloadIconAnimatesOnlyWhereItShows();
 };
 
 void tst_Cmd::propertyBagDefaults() {
@@ -397,6 +398,51 @@ void tst_Cmd::downloadTimerStopsOnOtherButtons() {
     shared.ReadProperties(PropertyBag(QVariantMap{{"Border", true}, {"DownloadButton", true}}));
     QMetaObject::invokeMethod(&shared, "DownloadBtnTimer_Timer");
     QVERIFY(shared.DownloadBtnTimer().isActive());
+}
+
+// The main window's download button alternates its two icon frames, starting with the raised arrow, and
+// keeps the frame it shows while its window is inactive or the main window shows something else.
+void tst_Cmd::downloadIconAnimatesOnlyWhereItShows() {
+    qint32 mode = 0;
+    cmd::setMainWindowModeSource([&mode] { return mode; });
+    QWidget window;
+    window.resize(300, 100);
+    auto* b = new cmd(&window);
+    b->setObjectName("SharedListsCmd");
+    b->ReadProperties(PropertyBag(QVariantMap{{"Border", true}, {"DownloadButton", true}, {"Centered", false}}));
+    b->setGeometry(10, 10, 100, 34); // the icon's top left corner at (0, 9)
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Only the raised arrow of frame 29 reaches this pixel.
+    const auto raised = [b] { return At(*b, 15, 13) == 0; };
+    const auto tick = [b] { QMetaObject::invokeMethod(b, "DownloadBtnTimer_Timer"); };
+    QVERIFY(!raised());
+    tick();
+    QVERIFY(raised());
+    tick();
+    QVERIFY(!raised());
+    tick();
+    QVERIFY(raised());
+
+    mode = 5;
+    tick();
+    QVERIFY(raised());
+    mode = 0;
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        tick();
+        QVERIFY(raised());
+    }
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    tick();
+    QVERIFY(!raised());
+    QVERIFY(b->DownloadBtnTimer().isActive());
+    cmd::setMainWindowModeSource({});
 }
 
 QTEST_MAIN(tst_Cmd)
