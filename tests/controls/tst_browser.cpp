@@ -5,6 +5,7 @@
 #include "tests/controls/BrowserTestKit.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +27,10 @@ private slots:
     void domEventsArriveThroughTheChannel();
     void rightClickAsksForOurMenu();
     void fileAccessOnlyInsideTheFolder();
+    void noWayOutOfTheFolder_data();
+    void noWayOutOfTheFolder();
+    void pageNeverNavigatesByItself();
+    void channelNotReachableFromThePage();
     void largeDocumentsLoad();
     void reloadGivesOneFreshPage();
     void editingCommandsWorkFromOurWorld();
@@ -176,6 +181,85 @@ void tst_Browser::fileAccessOnlyInsideTheFolder() {
     QCOMPARE(width("abs"), 1);
     QCOMPARE(width("out"), 0);
     QCOMPARE(width("web"), 0);
+}
+
+void tst_Browser::noWayOutOfTheFolder_data() {
+    // A picture and a frame named by the same address ({root}: the folder that holds the data folder).
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("inside") << QStringLiteral("./J/in") << true;
+    QTest::newRow("dot segments") << QStringLiteral("./J/../../out") << false;
+    QTest::newRow("escaped dots") << QStringLiteral("./J/%2e%2e/%2E%2E/out") << false;
+    QTest::newRow("escaped slashes") << QStringLiteral("./J/..%2f..%2fout") << false;
+    QTest::newRow("backslashes") << QStringLiteral("J\\..\\..\\out") << false;
+    QTest::newRow("symlinked file") << QStringLiteral("./J/link") << false;
+    QTest::newRow("symlinked folder") << QStringLiteral("./J/up/out") << false;
+    QTest::newRow("localhost") << QStringLiteral("file://localhost{root}out") << false;
+    QTest::newRow("extra slash") << QStringLiteral("file:///{root}out") << false;
+}
+
+void tst_Browser::noWayOutOfTheFolder() {
+    QFETCH(QString, address);
+    QFETCH(bool, loads);
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    const QString in = m_data.mediaFolder() + QStringLiteral("in");
+    const QString out = m_data.root() + QStringLiteral("out");
+    QVERIFY(testsupport::writeFile(in + QStringLiteral(".png"), png));
+    QVERIFY(testsupport::writeFile(out + QStringLiteral(".png"), png));
+    QVERIFY(testsupport::writeFile(in + QStringLiteral(".html"), "<p>inside</p>"));
+    QVERIFY(testsupport::writeFile(out + QStringLiteral(".html"), "<p>secret</p>"));
+    QFile::link(out + QStringLiteral(".png"), m_data.mediaFolder() + QStringLiteral("link.png"));
+    QFile::link(out + QStringLiteral(".html"), m_data.mediaFolder() + QStringLiteral("link.html"));
+    QFile::link(m_data.root(), m_data.mediaFolder() + QStringLiteral("up"));
+    address.replace(QStringLiteral("{root}"), m_data.root());
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><img id='i' src='%1.png'><iframe id='f' src='%1.html'>"
+                                               "</iframe></body></html>")
+                                    .arg(address.toHtmlEscaped()),
+                                m_data.dataPath()));
+    const auto frameText = [&] {
+        return m_browser
+            ->evaluate(QStringLiteral("(function(){try{var d=document.getElementById('f').contentDocument;"
+                                      "return d&&d.body?d.body.textContent:'';}catch(e){return '';}})()"))
+            .toString();
+    };
+    if (loads) {
+        QTRY_COMPARE(frameText(), QStringLiteral("inside"));
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(frameText(), QString());
+    }
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('i').naturalWidth")).toInt(), loads ? 1 : 0);
+}
+
+void tst_Browser::pageNeverNavigatesByItself() {
+    // A meta refresh is refused and reported; a form is never sent.
+    QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
+    QVERIFY(testsupport::writeFile(m_data.dataPath() + QStringLiteral("page2.html"), "<p id='two'>two</p>"));
+    QVERIFY(m_browser->loadHtml(
+        QStringLiteral("<html><head><meta http-equiv='refresh' content='0;url=page2.html'></head><body>"
+                       "<p id='one'>one</p><form action='page2.html'><input id='s' type='submit' value='go'></form>"
+                       "</body></html>"),
+        m_data.dataPath()));
+    QTRY_COMPARE(blocked.size(), 1);
+    QCOMPARE(blocked.at(0).at(0).toUrl(), QUrl::fromLocalFile(m_data.dataPath() + QStringLiteral("page2.html")));
+    browsertest::click(*m_browser, QStringLiteral("#s"));
+    QTest::qWait(200);
+    QCOMPARE(blocked.size(), 1);
+    QVERIFY(m_browser->isLoaded());
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('one')!==null")).toBool(), true);
+}
+
+void tst_Browser::channelNotReachableFromThePage() {
+    // Even a page whose own scripts run sees nothing of our world: no channel transport, no bridge.
+    m_browser->setPageScriptsEnabled(true);
+    const bool loaded = m_browser->loadHtml(QStringLiteral(
+        "<html><body><script>document.body.setAttribute('data-seen',"
+        "[typeof qt, typeof window.__mnemoraBridge, typeof QWebChannel].join());</script></body></html>"));
+    m_browser->setPageScriptsEnabled(false);
+    QVERIFY(loaded);
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.body.getAttribute('data-seen')")).toString(),
+             QStringLiteral("undefined,undefined,undefined"));
 }
 
 void tst_Browser::largeDocumentsLoad() {
