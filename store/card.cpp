@@ -103,12 +103,16 @@ bool card::SearchCardByID(qint32 xCardID) {
 void card::SubmitCardSub(qint32 StarIndex, const QString& XCalculatedDueDate) {
     QString due;
     if (!XCalculatedDueDate.isEmpty()) {
-        const QDateTime moment =
-            QDateTime::fromString(XCalculatedDueDate.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm"));
-        if (!moment.isValid())
+        // A clock reading, like the stamps: read without a time zone, so that a time that summer
+        // time skips locally is still a moment.
+        const QString text = XCalculatedDueDate.trimmed();
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        const QDate date = QDate::fromString(text.left(space), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(text.mid(space + 1), QStringLiteral("HH:mm"));
+        if (space < 0 || !date.isValid() || !time.isValid())
             throw RunTimeError(13, QStringLiteral("card.SubmitCardSub"),
                                QStringLiteral("The due date \"%1\" is not a date and time").arg(XCalculatedDueDate));
-        due = moment.toString(QStringLiteral("yyyyMMddHHmm"));
+        due = date.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("HHmm"));
     }
 
     AnswerSubmitted = true;

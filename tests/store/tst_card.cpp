@@ -9,6 +9,7 @@
 #include "tests/store/CardStoreFixture.h"
 
 #include <QtTest>
+#include <ctime>
 
 using NewDBFunctionsMod::CardDb;
 using NewDBFunctionsMod::CreateNewCard;
@@ -57,6 +58,26 @@ QList<qint32> todayStatistics() {
     return {rs.value(0).toInt(), rs.value(1).toInt()};
 }
 
+// The process's local time zone for one test.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 QVariant column(qint32 id, const char* name) {
     return CardDb()
         .openRecordset(QStringLiteral("SELECT %1 FROM Table1 WHERE ID=%2").arg(QLatin1String(name)).arg(id))
@@ -74,6 +95,7 @@ private slots:
     void submitRules_data();
     void submitRules();
     void submitWithAnUnreadableDueTextChangesNothing();
+    void submitTakesTheDueTextAsAClockReading();
     void cardTypesAndDateTests();
     void saveCounting_data();
     void saveCounting();
@@ -210,6 +232,17 @@ void tst_Card::submitWithAnUnreadableDueTextChangesNothing() {
     QCOMPARE(c.Last_Study_Date, QStringLiteral("20240701"));
     c.CardID = -1;
     QVERIFY(!c.Save()); // not answered either: there is no row anyway
+}
+
+void tst_Card::submitTakesTheDueTextAsAClockReading() {
+    // 02:30 on 31 March 2024 is skipped locally by the start of summer time; a one-day interval
+    // from 02:30 the day before lands there.
+    LocalZone zone("Europe/Berlin");
+    testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 30), QTime(2, 30)));
+    card c;
+    c.SubmitCardSub(1, QStringLiteral("2024-03-31 02:30"));
+    QCOMPARE(c.Due_Date, QStringLiteral("202403310230"));
+    QCOMPARE(c.Stars, QStringLiteral("2"));
 }
 
 void tst_Card::cardTypesAndDateTests() {
