@@ -92,8 +92,11 @@ double IntervalForStars(qint32 starIndex, qint32 attempt) {
 
 QString NextDueDate(qint32 starIndex, qint32 attempt) {
     const qint32 interval = qint32(IntervalForStars(starIndex, attempt));
+    // Added to the clock reading, as the stamps are clock readings: across a change to or from
+    // summer time a card is neither due before it was rated nor moved off its clock time.
     const QDateTime now = platform::Clock::Now();
-    const QDateTime due = interval < 0 ? now.addSecs(qint64(-interval) * 60) : now.addDays(interval);
+    const QDateTime clock(now.date(), now.time(), Qt::UTC);
+    const QDateTime due = interval < 0 ? clock.addSecs(qint64(-interval) * 60) : clock.addDays(interval);
     return due.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 

@@ -20,7 +20,8 @@ qint32 IntervalStar4(qint32 attempt);
 // Both take 32 bits, so that a large attempt count is never cut down to a small one.
 double IntervalForStars(qint32 starIndex, qint32 attempt);
 
-// The due moment "yyyy-mm-dd hh:mm" (local time, from platform::Clock): now plus the interval.
+// The due moment "yyyy-mm-dd hh:mm" (local time, from platform::Clock): now plus the interval,
+// added to the clock reading (ten minutes from 02:55 are 03:05 also on the night summer time ends).
 QString NextDueDate(qint32 starIndex, qint32 attempt);
 
 // The distance from one moment to another in words: "3 Day", "1 Month 15 Day", "5 Hour",

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
+#include <ctime>
 #include <limits>
 
 using namespace MathModule;
@@ -39,6 +40,26 @@ const int kDays[28][4] = {{1, 2, 3, 4},
                           {3650, 3650, 3650, 3650}};
 
 const QDateTime kNow(QDate(2024, 1, 31), QTime(20, 15, 42));
+
+// The process's local time zone for one test.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 } // namespace
 
 class tst_Schedule : public QObject {
@@ -49,6 +70,7 @@ private slots:
     void capHoldsForEveryAttempt();
     void oneStarIsTenMinutes();
     void unknownRatingsGiveNow();
+    void summerTimeChangesMoveNoDueClockTime();
     void dueInText_data();
     void dueInText();
     void dueInTextRejectsNonMoments();
@@ -106,6 +128,20 @@ void tst_Schedule::unknownRatingsGiveNow() {
     for (const int stars : {1, 2, 3, 4})
         QCOMPARE(NextDueDate(stars, 0), QStringLiteral("2024-01-31 20:15"));
     QCOMPARE(IntervalForStars(5, 3), 0.0);
+}
+
+void tst_Schedule::summerTimeChangesMoveNoDueClockTime() {
+    LocalZone zone("Europe/Berlin");
+    // 02:55 summer time, the first of the two 02:55 of 27 October 2024 (00:55 UTC).
+    testsupport::FixedClock clock(
+        QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2024, 10, 27), QTime(0, 55), Qt::UTC).toSecsSinceEpoch()));
+    QCOMPARE(NextDueDate(0, 1), QStringLiteral("2024-10-27 03:05"));
+    QCOMPARE(NextDueDate(1, 1), QStringLiteral("2024-10-28 02:55"));
+    // Ten minutes and one day onto 31 March 2024, where the clock skips from 02:00 to 03:00.
+    clock.set(QDateTime(QDate(2024, 3, 31), QTime(1, 55)));
+    QCOMPARE(NextDueDate(0, 1), QStringLiteral("2024-03-31 02:05"));
+    clock.set(QDateTime(QDate(2024, 3, 30), QTime(2, 30)));
+    QCOMPARE(NextDueDate(1, 1), QStringLiteral("2024-03-31 02:30"));
 }
 
 void tst_Schedule::dueInText_data() {
