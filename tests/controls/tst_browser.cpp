@@ -63,6 +63,8 @@ void tst_Browser::pageScriptsNeverRunButOursSeeTheDom() {
                        "<script>document.body.setAttribute('data-script','ran');</script>"
                        "<img src='missing.png' onerror=\"document.body.setAttribute('data-onerror','ran')\">"
                        "<a id='js' href=\"javascript:document.body.setAttribute('data-link','ran')\">x</a>"
+                       "<iframe srcdoc=\"<script>parent.document.body.setAttribute('data-frame','ran')</script>\">"
+                       "</iframe>"
                        "</body></html>");
     QVERIFY(m_browser->loadHtml(html, m_data.dataPath()));
     QTest::qWait(200); // give a failing picture time to fail
