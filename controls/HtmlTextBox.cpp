@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QValidator>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -56,6 +58,20 @@ bool ownsKey(int vk, bool ctrl) {
     }
 }
 
+// A page's text input keeps no line breaks: those of pasted, dropped or assigned text are dropped.
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+        if (std::any_of(input.cbegin(), input.cend(), isBreak)) {
+            pos -= int(std::count_if(input.cbegin(), input.cbegin() + std::clamp(pos, 0, int(input.size())), isBreak));
+            input.removeIf(isBreak);
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 HtmlTextBox::HtmlTextBox(QWidget* parent) : QWidget(parent), m_BackColor(OleColor::RGB(240, 240, 240)) {
@@ -69,6 +85,7 @@ HtmlTextBox::HtmlTextBox(QWidget* parent) : QWidget(parent), m_BackColor(OleColo
     m_input->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_input->setMouseTracking(true);
     m_input->setMaxLength(std::numeric_limits<int>::max());
+    m_input->setValidator(new SingleLineValidator(m_input));
     m_input->installEventFilter(this);
     m_input->hide(); // nothing shows before the host loads the box
     setFocusProxy(m_input);

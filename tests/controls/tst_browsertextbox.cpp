@@ -52,6 +52,7 @@ private slots:
     void lockedBoxRefusesEditsButCopies();
     void cardToolsOnlyWithLangTools();
     void maxLengthLimitsTyping();
+    void lineBreaksNeverEnterTheBox();
     void menuEntriesAndFlags();
     void menuCommandsRun();
     void focusLossClearsTheSelection();
@@ -263,6 +264,18 @@ void tst_BrowserTextBox::maxLengthLimitsTyping() {
     const QString longText(400, QLatin1Char('k'));
     QTest::keyClicks(m_box->input(), longText);
     QCOMPARE(m_box->Text(), longText);
+}
+
+void tst_BrowserTextBox::lineBreaksNeverEnterTheBox() {
+    // A single-line input drops the line breaks of pasted or dropped text, as a page's text input does.
+    make([](HtmlTextBox& box) { box.setWithLangTools(true); });
+    QSignalSpy changes(m_box, &HtmlTextBox::Change);
+    QApplication::clipboard()->setText(QStringLiteral("two\r\nlines\n"));
+    QTest::keyClick(m_box->input(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_box->Text(), QStringLiteral("twolines"));
+    QTest::keyClick(m_box->input(), Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(m_box->Text(), QStringLiteral("twolinestwolines"));
+    QCOMPARE(changes.size(), 2);
 }
 
 void tst_BrowserTextBox::menuEntriesAndFlags() {
