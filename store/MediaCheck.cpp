@@ -65,7 +65,7 @@ public:
         const qint32 count = unlisted.recordCount();
         for (qint32 i = 1; i <= count; ++i, unlisted.moveNext()) {
             m_window.setProgressValue(Percent(i, count));
-            deleteUnlisted(folder, unlisted.value(0).toString());
+            deleteUnlisted(lang, folder, unlisted.value(0).toString());
             m_window.processMessages();
             if (m_window.cancelProcess())
                 return cancelled();
@@ -125,7 +125,7 @@ private:
         return true;
     }
 
-    void deleteUnlisted(const QString& folder, const QString& name) {
+    void deleteUnlisted(platform::Database& lang, const QString& folder, const QString& name) {
         // Only plain names of the media folder are ever deleted.
         if (!platform::Paths::IsPlainFileName(name))
             return;
@@ -138,10 +138,22 @@ private:
         if (kind == QLatin1String("video")) {
             const QString base = FileHandlingMod::BaseName(name);
             if (!base.isEmpty()) {
-                FileHandlingMod::RemoveFile(folder + base + QStringLiteral(".txt"));
-                FileHandlingMod::RemoveFile(folder + base + QStringLiteral("_2.txt"));
+                deleteTrackUnlessListed(lang, folder, base + QStringLiteral(".txt"));
+                deleteTrackUnlessListed(lang, folder, base + QStringLiteral("_2.txt"));
             }
         }
+    }
+
+    // A subtitle track that a card lists itself stays with that card; when the list cannot be
+    // asked, it stays too.
+    void deleteTrackUnlessListed(platform::Database& lang, const QString& folder, const QString& name) {
+        platform::SelectCommand listed =
+            lang.createSelectCommand(QStringLiteral("SELECT text FROM DBFilesTable WHERE text=? LIMIT 1"));
+        if (!listed.bindText(1, name))
+            return;
+        const platform::Recordset rows = listed.execute();
+        if (rows.isValid() && rows.recordCount() == 0)
+            FileHandlingMod::RemoveFile(folder + name);
     }
 
     bool fail(const QString& error) {

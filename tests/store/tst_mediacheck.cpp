@@ -99,6 +99,7 @@ class tst_MediaCheck : public QObject {
 private slots:
     void deletesWhatNoCardListsAndKeepsTheRest();
     void emptyCardDatabaseKeepsOnlyBuiltInAndSubtitleFiles();
+    void keepsSubtitleTracksACardLists();
     void cancelAtEveryStep();
     void failuresDeleteNothing_data();
     void failuresDeleteNothing();
@@ -145,6 +146,20 @@ void tst_MediaCheck::emptyCardDatabaseKeepsOnlyBuiltInAndSubtitleFiles() {
     QCOMPARE(result.outcome, Outcome::Completed);
     QCOMPARE(result.deletedFiles, 3);
     QCOMPARE(mediaFiles(store.media()), sorted(kBuiltIn + QStringList{"c.txt", "d_2.txt"}));
+}
+
+// An unlisted video's subtitle tracks go with it unless a card lists them itself.
+void tst_MediaCheck::keepsSubtitleTracksACardLists() {
+    testsupport::CardStore store;
+    QVERIFY(store.ok);
+    QVERIFY(NewDBFunctionsMod::CreateNewCard(1, "a", "", "0", 1, 0, "clip.txt") > 0);
+    putFiles(store.media(), {"clip.mp4", "clip.txt", "clip_2.txt"});
+
+    TestWindow window;
+    const MediaCheckResult result = CheckDeletedMediaFilesSub(window);
+    QCOMPARE(result.outcome, Outcome::Completed);
+    QCOMPARE(mediaFiles(store.media()), QStringList({"clip.txt"}));
+    QCOMPARE(result.deletedFiles, 1);
 }
 
 // Cancelling at any message pump of the run: the outcome says so, the scratch tables keep what
