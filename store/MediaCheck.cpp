@@ -8,6 +8,8 @@
 #include "store/FileHandlingMod.h"
 #include "store/LanguageDatabase.h"
 #include "store/MediaKind.h"
+#include "store/MediaMarkup.h"
+#include "store/RunTimeError.h"
 #include "store/StringMod.h"
 
 #include <QDir>
@@ -99,15 +101,24 @@ private:
         platform::Command insert = lang.createCommand(QStringLiteral("Insert Into [DBFilesTable] Values(?)"));
         if (!insert.isValid())
             return fail(insert.error());
-        platform::Recordset cards =
-            NewDBFunctionsMod::CardDb().openRecordset(QStringLiteral("SELECT Card_Files FROM [Table1]"));
+        // Backs are read only for cards without a list.
+        platform::Recordset cards = NewDBFunctionsMod::CardDb().openRecordset(
+            QStringLiteral("SELECT Card_Files, CASE WHEN Card_Files IS NULL THEN Card_Back END FROM [Table1]"));
         if (!cards.isValid())
             return fail(cards.error());
         const qint32 count = cards.recordCount();
         for (qint32 i = 1; i <= count; ++i) {
             m_window.setProgressValue(Percent(i, count));
-            // A card without a list (NULL) lists no file.
-            const QStringList pieces = StringMod::NullToEmpty(cards.value(0)).split(QLatin1Char('|'));
+            // A card without a list (NULL) still refers to what its back names.
+            QString list = StringMod::NullToEmpty(cards.value(0));
+            if (cards.value(0).isNull()) {
+                try {
+                    list = FileHandlingMod::CardFilesFromHtml(StringMod::NullToEmpty(cards.value(1)));
+                } catch (const RunTimeError& error) {
+                    return fail(error.description());
+                }
+            }
+            const QStringList pieces = list.split(QLatin1Char('|'));
             for (const QString& piece : pieces) {
                 if (!insert.bindText(1, piece) || !insert.execute())
                     return fail(insert.error());

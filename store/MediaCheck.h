@@ -39,7 +39,7 @@ struct MediaCheckResult {
 // (ActualFilesTable, DBFilesTable) in one transaction, committed only by a completed run, so a
 // cancelled or failed run leaves their earlier contents. Nothing is deleted unless the card
 // database and the media folder were both read completely. A card whose Card_Files is NULL lists
-// no file.
+// the files its back names.
 MediaCheckResult CheckDeletedMediaFilesSub(MediaCheckWindow& window);
 
 } // namespace ImportExportCheckMediaMod

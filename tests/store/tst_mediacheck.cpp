@@ -100,6 +100,7 @@ private slots:
     void deletesWhatNoCardListsAndKeepsTheRest();
     void emptyCardDatabaseKeepsOnlyBuiltInAndSubtitleFiles();
     void keepsSubtitleTracksACardLists();
+    void cardWithoutListKeepsWhatItsBackNames();
     void cancelAtEveryStep();
     void failuresDeleteNothing_data();
     void failuresDeleteNothing();
@@ -159,6 +160,25 @@ void tst_MediaCheck::keepsSubtitleTracksACardLists() {
     const MediaCheckResult result = CheckDeletedMediaFilesSub(window);
     QCOMPARE(result.outcome, Outcome::Completed);
     QCOMPARE(mediaFiles(store.media()), QStringList({"clip.txt"}));
+    QCOMPARE(result.deletedFiles, 1);
+}
+
+// A card whose Card_Files is missing still refers to the files its back names.
+void tst_MediaCheck::cardWithoutListKeepsWhatItsBackNames() {
+    testsupport::CardStore store;
+    QVERIFY(store.ok);
+    const QString back =
+        QStringLiteral(R"(<img src="./J/pic.jpg" alt = "J"/><img src="x"style=""alt = "M, rec.mp3"/>)");
+    const qint32 id = NewDBFunctionsMod::CreateNewCard(1, "b", back, "0", 1, 0, "pic.jpg|rec.mp3");
+    QVERIFY(id > 0);
+    QVERIFY(
+        NewDBFunctionsMod::CardDb().execute(QStringLiteral("UPDATE Table1 SET Card_Files=NULL WHERE ID=%1").arg(id)));
+    putFiles(store.media(), {"pic.jpg", "rec.mp3", "orphan.jpg"});
+
+    TestWindow window;
+    const MediaCheckResult result = CheckDeletedMediaFilesSub(window);
+    QCOMPARE(result.outcome, Outcome::Completed);
+    QCOMPARE(mediaFiles(store.media()), QStringList({"pic.jpg", "rec.mp3"}));
     QCOMPARE(result.deletedFiles, 1);
 }
 
