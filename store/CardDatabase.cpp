@@ -72,7 +72,8 @@ QString CardDatabasePath() {
 
 bool CreateConfigDBIfNotExists() {
     const QString path = CardDatabasePath();
-    if (FileHandlingMod::FileExists(path))
+    // A link whose file is not there now (a drive not mounted) is the learner's database too.
+    if (FileHandlingMod::FileExists(path) || QFileInfo(path).isSymLink())
         return true;
     if (BaseMod::DataPath.isEmpty() || !QFileInfo(BaseMod::DataPath).isDir()) {
         setState(CardDatabaseState::NoDataFolder,

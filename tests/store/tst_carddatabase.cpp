@@ -146,6 +146,8 @@ void tst_CardDatabase::badFilesAreRefusedWithAMessage_data() {
     QTest::newRow("other key") << "key";
     QTest::newRow("not a database") << "text";
     QTest::newRow("database without card tables") << "tables";
+    // A link to a file that is not there now (a drive not mounted) is not replaced by a new database.
+    QTest::newRow("link to a missing file") << "link";
 }
 
 void tst_CardDatabase::badFilesAreRefusedWithAMessage() {
@@ -153,6 +155,8 @@ void tst_CardDatabase::badFilesAreRefusedWithAMessage() {
     Store store;
     if (kind == QLatin1String("text")) {
         QVERIFY(testsupport::writeFile(store.file(), QByteArray("not a database\r\n").repeated(500)));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(store.folder.root() + QStringLiteral("elsewhere/ConfigDB.db"), store.file()));
     } else {
         platform::Database db;
         QVERIFY(db.createDatabase(store.file(), kind == QLatin1String("key")
@@ -168,6 +172,7 @@ void tst_CardDatabase::badFilesAreRefusedWithAMessage() {
     QVERIFY(!CardDb().isOpen());
     QVERIFY(!CardDb().execute(QStringLiteral("DELETE FROM CardSets"))); // writes are refused
     QCOMPARE(testsupport::readFile(store.file()), before);              // the file is left as it was
+    QCOMPARE(QFileInfo(store.file()).isSymLink(), kind == QLatin1String("link"));
     QCOMPARE(defaultsSetting(), QStringLiteral("<missing>"));
 }
 
