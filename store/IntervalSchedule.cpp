@@ -21,21 +21,24 @@ qint32 Grow(qint32 days) {
     return qint32(std::nearbyint(double(days) * kGrowth)); // to nearest, halves to even
 }
 
+// A clock reading to the minute, taken without a time zone: wall-clock arithmetic (a change to or
+// from summer time does not count), and a time that summer time skips locally is still a moment.
 QDateTime ReadMoment(const QString& text) {
     const QString trimmed = text.trimmed();
-    static const char* const kFormats[] = {"yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm",
-                                           "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd"};
-    for (const char* format : kFormats) {
-        QDateTime moment = QDateTime::fromString(trimmed, QLatin1String(format));
-        if (moment.isValid()) {
-            // Minutes only, and wall-clock arithmetic: a change to or from summer time does not count.
-            moment.setTimeSpec(Qt::UTC);
-            const QTime time = moment.time();
-            moment.setTime(QTime(time.hour(), time.minute()));
-            return moment;
+    const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
+    const QDate date = QDate::fromString(space < 0 ? trimmed : trimmed.left(space), QStringLiteral("yyyy-MM-dd"));
+    QTime time(0, 0);
+    if (space >= 0) {
+        static const char* const kFormats[] = {"HH:mm", "HH:mm:ss", "H:mm", "H:mm:ss"};
+        for (const char* format : kFormats) {
+            time = QTime::fromString(trimmed.mid(space + 1), QLatin1String(format));
+            if (time.isValid())
+                break;
         }
     }
-    throw RunTimeError(13, QStringLiteral("DueInText"), QStringLiteral("Type mismatch: ") + text);
+    if (!date.isValid() || !time.isValid())
+        throw RunTimeError(13, QStringLiteral("DueInText"), QStringLiteral("Type mismatch: ") + text);
+    return QDateTime(date, QTime(time.hour(), time.minute()), Qt::UTC);
 }
 
 QString WholeNumber(double value) {

@@ -142,6 +142,10 @@ void tst_Schedule::summerTimeChangesMoveNoDueClockTime() {
     QCOMPARE(NextDueDate(0, 1), QStringLiteral("2024-03-31 02:05"));
     clock.set(QDateTime(QDate(2024, 3, 30), QTime(2, 30)));
     QCOMPARE(NextDueDate(1, 1), QStringLiteral("2024-03-31 02:30"));
+    // The distance in words takes such a clock time as it stands.
+    QCOMPARE(DueInText(QStringLiteral("2024-03-30 02:30"), NextDueDate(1, 1)), QStringLiteral("24 Hour"));
+    QCOMPARE(DueInText(QStringLiteral("2024-03-31 01:55"), QStringLiteral("2024-03-31 02:05")),
+             QStringLiteral("10 Minutes"));
 }
 
 void tst_Schedule::dueInText_data() {
