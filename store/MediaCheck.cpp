@@ -10,6 +10,7 @@
 #include "store/MediaKind.h"
 #include "store/MediaMarkup.h"
 #include "store/RunTimeError.h"
+#include "store/SessionMedia.h"
 #include "store/StringMod.h"
 
 #include <QDir>
@@ -139,6 +140,10 @@ private:
     void deleteUnlisted(platform::Database& lang, const QString& folder, const QString& name) {
         // Only plain names of the media folder are ever deleted.
         if (!platform::Paths::IsPlainFileName(name))
+            return;
+        // A file made in this run may belong to a card still being edited; the clean-up at shutdown
+        // deletes it if no card kept it.
+        if (NewMediaFiles.Exists(name))
             return;
         const QString kind = MediaMod::MediaKindOf(name);
         if (kind == QLatin1String("subtitles"))

@@ -2,7 +2,9 @@
 
 #include "store/CardDatabase.h"
 #include "store/LanguageDatabase.h"
+#include "store/MediaFileNames.h"
 #include "store/NewCards.h"
+#include "store/SessionMedia.h"
 #include "tests/store/CardStoreFixture.h"
 
 #include <QDir>
@@ -101,6 +103,7 @@ private slots:
     void emptyCardDatabaseKeepsOnlyBuiltInAndSubtitleFiles();
     void keepsSubtitleTracksACardLists();
     void cardWithoutListKeepsWhatItsBackNames();
+    void keepsFilesMadeInThisRun();
     void cancelAtEveryStep();
     void failuresDeleteNothing_data();
     void failuresDeleteNothing();
@@ -179,6 +182,23 @@ void tst_MediaCheck::cardWithoutListKeepsWhatItsBackNames() {
     const MediaCheckResult result = CheckDeletedMediaFilesSub(window);
     QCOMPARE(result.outcome, Outcome::Completed);
     QCOMPARE(mediaFiles(store.media()), QStringList({"pic.jpg", "rec.mp3"}));
+    QCOMPARE(result.deletedFiles, 1);
+}
+
+// A file made in this run may belong to a card still being edited; the clean-up at shutdown decides
+// about it.
+void tst_MediaCheck::keepsFilesMadeInThisRun() {
+    testsupport::CardStore store;
+    QVERIFY(store.ok);
+    FileHandlingMod::ResetSessionMediaFiles();
+    const QString recording = FileHandlingMod::NewMediaFileName(QStringLiteral("mp3"), QStringLiteral("r_"));
+    putFiles(store.media(), {recording, "old.mp3"});
+
+    TestWindow window;
+    const MediaCheckResult result = CheckDeletedMediaFilesSub(window);
+    FileHandlingMod::ResetSessionMediaFiles();
+    QCOMPARE(result.outcome, Outcome::Completed);
+    QCOMPARE(mediaFiles(store.media()), QStringList({recording}));
     QCOMPARE(result.deletedFiles, 1);
 }
 
