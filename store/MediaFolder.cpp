@@ -50,8 +50,9 @@ void deleteMediaFileKeeping(const QString& fileName, const QSet<QString>& keep) 
     deleteInMediaFolder(base + QStringLiteral("_2.txt"), keep);
 }
 
-// The names among candidates (and their subtitle tracks) that some card still lists in Card_Files.
-// False when the card database could not be asked.
+// The names among candidates (and their subtitle tracks) that some card still lists in Card_Files
+// (or, for a card without that list, names in its back). False when the card database could not be
+// asked.
 bool namesStillListed(const QStringList& candidates, QSet<QString>& listed) {
     QStringList wanted;
     for (const QString& name : candidates) {
@@ -64,27 +65,40 @@ bool namesStillListed(const QStringList& candidates, QSet<QString>& listed) {
     if (!db.isOpen())
         return false;
     const QSet<QString> wantedSet(wanted.cbegin(), wanted.cend());
-    // Only the rows that mention a wanted name come back; the database's instr compares exactly.
+    // Only the rows that mention a wanted name come back; the database's instr compares exactly. A
+    // card without a list (NULL) keeps every wanted name its back contains.
     constexpr qsizetype kChunk = 200;
     for (qsizetype from = 0; from < wanted.size(); from += kChunk) {
         const QStringList chunk = wanted.mid(from, kChunk);
         QStringList tests;
         for (qsizetype i = 0; i < chunk.size(); ++i)
-            tests << QStringLiteral("instr('|' || Card_Files || '|', ?) > 0");
-        platform::SelectCommand command =
-            db.createSelectCommand(QStringLiteral("SELECT Card_Files FROM [Table1] WHERE ") + tests.join(" OR "));
+            tests << QStringLiteral("instr('|' || Card_Files || '|', ?) > 0 OR "
+                                    "(Card_Files IS NULL AND instr(Card_Back, ?) > 0)");
+        platform::SelectCommand command = db.createSelectCommand(
+            QStringLiteral("SELECT Card_Files, CASE WHEN Card_Files IS NULL THEN Card_Back END FROM [Table1] WHERE ") +
+            tests.join(" OR "));
         if (!command.isValid())
             return false;
-        for (qsizetype i = 0; i < chunk.size(); ++i)
-            command.bindText(int(i + 1), QLatin1Char('|') + chunk.at(i) + QLatin1Char('|'));
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            command.bindText(int(2 * i + 1), QLatin1Char('|') + chunk.at(i) + QLatin1Char('|'));
+            command.bindText(int(2 * i + 2), chunk.at(i));
+        }
         platform::Recordset rows = command.execute();
         if (!rows.isValid())
             return false;
         while (!rows.eof()) {
-            const QStringList names = rows.value(0).toString().split(QLatin1Char('|'));
-            for (const QString& name : names) {
-                if (wantedSet.contains(name))
-                    listed.insert(name);
+            if (rows.value(0).isNull()) {
+                const QString back = rows.value(1).toString();
+                for (const QString& name : chunk) {
+                    if (back.contains(name))
+                        listed.insert(name);
+                }
+            } else {
+                const QStringList names = rows.value(0).toString().split(QLatin1Char('|'));
+                for (const QString& name : names) {
+                    if (wantedSet.contains(name))
+                        listed.insert(name);
+                }
             }
             rows.moveNext();
         }

@@ -23,8 +23,8 @@ void CheckNecessaryFilesAtDataPath();
 
 // At shutdown: deletes (DeleteMediaFile) every file named in NewMediaFiles that is not in
 // SavedMediaFiles or is in DiscardedMediaFiles, unless a row of Table1 still names it in Card_Files
-// (a file shared with another card); when the card database cannot be asked, no media file is
-// deleted. Then deletes "temp.bmp" and "a.tmp.mp3" of the temporary folder.
+// (a file shared with another card), or in its back when it has no Card_Files; when the card
+// database cannot be asked, no media file is deleted. Then deletes "temp.bmp" and "a.tmp.mp3" of the temporary folder.
 void CleanUpSessionMedia();
 
 // Deletes the file from the media folder; a file that is not a picture takes its subtitle tracks

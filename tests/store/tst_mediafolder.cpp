@@ -163,6 +163,13 @@ void tst_MediaFolder::cleanUpKeepsFilesOtherCardsList() {
     QVERIFY(store.has(shared));
     QVERIFY(!store.has(video));
     QVERIFY(store.has(subtitles));
+
+    // A card without a file list still refers to what its back names.
+    const QString recording = store.made("mp3", "r_");
+    QVERIFY(CardDb().execute("INSERT INTO Table1 (CardSetID, Card_Back) VALUES (1, '<img alt = \"M, " + recording +
+                             "\"/>')"));
+    FileHandlingMod::CleanUpSessionMedia();
+    QVERIFY(store.has(recording));
 }
 
 void tst_MediaFolder::cleanUpDeletesNothingWithoutTheDatabase() {
