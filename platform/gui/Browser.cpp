@@ -185,14 +185,16 @@ bool BrowserInterceptor::allowed(const QUrl& url) const {
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, Browser* owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
 
-bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (!isMainFrame)
         return true; // frames inside the page; what they may load is limited by the interceptor
     if (m_allowNext) {
         m_allowNext = false;
         return true;
     }
-    if (m_owner)
+    // The mouse's back and forward buttons (and a reload) would bring back one of our own earlier
+    // pages: refused, and not reported as a link of the page.
+    if (type != NavigationTypeBackForward && type != NavigationTypeReload && m_owner)
         m_owner->onNavigationRefused(url);
     return false;
 }

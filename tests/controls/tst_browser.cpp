@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void pageScriptsNeverRunButOursSeeTheDom();
     void linkClickIsReportedAndPageStays();
+    void historyButtonsDoNothing();
     void droppedFilesAreReportedOrRefused();
     void keyHandlerSeesVirtualKeysAndCanSwallow();
     void domEventsArriveThroughTheChannel();
@@ -98,6 +99,20 @@ void tst_Browser::linkClickIsReportedAndPageStays() {
     QTest::qWait(200);
     QVERIFY(m_browser->isLoaded());
     QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('a')!==null")).toBool(), true);
+}
+
+void tst_Browser::historyButtonsDoNothing() {
+    // The mouse's back and forward buttons neither bring back an earlier page nor count as a link.
+    QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><p id='p'>first</p></body></html>"), m_data.dataPath()));
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><p id='p'>second</p></body></html>"), m_data.dataPath()));
+    for (Qt::MouseButton button : {Qt::BackButton, Qt::ForwardButton}) {
+        QTest::mouseClick(m_browser->inputWidget(), button, Qt::NoModifier, QPoint(20, 20));
+        QTest::qWait(500);
+    }
+    QCOMPARE(blocked.size(), 0);
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('p').textContent")).toString(),
+             QStringLiteral("second"));
 }
 
 void tst_Browser::droppedFilesAreReportedOrRefused() {
