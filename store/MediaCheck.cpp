@@ -154,22 +154,30 @@ private:
         if (kind == QLatin1String("video")) {
             const QString base = FileHandlingMod::BaseName(name);
             if (!base.isEmpty()) {
-                deleteTrackUnlessListed(lang, folder, base + QStringLiteral(".txt"));
-                deleteTrackUnlessListed(lang, folder, base + QStringLiteral("_2.txt"));
+                deleteTrackUnlessListed(lang, folder, base, base + QStringLiteral(".txt"));
+                deleteTrackUnlessListed(lang, folder, base, base + QStringLiteral("_2.txt"));
             }
         }
     }
 
-    // A subtitle track that a card lists itself stays with that card; when the list cannot be
-    // asked, it stays too.
-    void deleteTrackUnlessListed(platform::Database& lang, const QString& folder, const QString& name) {
-        platform::SelectCommand listed =
-            lang.createSelectCommand(QStringLiteral("SELECT text FROM DBFilesTable WHERE text=? LIMIT 1"));
-        if (!listed.bindText(1, name))
+    // A subtitle track stays when a card lists it itself, or lists a video of the same base name
+    // (whose track it is); when the list cannot be asked, it stays too.
+    void deleteTrackUnlessListed(platform::Database& lang, const QString& folder, const QString& base,
+                                 const QString& name) {
+        platform::SelectCommand listed = lang.createSelectCommand(
+            QStringLiteral("SELECT text FROM DBFilesTable WHERE text=? OR substr(text, 1, length(?))=?"));
+        const QString prefix = base + QLatin1Char('.');
+        if (!listed.bindText(1, name) || !listed.bindText(2, prefix) || !listed.bindText(3, prefix))
             return;
-        const platform::Recordset rows = listed.execute();
-        if (rows.isValid() && rows.recordCount() == 0)
-            FileHandlingMod::RemoveFile(folder + name);
+        platform::Recordset rows = listed.execute();
+        if (!rows.isValid())
+            return;
+        for (; !rows.eof(); rows.moveNext()) {
+            const QString text = rows.value(0).toString();
+            if (text == name || MediaMod::MediaKindOf(text) == QLatin1String("video"))
+                return;
+        }
+        FileHandlingMod::RemoveFile(folder + name);
     }
 
     bool fail(const QString& error) {

@@ -4,10 +4,10 @@
 
 // The media check: deletes every file of the media folder that no card lists in its Card_Files,
 // except the built-in files and the subtitle text files; a deleted video takes its subtitle tracks
-// <base name>.txt and <base name>_2.txt with it, unless a card lists a track itself. Files made in
-// this run (NewMediaFiles) are left to the clean-up at shutdown, as an open card window may still
-// use them. It runs inside the import/export window, which shows its lines and progress and lets
-// the learner cancel.
+// <base name>.txt and <base name>_2.txt with it, unless a card lists a track itself or a video of
+// the same base name. Files made in this run (NewMediaFiles) are left to the clean-up at shutdown,
+// as an open card window may still use them. It runs inside the import/export window, which shows
+// its lines and progress and lets the learner cancel.
 namespace ImportExportCheckMediaMod {
 
 // What the check needs of the window it runs in. The window implements it; the store stays free of

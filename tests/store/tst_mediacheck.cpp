@@ -164,6 +164,12 @@ void tst_MediaCheck::keepsSubtitleTracksACardLists() {
     QCOMPARE(result.outcome, Outcome::Completed);
     QCOMPARE(mediaFiles(store.media()), QStringList({"clip.txt"}));
     QCOMPARE(result.deletedFiles, 1);
+
+    // Tracks are named by the video's name up to its first "."; a listed video of that base keeps them.
+    QVERIFY(NewDBFunctionsMod::CreateNewCard(1, "b", "", "0", 1, 0, "talk.mp4") > 0);
+    putFiles(store.media(), {"talk.mp4", "talk.old.mp4", "talk.txt", "talk_2.txt"});
+    QCOMPARE(CheckDeletedMediaFilesSub(window).outcome, Outcome::Completed);
+    QCOMPARE(mediaFiles(store.media()), QStringList({"clip.txt", "talk.mp4", "talk.txt", "talk_2.txt"}));
 }
 
 // A card whose Card_Files is missing still refers to the files its back names.
