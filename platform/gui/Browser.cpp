@@ -188,7 +188,9 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, Browser* owner) : QWebEngin
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (!isMainFrame)
         return true; // frames inside the page; what they may load is limited by the interceptor
-    if (m_allowNext) {
+    // Only our own load (a page given as text) may pass; a refresh timer of the page before must not
+    // take its place.
+    if (m_allowNext && type == NavigationTypeTyped && url.scheme() == QLatin1String("data")) {
         m_allowNext = false;
         return true;
     }
@@ -334,7 +336,6 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
         if (m_loadStarted) {
             m_loadStarted = false;
             m_loadDone = true;
-            m_loadOk = ok;
         }
         emit loadFinished(ok);
     });
@@ -388,15 +389,19 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
     const bool direct = html.size() < DirectLoadLimit && html.toUtf8().size() < DirectLoadLimit;
     m_loadStarted = false;
     m_loadDone = false;
-    m_loadOk = false;
     m_page->allowNextNavigation();
     m_page->setHtml(direct ? html : QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>"), base);
 
     if (!waitFor(self, timeoutMs, [&] { return m_loadDone || m_generation != generation; }))
         return false;
-    if (!m_loadOk || m_generation != generation || !m_page)
-        return false; // failed, or another load started while this one waited
-    if (!waitFor(self, timeoutMs, [&] { return m_bridgeGeneration == generation; }))
+    if (m_generation != generation || !m_page)
+        return false; // another load started while this one waited
+    // A failed load is not final here: a navigation the page started (a meta refresh) that was refused
+    // or cut short reports as a failed load too, before or after ours. The page is there once our
+    // script reports from it.
+    if (!waitFor(self, timeoutMs,
+                 [&] { return m_bridgeGeneration == generation || m_rendererGone || m_generation != generation; }) ||
+        m_bridgeGeneration != generation)
         return false;
     if (!direct) {
         // A fresh document from the text, put in place of the small one; our listeners sit on the

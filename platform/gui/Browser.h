@@ -229,7 +229,6 @@ private:
     bool m_loaded = false;
     bool m_loadStarted = false;
     bool m_loadDone = false;
-    bool m_loadOk = false;
     bool m_rendererGone = false;
     bool m_fileDrops = false;
     bool m_inPopup = false;

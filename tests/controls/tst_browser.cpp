@@ -250,14 +250,20 @@ void tst_Browser::noWayOutOfTheFolder() {
 }
 
 void tst_Browser::pageNeverNavigatesByItself() {
-    // A meta refresh is refused and reported; a form is never sent.
+    // A meta refresh is refused and reported, and the page still counts as loaded (each time: the
+    // refused navigation races with the load); a form is never sent.
     QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
     QVERIFY(testsupport::writeFile(m_data.dataPath() + QStringLiteral("page2.html"), "<p id='two'>two</p>"));
-    QVERIFY(m_browser->loadHtml(
-        QStringLiteral("<html><head><meta http-equiv='refresh' content='0;url=page2.html'></head><body>"
-                       "<p id='one'>one</p><form action='page2.html'><input id='s' type='submit' value='go'></form>"
-                       "</body></html>"),
-        m_data.dataPath()));
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        blocked.clear();
+        QVERIFY2(m_browser->loadHtml(
+                     QStringLiteral("<html><head><meta http-equiv='refresh' content='0;url=page2.html'></head>"
+                                    "<body><p id='one'>one</p><form action='page2.html'>"
+                                    "<input id='s' type='submit' value='go'></form></body></html>"),
+                     m_data.dataPath()),
+                 qPrintable(QString::number(attempt)));
+        QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('one')!==null")).toBool(), true);
+    }
     QTRY_COMPARE(blocked.size(), 1);
     QCOMPARE(blocked.at(0).at(0).toUrl(), QUrl::fromLocalFile(m_data.dataPath() + QStringLiteral("page2.html")));
     browsertest::click(*m_browser, QStringLiteral("#s"));
