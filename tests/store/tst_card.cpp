@@ -8,8 +8,9 @@
 #include "store/SessionMedia.h"
 #include "tests/store/CardStoreFixture.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QtTest>
-#include <ctime>
 
 using NewDBFunctionsMod::CardDb;
 using NewDBFunctionsMod::CreateNewCard;
@@ -57,26 +58,6 @@ QList<qint32> todayStatistics() {
         return {-1, -1};
     return {rs.value(0).toInt(), rs.value(1).toInt()};
 }
-
-// The process's local time zone for one test.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 QVariant column(qint32 id, const char* name) {
     return CardDb()
@@ -237,7 +218,7 @@ void tst_Card::submitWithAnUnreadableDueTextChangesNothing() {
 void tst_Card::submitTakesTheDueTextAsAClockReading() {
     // 02:30 on 31 March 2024 is skipped locally by the start of summer time; a one-day interval
     // from 02:30 the day before lands there.
-    LocalZone zone("Europe/Berlin");
+    testsupport::LocalZone zone("Europe/Berlin");
     testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 30), QTime(2, 30)));
     card c;
     c.SubmitCardSub(1, QStringLiteral("2024-03-31 02:30"));

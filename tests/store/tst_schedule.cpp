@@ -3,7 +3,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
-#include <ctime>
 #include <limits>
 
 using namespace MathModule;
@@ -41,25 +40,6 @@ const int kDays[28][4] = {{1, 2, 3, 4},
 
 const QDateTime kNow(QDate(2024, 1, 31), QTime(20, 15, 42));
 
-// The process's local time zone for one test.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 } // namespace
 
 class tst_Schedule : public QObject {
@@ -131,7 +111,7 @@ void tst_Schedule::unknownRatingsGiveNow() {
 }
 
 void tst_Schedule::summerTimeChangesMoveNoDueClockTime() {
-    LocalZone zone("Europe/Berlin");
+    testsupport::LocalZone zone("Europe/Berlin");
     // 02:55 summer time, the first of the two 02:55 of 27 October 2024 (00:55 UTC).
     testsupport::FixedClock clock(
         QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2024, 10, 27), QTime(0, 55), Qt::UTC).toSecsSinceEpoch()));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ctime>
+
 namespace testsupport {
 
 TempSettings::TempSettings() {
@@ -31,6 +33,19 @@ FixedClock::~FixedClock() {
 
 void FixedClock::set(const QDateTime& localTime) {
     platform::Clock::SetFixed(localTime);
+}
+
+LocalZone::LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+}
+
+LocalZone::~LocalZone() {
+    if (m_had)
+        qputenv("TZ", m_old);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TempDataFolder::TempDataFolder() {

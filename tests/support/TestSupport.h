@@ -29,6 +29,19 @@ public:
     void set(const QDateTime& localTime);
 };
 
+// Sets the process's local time zone (TZ) for the life of the object.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone);
+    ~LocalZone();
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 // A temporary folder with a data folder "ZorvekData/" and its media folder "J/" inside;
 // all paths end in "/".
 class TempDataFolder {
