@@ -2,12 +2,13 @@
 
 #include "platform/Clock.h"
 #include "store/CardDatabase.h"
+#include "store/Stamps.h"
 
 namespace cardclasses {
 
 Stamps CurrentStamps() {
     const QDateTime now = platform::Clock::Now();
-    return {now.toString(QStringLiteral("yyyyMMddHHmm")), now.date().toString(QStringLiteral("yyyyMMdd"))};
+    return {::Stamps::MinuteStamp(now), ::Stamps::DayStamp(now.date())};
 }
 
 std::optional<qint32> FirstCard(const char* index, const char* condition, const char* order, qint32 setId,

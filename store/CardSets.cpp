@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
+#include "store/Stamps.h"
 
 #include <limits>
 
@@ -108,7 +109,7 @@ bool ResetCardSetStudySchedual(qint32 CardSetID) {
     platform::Transaction trans(db);
     if (!trans.isActive())
         return false;
-    const QString yesterday = platform::Clock::Today().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+    const QString yesterday = Stamps::DayStamp(platform::Clock::Today().addDays(-1));
     if (db.execute(QStringLiteral("UPDATE [Table1] SET xAttemptNumber=1,Stars=0, SuspendedCard=0, Due_Date=0, "
                                   "Last_Study_Date=0, Addition_Date=%1 WHERE CardSetID=%2")
                        .arg(yesterday)

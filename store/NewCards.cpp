@@ -1,8 +1,8 @@
 #include "store/NewCards.h"
 
-#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
+#include "store/Stamps.h"
 #include "store/StringMod.h"
 
 #include <limits>
@@ -17,8 +17,7 @@ qint32 CreateNewCard(qint32 CardSetID, const QString& FrontText, const QString& 
     platform::Command insert = db.createCommand(QStringLiteral("Insert Into [Table1] Values(?,?,?,?,?,?,?,?,?,?,?,?)"));
     const bool bound = insert.bindInt32(2, CardSetID) && insert.bindText(3, FrontText) &&
                        insert.bindText(4, BackHtml) && insert.bindText(5, QStringLiteral("0")) &&
-                       insert.bindText(6, DueDate) &&
-                       insert.bindText(7, platform::Clock::Today().toString(QStringLiteral("yyyyMMdd"))) &&
+                       insert.bindText(6, DueDate) && insert.bindText(7, Stamps::TodayStamp()) &&
                        insert.bindInt32(8, AttemptNumber) && insert.bindInt32(9, Stars) &&
                        insert.bindText(10, CardFiles) && insert.bindBool(11, false);
     if (!bound || !insert.execute())

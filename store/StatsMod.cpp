@@ -4,12 +4,13 @@
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
 #include "store/HotQuery.h"
+#include "store/Stamps.h"
 
 namespace StatsMod {
 
 TodayStudyCounts GetStatisticsToday(qint32 cardSetId) {
     TodayStudyCounts counts;
-    const QString today = platform::Clock::Today().toString(QStringLiteral("yyyyMMdd"));
+    const QString today = Stamps::TodayStamp();
     // Read for every next card of a study session: a kept statement.
     QVector<QVariant> row;
     if (HotQuery::QueryRows(NewDBFunctionsMod::CardDb(),
@@ -35,7 +36,7 @@ QString GetStatisticsTableColumnName(qint32 studyCardType) {
 }
 
 void DeleteStatisticsTableRowsMoreThan30() {
-    const QString bound = platform::Clock::Today().addDays(-30).toString(QStringLiteral("yyyyMMdd"));
+    const QString bound = Stamps::DayStamp(platform::Clock::Today().addDays(-30));
     NewDBFunctionsMod::CardDb().execute(QStringLiteral("DELETE FROM StatisticsTable WHERE StudyDate < %1").arg(bound));
 }
 

@@ -1,11 +1,11 @@
 #include "store/card.h"
 
-#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
 #include "store/MediaMarkup.h"
 #include "store/RunTimeError.h"
 #include "store/SessionMedia.h"
+#include "store/Stamps.h"
 #include "store/StatsMod.h"
 #include "store/StringMod.h"
 #include "store/StringModHtml.h"
@@ -24,14 +24,6 @@ qint64 StampValue(const QString& stamp) {
     while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128)
         ++end;
     return text.left(end).toLongLong();
-}
-
-QString TodayStamp() {
-    return platform::Clock::Today().toString(QStringLiteral("yyyyMMdd"));
-}
-
-QString NowStamp() {
-    return platform::Clock::Now().toString(QStringLiteral("yyyyMMddHHmm"));
 }
 
 QString CardRowQuery(qint32 id) {
@@ -112,7 +104,7 @@ void card::SubmitCardSub(qint32 StarIndex, const QString& XCalculatedDueDate) {
         if (space < 0 || !date.isValid() || !time.isValid())
             throw RunTimeError(13, QStringLiteral("card.SubmitCardSub"),
                                QStringLiteral("The due date \"%1\" is not a date and time").arg(XCalculatedDueDate));
-        due = date.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("HHmm"));
+        due = Stamps::MinuteStamp(date, time);
     }
 
     AnswerSubmitted = true;
@@ -127,7 +119,7 @@ void card::SubmitCardSub(qint32 StarIndex, const QString& XCalculatedDueDate) {
     Stars = QString::number(StarIndex + 1);
     if (!due.isEmpty())
         Due_Date = due;
-    Last_Study_Date = TodayStamp();
+    Last_Study_Date = Stamps::TodayStamp();
 }
 
 qint32 card::CardType() const {
@@ -200,7 +192,7 @@ void card::HandleCardFiles(const QString& currentList) {
 }
 
 void card::Add2Statistics(qint32 xCardSetID, qint32 xCardType) {
-    const QString today = TodayStamp();
+    const QString today = Stamps::TodayStamp();
     qint32 type = xCardType;
     if (type == 3 && Last_Study_Date != today && Addition_Date != today)
         type = 2;
@@ -227,18 +219,18 @@ void card::Add2Statistics(qint32 xCardSetID, qint32 xCardType) {
 }
 
 bool card::StudiedToday() const {
-    return StampValue(Last_Study_Date) > 0 && Last_Study_Date == TodayStamp();
+    return StampValue(Last_Study_Date) > 0 && Last_Study_Date == Stamps::TodayStamp();
 }
 
 bool card::isAddedToday() const {
-    return Addition_Date == TodayStamp();
+    return Addition_Date == Stamps::TodayStamp();
 }
 
 bool card::isDueDateReached() const {
     const qint64 due = StampValue(Due_Date);
     if (due <= 0)
         return false;
-    return StampValue(NowStamp()) > due;
+    return StampValue(Stamps::NowStamp()) > due;
 }
 
 bool card::DeleteCard() {
