@@ -1,7 +1,10 @@
 #include "controls/mCommon.h"
 
+#include "platform/Processes.h"
+
 #include <QApplication>
 #include <QColorDialog>
+#include <QCursor>
 #include <QPalette>
 
 namespace mCommon {
@@ -86,6 +89,17 @@ qint32 ResolveColour(qint32 colour) {
     return fromQColor(resolved);
 }
 
+qint32 TranslateColor(qint32 colour) {
+    return colour < 0 ? ResolveColour(colour) : colour;
+}
+
+void SplitRGB(qint32 colour, int& red, int& green, int& blue) {
+    const qint32 c = TranslateColor(colour);
+    blue = c / 65536;
+    green = (c - blue * 65536) / 256;
+    red = c - blue * 65536 - green * 256;
+}
+
 QString FindRGB(qint32 colour) {
     const qint32 rgb = ResolveColour(colour);
     return QStringLiteral("RGB(%1,%2,%3)").arg(rgb & 0xFF).arg((rgb >> 8) & 0xFF).arg((rgb >> 16) & 0xFF);
@@ -102,5 +116,28 @@ qint32 ChooseColorDialog(QWidget* owner, bool fullOpen, qint32 initialColour) {
         return -1;
     return fromQColor(dialog.selectedColor());
 }
+
+namespace {
+
+QPoint cursorIn(const QWidget* window) {
+    const QPoint screen = QCursor::pos();
+    return window ? window->mapFromGlobal(screen) : screen;
+}
+
+} // namespace
+
+int CursorX(const QWidget* window) {
+    return cursorIn(window).x();
+}
+
+int CursorY(const QWidget* window) {
+    return cursorIn(window).y();
+}
+
+bool IsProcessRunning(const QString& name) {
+    return platform::IsProcessRunning(name);
+}
+
+void DisableNavigationSounds() {}
 
 } // namespace mCommon

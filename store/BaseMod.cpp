@@ -16,6 +16,7 @@ void SetDataPath(const QString& folder) {
 }
 
 void DefineDataPath() {
+    AppFolder = platform::Paths::WithTrailingSlash(platform::Paths::ShortPath(platform::Paths::AppFolder()));
     SetDataPath(platform::GetSetting(QStringLiteral("Setting"), QStringLiteral("DataPath")));
 }
 

@@ -8,10 +8,10 @@ namespace BaseMod {
 extern QString AppFolder;   // program folder, ending in "/"
 extern QString DataPath;    // data folder (short form), ending in "/"; empty until chosen
 extern QString MediaFolder; // DataPath + "J/"
-extern bool RightToLeft;    // display language is Arabic
+extern bool RightToLeft;    // the display language is exactly "Arabic"
 
-// Reads Setting\DataPath into DataPath and MediaFolder (both empty when the setting is missing
-// or the folder does not exist).
+// Sets AppFolder to the program folder, and reads Setting\DataPath into DataPath and MediaFolder
+// (both empty when the setting is missing or the folder does not exist).
 void DefineDataPath();
 
 // Sets DataPath to the given folder (short form, final "/") and MediaFolder beside it.

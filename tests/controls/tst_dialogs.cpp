@@ -38,6 +38,7 @@ private slots:
     void colourDialog();
     void findRgb_data();
     void findRgb();
+    void colourPartsAndCursor();
     void filterParts();
 };
 
@@ -184,6 +185,31 @@ void tst_Dialogs::findRgb() {
     QFETCH(qint32, colour);
     QFETCH(QString, text);
     QCOMPARE(mCommon::FindRGB(colour), text);
+}
+
+void tst_Dialogs::colourPartsAndCursor() {
+    int red = -1, green = -1, blue = -1;
+    mCommon::SplitRGB(qint32(0xC0FFFF), red, green, blue);
+    QCOMPARE(QList<int>({red, green, blue}), QList<int>({255, 255, 192}));
+    QCOMPARE(mCommon::TranslateColor(qint32(0x123456)), qint32(0x123456));
+    // A system colour reference gives the palette's current colour.
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    mCommon::SplitRGB(qint32(0x8000000F), red, green, blue);
+    QCOMPARE(QList<int>({red, green, blue}), QList<int>({face.red(), face.green(), face.blue()}));
+    QVERIFY(mCommon::TranslateColor(qint32(0x8000000F)) >= 0);
+
+    QWidget window;
+    window.setGeometry(200, 150, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCursor::setPos(50, 60);
+    QTRY_COMPARE(mCommon::CursorX(), 50);
+    QCOMPARE(mCommon::CursorY(), 60);
+    // Left of and above the window the coordinates are negative.
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    QCOMPARE(mCommon::CursorX(&window), 50 - origin.x());
+    QCOMPARE(mCommon::CursorY(&window), 60 - origin.y());
+    QVERIFY(mCommon::CursorX(&window) < 0);
 }
 
 void tst_Dialogs::filterParts() {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Finding and ending the processes of this user by program name, over /proc. A process matches a
+// name when the base name of its program, of its first command-line word, or of the script that a
+// "#!" interpreter runs equals the name, ignoring ASCII letter case; a process that cannot be read
+// (another user's, one that just ended, a zombie) does not match.
+namespace platform {
+
+bool IsProcessRunning(const QString& name);
+
+// Asks every matching process of this user (never this one) to end, kills those still there after
+// 2 s, and returns how many have ended.
+int KillProcesses(const QString& name);
+
+} // namespace platform

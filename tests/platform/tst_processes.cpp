@@ -1,0 +1,115 @@
+#include "platform/Processes.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// Real child processes, found and ended by name.
+class tst_Processes : public QObject {
+    Q_OBJECT
+private slots:
+    void findsProgramsAndScriptsByName_data();
+    void findsProgramsAndScriptsByName();
+    void killEndsEveryMatchIncludingOnesIgnoringTerm();
+
+private:
+    QString copyProgram(const QString& name);
+    QString writeScript(const QString& name, const QByteArray& text);
+    QProcess* start(const QString& program, const QStringList& arguments = {});
+
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<QProcess>> m_children;
+};
+
+QString tst_Processes::copyProgram(const QString& name) {
+    const QString path = m_dir.path() + QLatin1Char('/') + name;
+    if (!QFile::exists(path))
+        QFile::copy(QStringLiteral("/bin/sleep"), path);
+    return path;
+}
+
+QString tst_Processes::writeScript(const QString& name, const QByteArray& text) {
+    QDir(m_dir.path()).mkpath(QStringLiteral("scripts"));
+    const QString path = m_dir.path() + QStringLiteral("/scripts/") + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QProcess* tst_Processes::start(const QString& program, const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    process->start(program, arguments);
+    if (!process->waitForStarted(10000))
+        qWarning("could not start %s", qPrintable(program));
+    m_children.push_back(std::move(process));
+    return m_children.back().get();
+}
+
+void tst_Processes::findsProgramsAndScriptsByName_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("found");
+    // The program's name is longer than the 15 characters the kernel keeps as a process name.
+    QTest::newRow("program, same case") << "program"
+                                        << "Mnra_fmedia_stand_in" << true;
+    QTest::newRow("program, upper case") << "program"
+                                         << "MNRA_FMEDIA_STAND_IN" << true;
+    QTest::newRow("program, prefix") << "program"
+                                     << "Mnra_fmedia_stand" << false;
+    QTest::newRow("program, longer") << "program"
+                                     << "Mnra_fmedia_stand_in2" << false;
+    QTest::newRow("script, lower case") << "script"
+                                        << "updater_stand_in_script" << true;
+    QTest::newRow("script, prefix") << "script"
+                                    << "Updater_Stand_In" << false;
+    QTest::newRow("script with option") << "option script"
+                                        << "Option_Script_Stand_In" << true;
+    QTest::newRow("empty name") << "program"
+                                << "" << false;
+}
+
+void tst_Processes::findsProgramsAndScriptsByName() {
+    QFETCH(QString, kind);
+    QFETCH(QString, query);
+    QFETCH(bool, found);
+    QProcess* child = nullptr;
+    if (kind == QLatin1String("program"))
+        child = start(copyProgram(QStringLiteral("Mnra_fmedia_stand_in")), {QStringLiteral("60")});
+    else if (kind == QLatin1String("script"))
+        child =
+            start(writeScript(QStringLiteral("Updater_Stand_In_Script"), "#!/bin/sh\nwhile :; do sleep 0.2; done\n"));
+    else
+        child =
+            start(writeScript(QStringLiteral("Option_Script_Stand_In"), "#!/bin/sh -e\nwhile :; do sleep 0.2; done\n"));
+    QCOMPARE(child->state(), QProcess::Running);
+    QCOMPARE(platform::IsProcessRunning(query), found);
+    child->kill();
+    child->waitForFinished(10000);
+}
+
+void tst_Processes::killEndsEveryMatchIncludingOnesIgnoringTerm() {
+    const QString name = QStringLiteral("Kill_Me_Stand_In_Program");
+    QProcess* program = start(copyProgram(name), {QStringLiteral("60")});
+    QProcess* stubborn = start(writeScript(name, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.2; done\n"));
+    QProcess* other = start(copyProgram(QStringLiteral("Kill_Me_Not_Stand_In")), {QStringLiteral("60")});
+    QTRY_VERIFY_WITH_TIMEOUT(platform::IsProcessRunning(name), 10000);
+    QTest::qWait(300); // the script has set its trap
+
+    QCOMPARE(platform::KillProcesses(name.toUpper()), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(program->state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stubborn->state(), QProcess::NotRunning, 10000);
+    QCOMPARE(stubborn->exitStatus(), QProcess::CrashExit);
+    QVERIFY(!platform::IsProcessRunning(name));
+    QCOMPARE(other->state(), QProcess::Running);
+    QCOMPARE(platform::KillProcesses(name), 0);
+    other->kill();
+    other->waitForFinished(10000);
+}
+
+QTEST_GUILESS_MAIN(tst_Processes)
+#include "tst_processes.moc"
