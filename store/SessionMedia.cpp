@@ -6,12 +6,32 @@ Dictionary NewMediaFiles(Qt::CaseSensitive);
 Dictionary SavedMediaFiles(Qt::CaseSensitive);
 Dictionary DiscardedMediaFiles(Qt::CaseSensitive);
 
+namespace MediaMod {
+Dictionary MediaDurations(Qt::CaseSensitive);
+Dictionary MediaPositions(Qt::CaseSensitive);
+Dictionary MediaRateCodes(Qt::CaseSensitive);
+} // namespace MediaMod
+
+namespace FormsModule {
+Dictionary LangToolsReverseResultsCache(Qt::CaseSensitive);
+Dictionary LangToolsResultsCache(Qt::CaseSensitive);
+} // namespace FormsModule
+
 namespace FileHandlingMod {
 
 void ResetSessionMediaFiles() {
     NewMediaFiles.RemoveAll();
     SavedMediaFiles.RemoveAll();
     DiscardedMediaFiles.RemoveAll();
+}
+
+void ResetSessionTables() {
+    ResetSessionMediaFiles();
+    MediaMod::MediaDurations.RemoveAll();
+    MediaMod::MediaPositions.RemoveAll();
+    MediaMod::MediaRateCodes.RemoveAll();
+    FormsModule::LangToolsReverseResultsCache.RemoveAll();
+    FormsModule::LangToolsResultsCache.RemoveAll();
 }
 
 void Add2FilesDBSavedIfNotFound(const QString& cardFilesList) {

@@ -191,6 +191,17 @@ void tst_MediaMarkup::sessionSets() {
 
     FileHandlingMod::ResetSessionMediaFiles();
     QCOMPARE(SavedMediaFiles.Count() + DiscardedMediaFiles.Count() + NewMediaFiles.Count(), 0);
+
+    // The run's other tables go with them when the main window starts or unloads.
+    FileHandlingMod::Add2FilesDBSavedIfNotFound("a.jpg");
+    for (Dictionary* table : {&MediaMod::MediaDurations, &MediaMod::MediaPositions, &MediaMod::MediaRateCodes,
+                              &FormsModule::LangToolsReverseResultsCache, &FormsModule::LangToolsResultsCache})
+        table->Add("a.mp3", 1);
+    FileHandlingMod::ResetSessionTables();
+    for (const Dictionary* table :
+         {&NewMediaFiles, &SavedMediaFiles, &DiscardedMediaFiles, &MediaMod::MediaDurations, &MediaMod::MediaPositions,
+          &MediaMod::MediaRateCodes, &FormsModule::LangToolsReverseResultsCache, &FormsModule::LangToolsResultsCache})
+        QCOMPARE(table->Count(), 0);
 }
 
 void tst_MediaMarkup::mediaKind_data() {
