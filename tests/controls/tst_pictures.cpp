@@ -1,3 +1,4 @@
+#include "controls/MenuIcons.h"
 #include "controls/OList.h"
 #include "controls/OleColor.h"
 #include "controls/Palettize.h"
@@ -57,6 +58,7 @@ private slots:
     void olistOrderAndUpdates();
     void propertyBagDefaultsAndCase();
     void changedMarksClearOnSave();
+    void menuPicturesByKey();
 };
 
 void tst_Pictures::aspectKeptPlacement_data() {
@@ -298,6 +300,19 @@ void tst_Pictures::changedMarksClearOnSave() {
     control.Save(bag);
     QVERIFY(control.ChangedProperties().isEmpty());
     QCOMPARE(bag.ReadProperty("FONTSIZE").toInt(), 14);
+}
+
+void tst_Pictures::menuPicturesByKey() {
+    // Menus pick pictures by these exact keys (letter case included); each must have a picture at both sizes.
+    QCOMPARE(MenuIcons::Keys().size(), 43);
+    for (const QString& key : MenuIcons::Keys() + QStringList{"play", "pause", "forward", "backward"}) {
+        const QIcon icon = MenuIcons::Icon(key);
+        QVERIFY2(!icon.isNull(), qPrintable(key));
+        QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32)}));
+        QVERIFY2(PaintedBox(icon.pixmap(16, 16).toImage(), 0).isValid(), qPrintable(key));
+    }
+    for (const char* key : {"", "Undo", "../MENU/undo", "translation"})
+        QVERIFY2(MenuIcons::Icon(key).isNull(), qPrintable(key));
 }
 
 QTEST_MAIN(tst_Pictures)

@@ -4,7 +4,11 @@
 //   49 - 60    busy ring, 32 x 32 on the window colour
 //   61 - 68    two chasing arrows, 64 x 64 on white
 //   69 - 72    thinking face, 64 x 64 on white
+//   120        sad face, 41 x 35 on white
+// and the popup menus' pictures by key into the folder MENU beside the output folder.
 // Usage: make_bitmaps <output folder>   (the repository's resources/BITMAP/)
+
+#include "MenuPictures.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -321,5 +325,7 @@ int main(int argc, char** argv) {
         ok &= Save(ChasingArrows(k), folder, 61 + k);
     for (int k = 0; k < 4; ++k)
         ok &= Save(ThinkingFace(k), folder, 69 + k);
+    ok &= Save(SadFace(), folder, 120);
+    ok &= WriteMenuPictures(QDir(folder).absoluteFilePath(QStringLiteral("../MENU")));
     return ok ? 0 : 1;
 }
