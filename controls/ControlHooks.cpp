@@ -35,4 +35,9 @@ int VideoPlayState() {
     return handlers().VideoPlayState ? handlers().VideoPlayState() : 0;
 }
 
+void CloseAllMedia() {
+    if (handlers().CloseAllMedia)
+        handlers().CloseAllMedia();
+}
+
 } // namespace ControlHooks

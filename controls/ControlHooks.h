@@ -19,6 +19,8 @@ struct Handlers {
     std::function<void()> ForwardActivePlayer;
     // The play state of the video window's player (2 = paused); 0 when there is no video window.
     std::function<int()> VideoPlayState;
+    // MediaMod.CloseAllMedia: closes the video window and the shared audio player.
+    std::function<void()> CloseAllMedia;
 };
 
 // The installed handlers (empty at start).
@@ -30,5 +32,6 @@ void TogglePlayPause();
 void RewindActivePlayer();
 void ForwardActivePlayer();
 int VideoPlayState();
+void CloseAllMedia();
 
 } // namespace ControlHooks

@@ -4,5 +4,9 @@ namespace FormsModule {
 
 QPointer<QWidget> ToolTipTargetHwnd;
 QString DialogResult;
+bool RecordingDialogOpen = false;
+QPointer<QWidget> RecordingDialog;
+QPointer<QWidget> RecordingDialogParent;
+bool ExitConfirmed = false;
 
 } // namespace FormsModule

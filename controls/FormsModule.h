@@ -18,6 +18,15 @@ extern QString DialogResult;
 // True once the main window has loaded.
 extern bool MainWindowLoaded;
 
+// The recording window is open (only one recording runs at a time). The card editor that opens it sets
+// all three and the window clears them when it closes; closing windows give RecordingDialog the focus.
+extern bool RecordingDialogOpen;
+extern QPointer<QWidget> RecordingDialog;
+extern QPointer<QWidget> RecordingDialogParent; // the window whose editor asked for the recording
+
+// The answer of the exit question: true for Yes. The main window sets it false before it asks.
+extern bool ExitConfirmed;
+
 // Requests a balloon tip next to target (see HelpFrm): hover tips pass (1, false, false), timed hover tips
 // (2000, true, false), notices (1000..5000, true, true), sticky notices (0, true, true). Failures are ignored.
 void ShowToolTip(QWidget* owner, QWidget* target, const QString& html, int timeoutMs, bool autoFlag, bool showAtOnce);
