@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace detail {
@@ -60,6 +64,14 @@ int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
     }
 }
 
+bool holdsNul(const QString& sql) {
+    return sql.contains(QChar(0));
+}
+
+QString nulRefused() {
+    return QStringLiteral("the SQL text holds a NUL character");
+}
+
 QString quoteIdentifier(const QString& name) {
     QString escaped = name;
     escaped.replace(QLatin1Char(']'), QStringLiteral("]]"));
@@ -73,6 +85,64 @@ namespace {
 // Runs one statement text without results (pragmas, BEGIN, COMMIT).
 int simpleExec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Why the file, or the journal beside it, cannot be written, in words; empty when nothing in the
+// file system stands in the way.
+QString whyNotWritable(const QString& file) {
+    const QByteArray native = QFile::encodeName(file);
+    if (::access(native.constData(), W_OK) != 0) {
+        switch (errno) {
+        case EROFS:
+            return QStringLiteral("the disk or file system that holds it is read-only");
+        case EPERM:
+            return QStringLiteral("the file is marked as unchangeable (immutable)");
+        default:
+            return QStringLiteral("the file is read-only for this user");
+        }
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0) {
+        if (errno == EROFS)
+            return QStringLiteral("the disk or file system that holds it is read-only");
+        return QStringLiteral("its folder is read-only for this user, so no journal can be written beside it");
+    }
+    return QString();
+}
+
+// True when a write can be made: page 1 is changed inside a transaction that is rolled back, which
+// opens the journal as every later write would. SQLite falls back to reading only when the file
+// cannot be opened for writing, and a read-only folder shows only when the journal is made. A
+// lock held by another program leaves the question to the file system, without waiting.
+bool writeProbe(sqlite3* db, const QString& file, QString* why) {
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        *why = whyNotWritable(file);
+        if (why->isEmpty())
+            *why = QStringLiteral("the file could only be opened for reading");
+        return false;
+    }
+    int version = 0;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version);
+    sqlite3_busy_timeout(db, 0);
+    int rc = simpleExec(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK)
+        rc = simpleExec(db, same.constData());
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!sqlite3_get_autocommit(db))
+        simpleExec(db, "ROLLBACK");
+    sqlite3_busy_timeout(db, Database::kBusyTimeoutMs);
+    const bool locked = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    if (rc != SQLITE_OK) {
+        *why = whyNotWritable(file);
+        if (why->isEmpty() && !locked)
+            *why = message;
+    }
+    return why->isEmpty();
 }
 
 } // namespace
@@ -135,6 +205,8 @@ bool Database::attach(const QString& file, const QString& key, bool create) {
         return giveUp(create ? DatabaseError::CannotCreate : DatabaseError::NotADatabase,
                       db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
     sqlite3_extended_result_codes(db, 1);
+    // Another program's lock is waited for instead of failing the statement at once.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (!key.isEmpty()) {
         const QByteArray keyBytes = key.toUtf8();
         if (sqlite3_key(db, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
@@ -145,9 +217,21 @@ bool Database::attach(const QString& file, const QString& key, bool create) {
     }
     simpleExec(db, "PRAGMA cache_size = -32768");
     // A read right after keying: a wrong key or a file that is no database fails here.
-    if (simpleExec(db, "SELECT count(*) FROM sqlite_master") != SQLITE_OK)
+    rc = simpleExec(db, "SELECT count(*) FROM sqlite_master");
+    if (rc != SQLITE_OK) {
+        if (!create && ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED))
+            return giveUp(DatabaseError::Busy, QStringLiteral("another program keeps the file locked: ") +
+                                                   QString::fromUtf8(sqlite3_errmsg(db)));
         return giveUp(create ? DatabaseError::CannotCreate : DatabaseError::NotADatabase,
                       QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    // The library opens a file it may not write for reading only, without a word: every write
+    // would then fail one by one.
+    if (!create) {
+        QString why;
+        if (!writeProbe(db, file, &why))
+            return giveUp(DatabaseError::ReadOnly, why);
+    }
     if (create) {
         // Writes the first page now, so that a file that cannot be written fails here.
         if (simpleExec(db, "PRAGMA user_version = 1; PRAGMA user_version = 0") != SQLITE_OK)
@@ -170,9 +254,13 @@ bool Database::createDatabase(const QString& file, const QString& key) {
 
 bool Database::openDatabase(const QString& file, const QString& key) {
     close();
-    const QFileInfo info(file);
-    if (!info.exists() || !info.isFile())
+    // A folder, a pipe or a device is there but is no database (and a pipe would block the open).
+    struct stat status;
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
         return fail(DatabaseError::FileMissing, QStringLiteral("the file does not exist: ") + file);
+    if (!S_ISREG(status.st_mode))
+        return fail(DatabaseError::NotADatabase, QStringLiteral("not a regular file: ") + file);
+    const QFileInfo info(file);
     // SQLite would take an empty file for an empty database with any key.
     if (info.size() == 0)
         return fail(DatabaseError::NotADatabase, QStringLiteral("the file is empty: ") + file);
@@ -196,6 +284,8 @@ bool Database::createInMemory() {
 bool Database::execute(const QString& sql) {
     if (!isOpen())
         return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    if (detail::holdsNul(sql))
+        return fail(DatabaseError::Sql, detail::nulRefused());
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
     const char* end = tail + text.size();
@@ -232,6 +322,10 @@ Command Database::createCommand(const QString& sql) {
         fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
         return Command(m_conn, nullptr, m_lastError);
     }
+    if (detail::holdsNul(sql)) {
+        fail(DatabaseError::Sql, detail::nulRefused());
+        return Command(m_conn, nullptr, m_lastError);
+    }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_conn->db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
@@ -250,6 +344,11 @@ SelectCommand Database::createSelectCommand(const QString& sql) {
     cmd.m_sql = sql;
     if (!isOpen()) {
         fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+        cmd.m_error = m_lastError;
+        return cmd;
+    }
+    if (detail::holdsNul(sql)) {
+        fail(DatabaseError::Sql, detail::nulRefused());
         cmd.m_error = m_lastError;
         return cmd;
     }

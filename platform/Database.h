@@ -45,7 +45,9 @@ enum class DatabaseError {
     FileMissing,     // open: the file does not exist
     AlreadyExists,   // create: a file of that name is in the way
     CannotCreate,    // create: the file or its folder cannot be written (also disk full)
-    NotADatabase,    // open: wrong key, damaged file or not a database at all
+    NotADatabase,    // open: wrong key, damaged file, not a database at all, or not a regular file
+    ReadOnly,        // open: the file can be read but not written (file, folder or file system read-only)
+    Busy,            // open: another program holds the file locked beyond the busy timeout
     TransactionOpen, // begin: a transaction is already open on this connection
     NoTransaction,   // commit / roll back without an open transaction
     Sql,             // a statement failed (syntax, constraint, I/O while running)
@@ -62,8 +64,10 @@ public:
     // attaches it. Fails when the file exists or cannot be created; a failed creation removes
     // what it wrote.
     bool createDatabase(const QString& file, const QString& key);
-    // Attaches an existing database file keyed with key. Fails when the file is missing, empty,
-    // not a database, or the key does not fit (a read is made right after keying).
+    // Attaches an existing database file keyed with key. Fails when the file is missing (FileMissing),
+    // is not a regular file, is empty, is not a database, or the key does not fit (NotADatabase: a
+    // read is made right after keying), when it cannot be written (ReadOnly: the message names the
+    // cause), or when another program keeps it locked (Busy).
     bool openDatabase(const QString& file, const QString& key);
     // A private, empty in-memory database (":memory:"), not keyed.
     bool createInMemory();
@@ -73,7 +77,12 @@ public:
     void close();
     QString fileName() const;
 
+    // How long a statement waits for another connection's lock before it fails with "database is
+    // locked"; set on every connection this layer opens.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Runs one or more statements separated by ";", in order; stops at the first failing one.
+    // SQL text holding a NUL character is refused (Sql), here and by openRecordset and the commands.
     bool execute(const QString& sql);
     // Runs a SELECT and returns all its rows as an in-memory recordset (see Recordset.h);
     // on failure the recordset is not valid (isValid() false, error() says why).

@@ -22,5 +22,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int column);
 // A null/invalid variant binds NULL; bool binds 1 or 0; integers bind as 64-bit.
 int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 QString quoteIdentifier(const QString& name);
+// SQL text with a NUL character is refused: the library would stop reading at it.
+bool holdsNul(const QString& sql);
+QString nulRefused();
 
 } // namespace platform::detail

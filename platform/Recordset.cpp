@@ -34,6 +34,11 @@ namespace {
 using detail::FilterNode;
 constexpr qint64 kNewRow = std::numeric_limits<qint64>::min();
 
+// Filters are a handful of clauses; far beyond that the expression is refused before its tree gets
+// deep enough for the recursive walks to exhaust the stack.
+constexpr int kMaxFilterDepth = 100;    // nested parentheses
+constexpr int kMaxFilterClauses = 1000; // comparisons
+
 class FilterParser {
 public:
     explicit FilterParser(const QString& text) : m_s(text) {}
@@ -42,7 +47,7 @@ public:
         auto node = parseOr();
         skipSpace();
         if (node && m_pos < m_s.size())
-            node = failed(QStringLiteral("unexpected text at ") + m_s.mid(m_pos));
+            node = failed(QStringLiteral("unexpected text at ") + m_s.mid(m_pos, 40));
         if (!node && error)
             *error = m_error;
         return node;
@@ -96,8 +101,11 @@ private:
     std::shared_ptr<FilterNode> parsePrimary() {
         skipSpace();
         if (m_pos < m_s.size() && m_s.at(m_pos) == u'(') {
+            if (++m_depth > kMaxFilterDepth)
+                return failed(QStringLiteral("parentheses nested too deeply"));
             ++m_pos;
             auto node = parseOr();
+            --m_depth;
             skipSpace();
             if (!node)
                 return nullptr;
@@ -109,6 +117,8 @@ private:
         return parseComparison();
     }
     std::shared_ptr<FilterNode> parseComparison() {
+        if (++m_clauses > kMaxFilterClauses)
+            return failed(QStringLiteral("too many clauses"));
         auto node = std::make_shared<FilterNode>();
         skipSpace();
         if (m_pos < m_s.size() && m_s.at(m_pos) == u'[') {
@@ -184,7 +194,7 @@ private:
             bool ok = false;
             node->number = m_s.mid(start, m_pos - start).toDouble(&ok);
             if (!ok)
-                return failed(QStringLiteral("value expected at ") + m_s.mid(start));
+                return failed(QStringLiteral("value expected at ") + m_s.mid(start, 40));
             node->valueKind = FilterNode::ValueKind::Number;
         }
         if (node->op == FilterNode::Op::Like && node->valueKind != FilterNode::ValueKind::Text)
@@ -194,6 +204,8 @@ private:
 
     QString m_s;
     int m_pos = 0;
+    int m_depth = 0;
+    int m_clauses = 0;
     QString m_error;
 };
 
@@ -346,6 +358,8 @@ bool Recordset::load() {
     m_pos = 0;
     if (!m_conn || !m_conn->db)
         return fail(QStringLiteral("no database is open"));
+    if (detail::holdsNul(m_sql))
+        return fail(detail::nulRefused());
     sqlite3* db = m_conn->db;
 
     auto prepare = [db](const QString& text, sqlite3_stmt** stmt) {

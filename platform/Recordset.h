@@ -37,6 +37,7 @@ struct FilterNode;
 // not a number never matches); 'text' compares as text without regard to letter case; LIKE takes
 // * or % as wildcards. recordCount() and the moves then see only the passing rows, in their
 // order, and the current row is the first passing row. An empty filter shows all rows again.
+// Parentheses nested more than 100 deep or more than 1,000 clauses are refused ("invalid filter").
 // copy() (the "as ADO recordset" copy) gives an independent recordset to filter.
 //
 // A Recordset is a value: copies are independent (rows shared until one side changes them).

@@ -120,10 +120,19 @@ bool CreateConfigDBIfNotExists() {
     return true;
 }
 
-void UpgradeCardDatabase(platform::Database& db) {
-    db.execute(QStringLiteral("ALTER TABLE [CardSets] ADD COLUMN Link TEXT"));
-    for (const char* sql : kIndexes)
-        db.execute(QString::fromLatin1(sql));
+bool UpgradeCardDatabase(platform::Database& db) {
+    // Asked first, so that any failure of the step is a real one.
+    const platform::Recordset columns = db.openRecordset(QStringLiteral("SELECT * FROM [CardSets] LIMIT 0"));
+    if (!columns.isValid())
+        return false;
+    if (columns.fieldIndex(QStringLiteral("Link")) < 0 &&
+        !db.execute(QStringLiteral("ALTER TABLE [CardSets] ADD COLUMN Link TEXT")))
+        return false;
+    for (const char* sql : kIndexes) {
+        if (!db.execute(QString::fromLatin1(sql)))
+            return false;
+    }
+    return true;
 }
 
 void ConnectListsRS() {
@@ -134,30 +143,47 @@ void ConnectListsRS() {
     if (!CreateConfigDBIfNotExists())
         return;
     platform::Database& db = *CardDatabaseConnection;
+    const QString file = QDir::toNativeSeparators(CardDatabasePath());
+    const QString notACardDatabase = QStringLiteral("The card database %1 could not be opened: the file is damaged or "
+                                                    "is not a card database of this program.")
+                                         .arg(file);
     if (!db.openDatabase(CardDatabasePath(), GraphicsModule::CardDatabasePassPhrase())) {
-        const QString file = QDir::toNativeSeparators(CardDatabasePath());
-        if (db.lastErrorKind() == platform::DatabaseError::FileMissing)
+        switch (db.lastErrorKind()) {
+        case platform::DatabaseError::FileMissing:
             setState(CardDatabaseState::CannotOpen, QStringLiteral("The card database %1 was not found.").arg(file));
-        else
-            setState(CardDatabaseState::CannotOpen,
-                     QStringLiteral("The card database %1 could not be opened: the file is damaged or is not a card "
-                                    "database of this program.")
-                         .arg(file));
+            break;
+        case platform::DatabaseError::ReadOnly:
+            setState(CardDatabaseState::CannotWrite,
+                     QStringLiteral("The card database %1 cannot be written: %2.").arg(file, db.lastError()));
+            break;
+        case platform::DatabaseError::Busy:
+            setState(
+                CardDatabaseState::CannotOpen,
+                QStringLiteral("The card database %1 could not be opened: another program keeps it locked.").arg(file));
+            break;
+        default:
+            setState(CardDatabaseState::CannotOpen, notACardDatabase);
+        }
         return;
     }
     // A file that opens but lacks the card tables is no card database either.
     if (!db.openRecordset(QStringLiteral("SELECT ID FROM [CardSets] LIMIT 1")).isValid() ||
         !db.openRecordset(QStringLiteral("SELECT ID FROM [Table1] LIMIT 1")).isValid()) {
         db.close();
-        setState(CardDatabaseState::CannotOpen,
-                 QStringLiteral("The card database %1 could not be opened: the file is damaged or is not a card "
-                                "database of this program.")
-                     .arg(QDir::toNativeSeparators(CardDatabasePath())));
+        setState(CardDatabaseState::CannotOpen, notACardDatabase);
         return;
     }
-    setState(CardDatabaseState::Open);
-    UpgradeCardDatabase(db);
-    StatsMod::DeleteStatisticsTableRowsMoreThan30();
+    platform::Transaction trans(db);
+    if (trans.isActive() && UpgradeCardDatabase(db) && StatsMod::DeleteStatisticsTableRowsMoreThan30() &&
+        trans.commit()) {
+        setState(CardDatabaseState::Open);
+        return;
+    }
+    // Open all the same: the cards can be read and saved once the other program lets go.
+    setState(CardDatabaseState::NotUpgraded,
+             QStringLiteral("The card database %1 was opened, but its upgrade step and the clean-up of old statistics "
+                            "could not run: %2.")
+                 .arg(file, db.lastError()));
 }
 
 void CloseListsRS() {

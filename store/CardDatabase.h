@@ -25,7 +25,9 @@ enum class CardDatabaseState {
     Open,         // open and upgraded
     NoDataFolder, // the data folder is not set or does not exist
     CannotCreate, // a new database could not be made (folder not writable, disk full)
-    CannotOpen,   // the file is damaged, not a database, or keyed with another pass phrase
+    CannotOpen,   // the file is damaged, not a database, keyed with another pass phrase, or locked
+    CannotWrite,  // the file can be read but not written (read-only file, folder or disk): not opened
+    NotUpgraded,  // open, but the upgrade step or the purge of old statistics could not run
 };
 CardDatabaseState CardDatabaseStatus();
 // The reason in words for the user, naming the file; empty while Open or Closed.
@@ -42,14 +44,14 @@ QString CardDatabasePath();
 // True when the file exists afterwards.
 bool CreateConfigDBIfNotExists();
 // Makes sure the file exists, opens it as CardDatabaseConnection, upgrades it and purges
-// statistics older than 30 days. On failure CardDatabaseStatus() / CardDatabaseErrorMessage()
-// tell why.
+// statistics older than 30 days (one transaction). On failure CardDatabaseStatus() /
+// CardDatabaseErrorMessage() tell why; a file that cannot be written is not opened at all.
 void ConnectListsRS();
 // Closes and releases CardDatabaseConnection; harmless when there is none.
 void CloseListsRS();
-// The upgrade step run at every open: adds CardSets.Link to databases made before it existed
-// (the failure on newer ones is expected) and the indexes of the hot queries. Harmless when run
-// again. The indexes:
+// The upgrade step run at every open: adds CardSets.Link to databases made before it existed and
+// the indexes of the hot queries. Harmless when run again. False when a step failed (the reason
+// is db.lastError()). The indexes:
 //   IX_Table1_SetSchedule  Table1 (CardSetID, SuspendedCard, Due_Date, Addition_Date DESC, Stars,
 //                          Last_Study_Date): covers the next-card choice and the counts of a set,
 //                          "WHERE CardSetID=n AND SuspendedCard=0 ORDER BY Due_Date ASC,
@@ -60,6 +62,6 @@ void CloseListsRS();
 //                          in due order (queries must say "Stars=0" or "Stars=1" to use it);
 //   IX_Table1_SetStudied   Table1 (CardSetID, Last_Study_Date): all cards and studied cards of a set;
 //   IX_StatisticsTable_SetDay  StatisticsTable (CardSetID, StudyDate): today's row of a set.
-void UpgradeCardDatabase(platform::Database& db);
+bool UpgradeCardDatabase(platform::Database& db);
 
 } // namespace NewDBFunctionsMod

@@ -52,10 +52,20 @@ void ConnectTovConfigDB() {
     platform::Database& db = *LanguageDatabaseConnection;
     const QString file = QDir::toNativeSeparators(LanguageDatabasePath());
     if (!db.openDatabase(LanguageDatabasePath(), GraphicsModule::LanguageDatabasePassPhrase())) {
-        g_message =
-            db.lastErrorKind() == platform::DatabaseError::FileMissing
-                ? QStringLiteral("The language database %1 was not found.").arg(file)
-                : QStringLiteral("The language database %1 could not be opened: the file is damaged.").arg(file);
+        switch (db.lastErrorKind()) {
+        case platform::DatabaseError::FileMissing:
+            g_message = QStringLiteral("The language database %1 was not found.").arg(file);
+            break;
+        case platform::DatabaseError::ReadOnly:
+            g_message = QStringLiteral("The language database %1 cannot be written: %2.").arg(file, db.lastError());
+            break;
+        case platform::DatabaseError::Busy:
+            g_message = QStringLiteral("The language database %1 could not be opened: another program keeps it locked.")
+                            .arg(file);
+            break;
+        default:
+            g_message = QStringLiteral("The language database %1 could not be opened: the file is damaged.").arg(file);
+        }
         return;
     }
     auto open = [&](platform::Recordset& rs, const QString& sql) {

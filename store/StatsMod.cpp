@@ -35,9 +35,10 @@ QString GetStatisticsTableColumnName(qint32 studyCardType) {
     }
 }
 
-void DeleteStatisticsTableRowsMoreThan30() {
+bool DeleteStatisticsTableRowsMoreThan30() {
     const QString bound = Stamps::DayStamp(platform::Clock::Today().addDays(-30));
-    NewDBFunctionsMod::CardDb().execute(QStringLiteral("DELETE FROM StatisticsTable WHERE StudyDate < %1").arg(bound));
+    return NewDBFunctionsMod::CardDb().execute(
+        QStringLiteral("DELETE FROM StatisticsTable WHERE StudyDate < %1").arg(bound));
 }
 
 } // namespace StatsMod

@@ -15,7 +15,8 @@ struct TodayStudyCounts {
 TodayStudyCounts GetStatisticsToday(qint32 cardSetId);
 // "NewCards" for StudyCardType 1, "DueCards" for 2, empty text for anything else.
 QString GetStatisticsTableColumnName(qint32 studyCardType);
-// Keeps today's rows and those of the 30 days before (31 days in all); deletes older ones.
-void DeleteStatisticsTableRowsMoreThan30();
+// Keeps today's rows and those of the 30 days before (31 days in all); deletes older ones. False
+// when the delete failed.
+bool DeleteStatisticsTableRowsMoreThan30();
 
 } // namespace StatsMod

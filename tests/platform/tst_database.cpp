@@ -44,6 +44,9 @@ private slots:
     void filter_data();
     void filter();
     void filterOnCopyAndFind();
+    void filterRefusesDeepAndLongExpressions_data();
+    void filterRefusesDeepAndLongExpressions();
+    void sqlHoldingNulIsRefused();
     void importIntoMemory();
     void closedConnectionFailsCleanly();
 };
@@ -317,6 +320,56 @@ void tst_Database::filterOnCopyAndFind() {
     QVERIFY(!rs.findFirst(QStringLiteral("Front='kiwi'")));
     QVERIFY(rs.eof());
     QVERIFY(!rs.value(QStringLiteral("ID")).isValid());
+}
+
+void tst_Database::filterRefusesDeepAndLongExpressions_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("count"); // -1: refused
+    auto nested = [](int depth) { return QString(depth, u'(') + QStringLiteral("Stars > 0") + QString(depth, u')'); };
+    auto chain = [](int clauses) {
+        QStringList parts(clauses, QStringLiteral("Stars > 0"));
+        return parts.join(QStringLiteral(" AND "));
+    };
+    QTest::newRow("100 parentheses") << nested(100) << 3;
+    QTest::newRow("1,000 clauses") << chain(1000) << 3;
+    QTest::newRow("30,000 parentheses") << nested(30000) << -1;
+    QTest::newRow("50,000 AND clauses") << chain(50000) << -1;
+    QTest::newRow("30,000 unclosed parentheses") << QString(30000, u'(') << -1;
+}
+
+void tst_Database::filterRefusesDeepAndLongExpressions() {
+    QFETCH(QString, filter);
+    QFETCH(int, count);
+    Fixture f;
+    Recordset rs = f.db.openRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ID"));
+    QCOMPARE(rs.setFilter(filter), count >= 0);
+    if (count < 0) {
+        QVERIFY2(rs.error().startsWith(QStringLiteral("invalid filter")), qPrintable(rs.error()));
+        QCOMPARE(rs.recordCount(), 4); // the refused filter left the rows as they were
+        QVERIFY(!rs.findFirst(filter));
+    } else {
+        QCOMPARE(rs.recordCount(), count);
+    }
+}
+
+void tst_Database::sqlHoldingNulIsRefused() {
+    Fixture f;
+    const QString nul(QChar(0));
+    QVERIFY(!f.db.execute(QStringLiteral("UPDATE Cards SET Stars=9 WHERE ID=1;") + nul +
+                          QStringLiteral("UPDATE Cards SET Stars=9")));
+    QCOMPARE(f.db.lastErrorKind(), DatabaseError::Sql);
+    QVERIFY(f.db.lastError().contains(QStringLiteral("NUL")));
+    // Nothing before the NUL ran either, and nothing after it was cut away silently.
+    Recordset rs = f.db.openRecordset(QStringLiteral("SELECT * FROM Cards WHERE ID=1") + nul + QStringLiteral(" OR 1"));
+    QVERIFY(!rs.isValid());
+    QCOMPARE(f.db.lastErrorKind(), DatabaseError::Sql);
+    QVERIFY(
+        !f.db.createCommand(QStringLiteral("DELETE FROM Cards WHERE ID=?") + nul + QStringLiteral(" OR 1")).isValid());
+    QVERIFY(!f.db.createSelectCommand(QStringLiteral("SELECT * FROM Cards") + nul).isValid());
+    QCOMPARE(f.db.openRecordset(QStringLiteral("SELECT * FROM Cards WHERE Stars=9")).recordCount(), 0);
+    // A NUL inside a bound value is data, not SQL.
+    platform::Command insert = f.db.createCommand(QStringLiteral("INSERT INTO Cards (Front) VALUES (?)"));
+    QVERIFY(insert.bindText(1, QStringLiteral("a") + nul + QStringLiteral("b")) && insert.execute());
 }
 
 void tst_Database::importIntoMemory() {

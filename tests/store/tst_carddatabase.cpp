@@ -3,13 +3,21 @@
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/GraphicsModule.h"
+#include "store/NewCards.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using NewDBFunctionsMod::CardDatabaseState;
 using NewDBFunctionsMod::CardDb;
@@ -34,6 +42,117 @@ struct Store {
     QString file() const { return folder.dataPath() + QStringLiteral("ConfigDB.db"); }
 };
 
+// ---- children: this same program started with a mode word --------------------------------
+
+void say(const QByteArray& line) {
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+// --open <settings> <data folder>: opens the card store as the program does, says the status and
+// the message, and whether a write then went through.
+int openAndReport(const QStringList& args) {
+    platform::SetSettingsFile(args.value(2));
+    BaseMod::SetDataPath(args.value(3));
+    NewDBFunctionsMod::ConnectListsRS();
+    say(QByteArray::number(int(NewDBFunctionsMod::CardDatabaseStatus())));
+    say(NewDBFunctionsMod::CardDatabaseErrorMessage().toUtf8());
+    say(CardDb().execute(QStringLiteral("INSERT INTO CardSets (Name) VALUES ('written')")) ? "wrote" : "refused");
+    return 0;
+}
+
+// --hold <file> read|write <ms>: holds a read or a write transaction on the card database for ms
+// milliseconds, or until a line arrives on standard input when ms is 0.
+int holdTransaction(const QStringList& args) {
+    platform::Database db;
+    if (!db.openDatabase(args.value(2), GraphicsModule::CardDatabasePassPhrase()))
+        return 2;
+    const bool write = args.value(3) == QLatin1String("write");
+    if (!db.execute(write ? QStringLiteral("BEGIN IMMEDIATE; INSERT INTO CardSets (Name) VALUES ('other program')")
+                          : QStringLiteral("BEGIN; SELECT count(*) FROM Table1")))
+        return 3;
+    say("held");
+    if (const int ms = args.value(4).toInt(); ms > 0) {
+        QThread::msleep(ms);
+    } else {
+        char line[16];
+        std::fgets(line, sizeof line, stdin);
+    }
+    db.execute(QStringLiteral("ROLLBACK"));
+    return 0;
+}
+
+// Another program holding a transaction on the card database until it ends.
+struct OtherProgram {
+    QProcess process;
+    OtherProgram(const QString& file, const char* kind, int ms) {
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--hold"), file, QLatin1String(kind), QString::number(ms)});
+    }
+    bool holds() {
+        QByteArray output;
+        while (!output.contains("held\n")) {
+            if (!process.waitForReadyRead(20000))
+                return false;
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    ~OtherProgram() {
+        process.write("done\n");
+        process.closeWriteChannel();
+        process.waitForFinished(20000);
+    }
+};
+
+// The card store opened by a child process, run as the given user when we are root.
+struct ChildOpen {
+    int status = -1;
+    QString message;
+    bool wrote = false;
+};
+
+ChildOpen openInChild(const QString& settings, const QString& dataPath, const QStringList& prefix) {
+    QStringList command = prefix;
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--open") << settings << dataPath;
+    QProcess child;
+    child.start(command.takeFirst(), command);
+    ChildOpen result;
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        result.message = QString::fromUtf8(child.readAllStandardError());
+        return result;
+    }
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    result.status = lines.value(0).toInt();
+    result.message = lines.value(1);
+    result.wrote = lines.value(2) == QLatin1String("wrote");
+    return result;
+}
+
+constexpr uid_t kNobody = 65534;
+
+bool setImmutable(const QString& file, bool on) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool chownPath(const QString& path, uid_t uid) {
+    return ::chown(QFile::encodeName(path).constData(), uid, uid) == 0;
+}
+
+bool chmodPath(const QString& path, mode_t mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
 } // namespace
 
 class tst_CardDatabase : public QObject {
@@ -45,6 +164,12 @@ private slots:
     void passPhrasesHaveTheirLengths();
     void badFilesAreRefusedWithAMessage_data();
     void badFilesAreRefusedWithAMessage();
+    void filesThatAreNoFilesAreNoCardDatabase_data();
+    void filesThatAreNoFilesAreNoCardDatabase();
+    void unwritableDatabaseIsRefusedWithItsCause_data();
+    void unwritableDatabaseIsRefusedWithItsCause();
+    void writesWaitForAnotherProgramsTransaction();
+    void openSaysWhenItsUpgradeCannotRun();
     void missingDataFolder();
     void upgradeAddsLinkAndIsHarmlessTwice();
     void openPurgesOldStatistics();
@@ -174,6 +299,162 @@ void tst_CardDatabase::badFilesAreRefusedWithAMessage() {
     QCOMPARE(testsupport::readFile(store.file()), before);              // the file is left as it was
     QCOMPARE(QFileInfo(store.file()).isSymLink(), kind == QLatin1String("link"));
     QCOMPARE(defaultsSetting(), QStringLiteral("<missing>"));
+}
+
+void tst_CardDatabase::filesThatAreNoFilesAreNoCardDatabase_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("link to a device") << "device";
+}
+
+void tst_CardDatabase::filesThatAreNoFilesAreNoCardDatabase() {
+    QFETCH(QString, kind);
+    Store store;
+    const QByteArray native = QFile::encodeName(store.file());
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(store.file()));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), store.file()));
+    NewDBFunctionsMod::ConnectListsRS(); // a pipe must not block the open
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), CardDatabaseState::CannotOpen);
+    const QString message = NewDBFunctionsMod::CardDatabaseErrorMessage();
+    QVERIFY2(message.contains(QStringLiteral("ConfigDB.db")) &&
+                 message.contains(QStringLiteral("is not a card database")),
+             qPrintable(message));
+    QVERIFY(!CardDb().isOpen());
+    struct stat after;
+    QVERIFY(::lstat(native.constData(), &after) == 0);
+    QVERIFY(kind == QLatin1String("folder") ? S_ISDIR(after.st_mode)
+            : kind == QLatin1String("fifo") ? S_ISFIFO(after.st_mode)
+                                            : S_ISLNK(after.st_mode));
+}
+
+void tst_CardDatabase::unwritableDatabaseIsRefusedWithItsCause_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("file read-only (0444)") << "0444"
+                                           << "read-only for this user";
+    QTest::newRow("file of another user") << "owner"
+                                          << "read-only for this user";
+    QTest::newRow("folder read-only") << "folder"
+                                      << "folder is read-only";
+    QTest::newRow("immutable file") << "immutable"
+                                    << "immutable";
+    QTest::newRow("read-only mount") << "mount"
+                                     << "file system that holds it is read-only";
+}
+
+// Root may write where others may not: the cases of permissions run as the user nobody, the
+// immutable file and the read-only mount as root (a bind mount in a mount namespace of the child).
+void tst_CardDatabase::unwritableDatabaseIsRefusedWithItsCause() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    Store store;
+    NewDBFunctionsMod::ConnectListsRS();
+    NewDBFunctionsMod::CloseListsRS();
+    const QString data = store.folder.dataPath();
+    const bool root = ::geteuid() == 0;
+    QStringList prefix;
+    const QStringList asNobody = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    // Every folder on the way must be open to the child.
+    QVERIFY(chmodPath(store.folder.root(), 0755) && chmodPath(data, 0755));
+    QVERIFY(chmodPath(QFileInfo(store.settings.file()).absolutePath(), 0755));
+    auto cleanUp = qScopeGuard([&] {
+        setImmutable(store.file(), false);
+        chmodPath(data, 0755);
+        chownPath(data, ::geteuid());
+    });
+    if (kind == QLatin1String("0444")) {
+        QVERIFY(chmodPath(store.file(), 0444));
+        if (root) {
+            QVERIFY(chownPath(store.file(), kNobody) && chownPath(data, kNobody));
+            prefix = asNobody;
+        }
+    } else if (kind == QLatin1String("owner")) {
+        if (!root)
+            QSKIP("needs root to give the file to another user");
+        QVERIFY(chownPath(data, kNobody) && chmodPath(store.file(), 0644));
+        prefix = asNobody;
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(chmodPath(data, 0555));
+        if (root) {
+            QVERIFY(chownPath(store.file(), kNobody) && chownPath(data, kNobody));
+            prefix = asNobody;
+        }
+    } else if (kind == QLatin1String("immutable")) {
+        if (!root || !setImmutable(store.file(), true))
+            QSKIP("needs root and a file system with the immutable flag");
+    } else {
+        if (!root || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("needs root and unshare for a read-only mount");
+        // The folder is mounted read-only over itself, seen by the child alone.
+        prefix = {QStringLiteral("unshare"),
+                  QStringLiteral("--mount"),
+                  QStringLiteral("--propagation"),
+                  QStringLiteral("private"),
+                  QStringLiteral("sh"),
+                  QStringLiteral("-c"),
+                  QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""),
+                  data};
+    }
+    const QByteArray before = testsupport::readFile(store.file());
+    const ChildOpen opened = openInChild(store.settings.file(), data, prefix);
+    QCOMPARE(opened.status, int(CardDatabaseState::CannotWrite));
+    QVERIFY2(opened.message.contains(QStringLiteral("ConfigDB.db")) &&
+                 opened.message.contains(QStringLiteral("cannot be written")) && opened.message.contains(cause),
+             qPrintable(opened.message));
+    QVERIFY(!opened.wrote);
+    QCOMPARE(testsupport::readFile(store.file()), before);
+}
+
+void tst_CardDatabase::writesWaitForAnotherProgramsTransaction() {
+    Store store;
+    testsupport::FixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(9, 0)));
+    NewDBFunctionsMod::ConnectListsRS();
+    QVERIFY(CardDb().execute(
+        QStringLiteral("INSERT INTO StatisticsTable (CardSetID, StudyDate, NewCards) VALUES (1, '20240101', 1)")));
+    {
+        // A new card is saved while another program reads; it waits for the read to end.
+        OtherProgram reader(store.file(), "read", 1500);
+        QVERIFY(reader.holds());
+        QVERIFY2(NewDBFunctionsMod::CreateNewCard(1, QStringLiteral("while read"), QString(), QStringLiteral("0"), 1, 0,
+                                                  QString()) > 0,
+                 qPrintable(CardDb().lastError()));
+    }
+    NewDBFunctionsMod::CloseListsRS();
+    {
+        // The open's purge of old statistics waits in the same way.
+        OtherProgram reader(store.file(), "read", 1500);
+        QVERIFY(reader.holds());
+        NewDBFunctionsMod::ConnectListsRS();
+    }
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), CardDatabaseState::Open);
+    QCOMPARE(count(QStringLiteral("SELECT * FROM StatisticsTable")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT * FROM Table1 WHERE Card_Front_Plain_Text='while read'")), 1);
+}
+
+void tst_CardDatabase::openSaysWhenItsUpgradeCannotRun() {
+    Store store;
+    NewDBFunctionsMod::ConnectListsRS();
+    NewDBFunctionsMod::CloseListsRS();
+    {
+        // Holds its write transaction longer than any wait.
+        OtherProgram writer(store.file(), "write", 0);
+        QVERIFY(writer.holds());
+        NewDBFunctionsMod::ConnectListsRS();
+        QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), CardDatabaseState::NotUpgraded);
+        const QString message = NewDBFunctionsMod::CardDatabaseErrorMessage();
+        QVERIFY2(message.contains(QStringLiteral("ConfigDB.db")) && message.contains(QStringLiteral("locked")),
+                 qPrintable(message));
+        QVERIFY(CardDb().isOpen());
+        QCOMPARE(count(QStringLiteral("SELECT * FROM CardSets")), 21); // reading goes on
+    }
+    // Once the other program let go, saves go through on the same connection.
+    QVERIFY(CardDb().execute(QStringLiteral("INSERT INTO CardSets (Name) VALUES ('after')")));
 }
 
 void tst_CardDatabase::missingDataFolder() {
@@ -310,5 +591,15 @@ void tst_CardDatabase::hotQueriesUseTheirIndexes() {
     QVERIFY2(today.contains(QStringLiteral("IX_StatisticsTable_SetDay")), qPrintable(today));
 }
 
-QTEST_GUILESS_MAIN(tst_CardDatabase)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--open") == 0)
+        return openAndReport(app.arguments());
+    if (argc > 1 && qstrcmp(argv[1], "--hold") == 0)
+        return holdTransaction(app.arguments());
+    tst_CardDatabase test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_carddatabase.moc"
