@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace ImportExportCheckMediaMod {
 
@@ -102,25 +103,24 @@ private:
         platform::Command insert = lang.createCommand(QStringLiteral("Insert Into [DBFilesTable] Values(?)"));
         if (!insert.isValid())
             return fail(insert.error());
-        // Backs are read only for cards without a list.
-        platform::Recordset cards = NewDBFunctionsMod::CardDb().openRecordset(
-            QStringLiteral("SELECT Card_Files, CASE WHEN Card_Files IS NULL THEN Card_Back END FROM [Table1]"));
+        // A card names what its list holds and what its back refers to: the list may be empty or
+        // stale (the names from the back are decoded, as the list holds them).
+        platform::Recordset cards =
+            NewDBFunctionsMod::CardDb().openRecordset(QStringLiteral("SELECT Card_Files, Card_Back FROM [Table1]"));
         if (!cards.isValid())
             return fail(cards.error());
         const qint32 count = cards.recordCount();
         for (qint32 i = 1; i <= count; ++i) {
             m_window.setProgressValue(Percent(i, count));
-            // A card without a list (NULL) still refers to what its back names.
-            QString list = StringMod::NullToEmpty(cards.value(0));
-            if (cards.value(0).isNull()) {
-                try {
-                    list = FileHandlingMod::CardFilesFromHtml(StringMod::NullToEmpty(cards.value(1)));
-                } catch (const RunTimeError& error) {
-                    return fail(error.description());
-                }
+            QStringList pieces = StringMod::NullToEmpty(cards.value(0)).split(QLatin1Char('|'));
+            try {
+                pieces += FileHandlingMod::CardFilesFromHtml(StringMod::NullToEmpty(cards.value(1)))
+                              .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+            } catch (const RunTimeError& error) {
+                return fail(error.description());
             }
-            const QStringList pieces = list.split(QLatin1Char('|'));
-            for (const QString& piece : pieces) {
+            pieces.removeDuplicates();
+            for (const QString& piece : std::as_const(pieces)) {
                 if (!insert.bindText(1, piece) || !insert.execute())
                     return fail(insert.error());
                 m_window.processMessages();

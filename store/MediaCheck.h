@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// The media check: deletes every file of the media folder that no card lists in its Card_Files,
-// except the built-in files and the subtitle text files; a deleted video takes its subtitle tracks
-// <base name>.txt and <base name>_2.txt with it, unless a card lists a track itself or a video of
-// the same base name. Files made in this run (NewMediaFiles) are left to the clean-up at shutdown,
+// The media check: deletes every file of the media folder that no card lists in its Card_Files or
+// names in its back, except the built-in files and the subtitle text files; a deleted video takes
+// its subtitle tracks <base name>.txt and <base name>_2.txt with it, unless a card lists a track
+// itself or a video of the same base name. Files made in this run (NewMediaFiles) are left to the clean-up at shutdown,
 // as an open card window may still use them. It runs inside the import/export window, which shows
 // its lines and progress and lets the learner cancel.
 namespace ImportExportCheckMediaMod {
@@ -40,8 +40,8 @@ struct MediaCheckResult {
 // Runs the whole check. The lists are built in the language database's scratch tables
 // (ActualFilesTable, DBFilesTable) in one transaction, committed only by a completed run, so a
 // cancelled or failed run leaves their earlier contents. Nothing is deleted unless the card
-// database and the media folder were both read completely. A card whose Card_Files is NULL lists
-// the files its back names.
+// database and the media folder were both read completely. A card lists what its Card_Files holds
+// and the files its back names (the list may be empty or stale).
 MediaCheckResult CheckDeletedMediaFilesSub(MediaCheckWindow& window);
 
 } // namespace ImportExportCheckMediaMod

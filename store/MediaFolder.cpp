@@ -5,14 +5,19 @@
 #include "store/CardDatabase.h"
 #include "store/FileHandlingMod.h"
 #include "store/MediaKind.h"
+#include "store/MediaMarkup.h"
 #include "store/RunTimeError.h"
 #include "store/SessionMedia.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+
+#include <cstdio>
+#include <utility>
 
 namespace FileHandlingMod {
 namespace {
@@ -50,57 +55,78 @@ void deleteMediaFileKeeping(const QString& fileName, const QSet<QString>& keep) 
     deleteInMediaFolder(base + QStringLiteral("_2.txt"), keep);
 }
 
-// The names among candidates (and their subtitle tracks) that some card still lists in Card_Files
-// (or, for a card without that list, names in its back). False when the card database could not be
-// asked.
+// A piece of the name that the back holds as written whatever markup escaped in it: the longest
+// run without the characters that an attribute value may carry as entities.
+QString searchKeyOf(const QString& name) {
+    static const QRegularExpression escapable(QStringLiteral("[&<>\"']"));
+    QString key;
+    for (const QString& piece : name.split(escapable, Qt::SkipEmptyParts)) {
+        if (piece.size() > key.size())
+            key = piece;
+    }
+    return key.isEmpty() ? name : key;
+}
+
+// The names among candidates and their subtitle tracks that some card still names: in Card_Files,
+// or in its back (CardFilesFromHtml, names decoded). A track also stays while a card names a video
+// of its base name. False when the card database could not be asked.
 bool namesStillListed(const QStringList& candidates, QSet<QString>& listed) {
-    QStringList wanted;
+    QSet<QString> wanted;
+    QSet<QString> bases;
+    QStringList keys;
     for (const QString& name : candidates) {
-        wanted << name;
+        wanted.insert(name);
         const QString base = BaseName(name);
-        if (!base.isEmpty())
+        if (!base.isEmpty()) {
             wanted << base + QStringLiteral(".txt") << base + QStringLiteral("_2.txt");
+            bases.insert(base);
+        }
+        // Every wanted name of this candidate holds its base name (or is the name).
+        keys << searchKeyOf(base.isEmpty() ? name : base);
     }
     platform::Database& db = NewDBFunctionsMod::CardDb();
     if (!db.isOpen())
         return false;
-    const QSet<QString> wantedSet(wanted.cbegin(), wanted.cend());
-    // Only the rows that mention a wanted name come back; the database's instr compares exactly. A
-    // card without a list (NULL) keeps every wanted name its back contains.
+    keys.removeDuplicates();
+    auto keep = [&](const QString& name) {
+        if (wanted.contains(name))
+            listed.insert(name);
+        const QString base = BaseName(name);
+        if (bases.contains(base) && MediaMod::MediaKindOf(name) == QLatin1String("video"))
+            listed << base + QStringLiteral(".txt") << base + QStringLiteral("_2.txt");
+    };
+    // The database narrows the rows to those holding a key; the names are then compared exactly.
     constexpr qsizetype kChunk = 200;
-    for (qsizetype from = 0; from < wanted.size(); from += kChunk) {
-        const QStringList chunk = wanted.mid(from, kChunk);
+    for (qsizetype from = 0; from < keys.size(); from += kChunk) {
+        const QStringList chunk = keys.mid(from, kChunk);
         QStringList tests;
         for (qsizetype i = 0; i < chunk.size(); ++i)
-            tests << QStringLiteral("instr('|' || Card_Files || '|', ?) > 0 OR "
-                                    "(Card_Files IS NULL AND instr(Card_Back, ?) > 0)");
+            tests << QStringLiteral("instr(Card_Files, ?) > 0 OR instr(Card_Back, ?) > 0");
         platform::SelectCommand command = db.createSelectCommand(
-            QStringLiteral("SELECT Card_Files, CASE WHEN Card_Files IS NULL THEN Card_Back END FROM [Table1] WHERE ") +
-            tests.join(" OR "));
+            QStringLiteral("SELECT Card_Files, Card_Back FROM [Table1] WHERE ") + tests.join(" OR "));
         if (!command.isValid())
             return false;
         for (qsizetype i = 0; i < chunk.size(); ++i) {
-            command.bindText(int(2 * i + 1), QLatin1Char('|') + chunk.at(i) + QLatin1Char('|'));
+            command.bindText(int(2 * i + 1), chunk.at(i));
             command.bindText(int(2 * i + 2), chunk.at(i));
         }
         platform::Recordset rows = command.execute();
         if (!rows.isValid())
             return false;
-        while (!rows.eof()) {
-            if (rows.value(0).isNull()) {
-                const QString back = rows.value(1).toString();
-                for (const QString& name : chunk) {
-                    if (back.contains(name))
-                        listed.insert(name);
-                }
-            } else {
-                const QStringList names = rows.value(0).toString().split(QLatin1Char('|'));
-                for (const QString& name : names) {
-                    if (wantedSet.contains(name))
+        for (; !rows.eof(); rows.moveNext()) {
+            for (const QString& name : rows.value(0).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                keep(name);
+            const QString back = rows.value(1).toString();
+            try {
+                for (const QString& name : CardFilesFromHtml(back).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                    keep(name);
+            } catch (const RunTimeError&) {
+                // A back that cannot be read keeps every wanted file whose base it mentions.
+                for (const QString& name : std::as_const(wanted)) {
+                    if (back.contains(searchKeyOf(BaseName(name).isEmpty() ? name : BaseName(name))))
                         listed.insert(name);
                 }
             }
-            rows.moveNext();
         }
     }
     return true;
@@ -177,8 +203,9 @@ void RemoveExportExtension() {
         const QString plain = name.chopped(kPackageSuffix.size());
         if (!platform::Paths::IsPlainFileName(plain))
             continue;
-        SafeDeleteFile(BaseMod::MediaFolder + plain);
-        QFile::rename(BaseMod::MediaFolder + name, BaseMod::MediaFolder + plain);
+        // One rename over the old file: the name is never missing, even when the program is killed.
+        ::rename(QFile::encodeName(BaseMod::MediaFolder + name).constData(),
+                 QFile::encodeName(BaseMod::MediaFolder + plain).constData());
     }
 }
 

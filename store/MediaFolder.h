@@ -23,8 +23,9 @@ void CheckNecessaryFilesAtDataPath();
 
 // At shutdown: deletes (DeleteMediaFile) every file named in NewMediaFiles that is not in
 // SavedMediaFiles or is in DiscardedMediaFiles, unless a row of Table1 still names it in Card_Files
-// (a file shared with another card), or in its back when it has no Card_Files; when the card
-// database cannot be asked, no media file is deleted. Then deletes "temp.bmp" and "a.tmp.mp3" of the temporary folder.
+// or in its back (a file shared with another card, a list that is empty or stale); a subtitle track
+// stays while a card names a video of its base name. When the card database cannot be asked, no
+// media file is deleted. Then deletes "temp.bmp" and "a.tmp.mp3" of the temporary folder.
 void CleanUpSessionMedia();
 
 // Deletes the file from the media folder; a file that is not a picture takes its subtitle tracks
@@ -35,8 +36,8 @@ void DeleteMediaFile(const QString& fileName);
 // Two passes renaming every "<name>.Deleted" of the media folder back to <name>. A file whose plain
 // name exists already is left as it is and the others go on.
 void RestoreDeletedMediaFiles();
-// Renames every "<name>.Quillet" of the media folder to <name>, replacing a file of that name;
-// failures are ignored.
+// Renames every "<name>.Quillet" of the media folder to <name>, replacing a file of that name in
+// one step; failures are ignored.
 void RemoveExportExtension();
 // Deletes every "*.Quillet" file of the data folder and of the media folder; failures are ignored.
 void DeletePackedFiles();

@@ -3,6 +3,7 @@
 #include "store/CardDatabase.h"
 #include "store/LanguageDatabase.h"
 #include "store/MediaFileNames.h"
+#include "store/MediaMarkup.h"
 #include "store/NewCards.h"
 #include "store/SessionMedia.h"
 #include "tests/store/CardStoreFixture.h"
@@ -102,7 +103,8 @@ private slots:
     void deletesWhatNoCardListsAndKeepsTheRest();
     void emptyCardDatabaseKeepsOnlyBuiltInAndSubtitleFiles();
     void keepsSubtitleTracksACardLists();
-    void cardWithoutListKeepsWhatItsBackNames();
+    void cardKeepsWhatItsBackNamesWhateverItsList_data();
+    void cardKeepsWhatItsBackNamesWhateverItsList();
     void keepsFilesMadeInThisRun();
     void cancelAtEveryStep();
     void failuresDeleteNothing_data();
@@ -172,23 +174,36 @@ void tst_MediaCheck::keepsSubtitleTracksACardLists() {
     QCOMPARE(mediaFiles(store.media()), QStringList({"clip.txt", "talk.mp4", "talk.txt", "talk_2.txt"}));
 }
 
-// A card whose Card_Files is missing still refers to the files its back names.
-void tst_MediaCheck::cardWithoutListKeepsWhatItsBackNames() {
+void tst_MediaCheck::cardKeepsWhatItsBackNamesWhateverItsList_data() {
+    QTest::addColumn<QString>("list"); // "NULL" for none
+    QTest::newRow("no list") << "NULL";
+    QTest::newRow("empty list") << "";
+    QTest::newRow("stale list") << "old.jpg";
+}
+
+// The back names its files whatever Card_Files holds; the picture markup writes "&" as "&amp;".
+void tst_MediaCheck::cardKeepsWhatItsBackNamesWhateverItsList() {
+    QFETCH(QString, list);
     testsupport::CardStore store;
     QVERIFY(store.ok);
-    const QString back =
-        QStringLiteral(R"(<img src="./J/pic.jpg" alt = "J"/><img src="x"style=""alt = "M, rec.mp3"/>)");
-    const qint32 id = NewDBFunctionsMod::CreateNewCard(1, "b", back, "0", 1, 0, "pic.jpg|rec.mp3");
+    const QString back = FileHandlingMod::PictureImgTag(QStringLiteral("salt & pepper.jpg")) +
+                         FileHandlingMod::MediaIconImgTag(QStringLiteral("rec.mp3"), 1);
+    QVERIFY(back.contains(QStringLiteral("salt &amp; pepper.jpg")));
+    const qint32 id =
+        NewDBFunctionsMod::CreateNewCard(1, "b", back, "0", 1, 0, list == QLatin1String("NULL") ? QString() : list);
     QVERIFY(id > 0);
-    QVERIFY(
-        NewDBFunctionsMod::CardDb().execute(QStringLiteral("UPDATE Table1 SET Card_Files=NULL WHERE ID=%1").arg(id)));
-    putFiles(store.media(), {"pic.jpg", "rec.mp3", "orphan.jpg"});
+    if (list == QLatin1String("NULL"))
+        QVERIFY(NewDBFunctionsMod::CardDb().execute(
+            QStringLiteral("UPDATE Table1 SET Card_Files=NULL WHERE ID=%1").arg(id)));
+    putFiles(store.media(), {"salt & pepper.jpg", "rec.mp3", "orphan.jpg", "old.jpg"});
 
     TestWindow window;
     const MediaCheckResult result = CheckDeletedMediaFilesSub(window);
     QCOMPARE(result.outcome, Outcome::Completed);
-    QCOMPARE(mediaFiles(store.media()), QStringList({"pic.jpg", "rec.mp3"}));
-    QCOMPARE(result.deletedFiles, 1);
+    QStringList kept = {"rec.mp3", "salt & pepper.jpg"};
+    if (!list.isEmpty() && list != QLatin1String("NULL"))
+        kept << list;
+    QCOMPARE(mediaFiles(store.media()), sorted(kept));
 }
 
 // A file made in this run may belong to a card still being edited; the clean-up at shutdown decides

@@ -4,11 +4,16 @@
 #include "store/FileHandlingMod.h"
 #include "store/MediaFileNames.h"
 #include "store/MediaFolder.h"
+#include "store/MediaMarkup.h"
+#include "store/NewCards.h"
 #include "store/SessionMedia.h"
 #include "tests/store/CardStoreFixture.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cstdio>
 
 using NewDBFunctionsMod::CardDb;
 
@@ -33,6 +38,27 @@ struct Store : testsupport::CardDatabaseStore {
     }
 };
 
+constexpr int kPackedPictures = 200;
+
+QString packedPicture(int i) {
+    return QStringLiteral("pic_%1.jpg").arg(i);
+}
+
+// The child of packagedPicturesAreNeverMissing: brings packed copies of the pictures back into
+// place over and over until it is killed.
+int replacePackedPicturesForever(const QString& dataPath) {
+    BaseMod::SetDataPath(dataPath);
+    for (int round = 0;; ++round) {
+        for (int i = 0; i < kPackedPictures; ++i)
+            testsupport::writeFile(BaseMod::MediaFolder + packedPicture(i) + ".Quillet", QByteArray::number(round));
+        if (round == 0) {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+        }
+        FileHandlingMod::RemoveExportExtension();
+    }
+}
+
 } // namespace
 
 class tst_MediaFolder : public QObject {
@@ -44,9 +70,11 @@ private slots:
     void deleteMediaFile();
     void cleanUpSessionMedia();
     void cleanUpKeepsFilesOtherCardsList();
+    void cleanUpKeepsWhatBacksNameAndTracksOfListedVideos();
     void cleanUpDeletesNothingWithoutTheDatabase();
     void restoreDeletedFiles();
     void packageLeftovers();
+    void packedPicturesAreNeverMissing();
 };
 
 void tst_MediaFolder::builtInFilesWrittenOnce() {
@@ -172,6 +200,31 @@ void tst_MediaFolder::cleanUpKeepsFilesOtherCardsList() {
     QVERIFY(store.has(recording));
 }
 
+void tst_MediaFolder::cleanUpKeepsWhatBacksNameAndTracksOfListedVideos() {
+    Store store;
+    // Two new pictures that an unsaved card's back names while its list is empty or stale; the
+    // picture markup holds "&" as "&amp;".
+    const QString ampersand = store.made("jpg", "a&b_");
+    const QString plain = store.made("jpg", "");
+    const QString back = FileHandlingMod::PictureImgTag(ampersand) + FileHandlingMod::PictureImgTag(plain);
+    QVERIFY(back.contains(QStringLiteral("&amp;")));
+    QVERIFY(NewDBFunctionsMod::CreateNewCard(1, "empty list", back, "0", 1, 0, QString()) > 0);
+    QVERIFY(NewDBFunctionsMod::CreateNewCard(1, "stale list", back, "0", 1, 0, QStringLiteral("old.jpg")) > 0);
+    // A listed video whose subtitle tracks share their base name with a new file of this run.
+    QVERIFY(store.put("talk.mp4") && store.put("talk.txt") && store.put("talk_2.txt"));
+    QVERIFY(store.addCard("talk.mp4"));
+    QVERIFY(store.put("talk.mp3"));
+    NewMediaFiles.Add(QStringLiteral("talk.mp3"), QStringLiteral("talk.mp3"));
+    const QString gone = store.made("mp3", "r_");
+
+    FileHandlingMod::CleanUpSessionMedia();
+    QVERIFY(store.has(ampersand));
+    QVERIFY(store.has(plain));
+    QVERIFY(!store.has("talk.mp3"));
+    QVERIFY(store.has("talk.mp4") && store.has("talk.txt") && store.has("talk_2.txt"));
+    QVERIFY(!store.has(gone));
+}
+
 void tst_MediaFolder::cleanUpDeletesNothingWithoutTheDatabase() {
     Store store;
     const QString unsaved = store.made("mp3", "r_");
@@ -217,5 +270,36 @@ void tst_MediaFolder::packageLeftovers() {
     QVERIFY(store.has("a.mp3") && store.has("b.jpg"));
 }
 
-QTEST_GUILESS_MAIN(tst_MediaFolder)
+// A kill at any moment of bringing packed pictures back leaves every picture under its name.
+void tst_MediaFolder::packedPicturesAreNeverMissing() {
+    Store store;
+    for (int i = 0; i < kPackedPictures; ++i)
+        QVERIFY(store.put(packedPicture(i)));
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int run = 0; run < 20; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--replace-packed"), store.folder.dataPath()});
+        QByteArray output;
+        while (!output.contains("ready\n")) {
+            QVERIFY2(child.waitForReadyRead(20000), child.readAllStandardError().constData());
+            output += child.readAllStandardOutput();
+        }
+        QTest::qSleep(int(random.bounded(1, 60)));
+        child.kill();
+        QVERIFY(child.waitForFinished(20000));
+        for (int i = 0; i < kPackedPictures; ++i)
+            QVERIFY2(store.has(packedPicture(i)),
+                     qPrintable(QStringLiteral("run %1: %2 is missing").arg(run).arg(packedPicture(i))));
+    }
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--replace-packed") == 0)
+        return replacePackedPicturesForever(app.arguments().at(2));
+    tst_MediaFolder test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mediafolder.moc"
