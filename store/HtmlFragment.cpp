@@ -170,6 +170,14 @@ HtmlFragment::HtmlFragment(const QString& html) : m_source(html) {
             start.inTemplate = templates > 0;
             start.fromSource = !(child->parse_flags & GUMBO_INSERTION_BY_PARSER);
             start.attributes = attributesOf(element, copy);
+            if (element.original_tag.data && element.original_tag.length > 0) {
+                const qsizetype tagStart = copy.indexOf(element.original_tag.data);
+                const qsizetype tagEnd = copy.indexOf(element.original_tag.data + element.original_tag.length);
+                if (tagStart >= 0 && tagEnd > tagStart) {
+                    start.tagStart = tagStart;
+                    start.tagEnd = tagEnd;
+                }
+            }
             m_events.append(start);
             if (isPreformattedTag(element.tag))
                 ++preformatted;
@@ -212,6 +220,63 @@ QString HtmlFragment::applied(QList<Edit> edits) const {
         at = edit.end;
     }
     result.append(QStringView(m_source).mid(at));
+    return result;
+}
+
+QList<HtmlAttribute> HtmlFragment::tagAttributes(QStringView tag, qsizetype offset) {
+    auto space = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; };
+    QList<HtmlAttribute> result;
+    const qsizetype n = tag.size();
+    qsizetype i = 1; // after "<"
+    while (i < n && !space(tag[i]) && tag[i] != u'/' && tag[i] != u'>')
+        ++i;
+    // The tokenizer's states from "before attribute name" on, one attribute per turn.
+    while (i < n) {
+        if (space(tag[i]) || tag[i] == u'/') {
+            ++i;
+            continue;
+        }
+        if (tag[i] == u'>')
+            break;
+        HtmlAttribute attribute;
+        attribute.start = offset + i;
+        // A name may start with "=", and runs to a blank, "/", ">" or "=".
+        qsizetype j = i + 1;
+        while (j < n && !space(tag[j]) && tag[j] != u'/' && tag[j] != u'>' && tag[j] != u'=')
+            ++j;
+        attribute.name = tag.mid(i, j - i).toString().toLower();
+        attribute.end = offset + j;
+        i = j;
+        while (i < n && space(tag[i]))
+            ++i;
+        if (i < n && tag[i] == u'=') {
+            ++i;
+            while (i < n && space(tag[i]))
+                ++i;
+            if (i < n && (tag[i] == u'"' || tag[i] == u'\'')) {
+                const QChar quote = tag[i];
+                qsizetype close = i + 1;
+                while (close < n && tag[close] != quote)
+                    ++close;
+                attribute.valueStart = offset + i;
+                attribute.value = tag.mid(i + 1, close - i - 1).toString();
+                i = qMin(close + 1, n);
+                attribute.valueEnd = attribute.end = offset + i;
+            } else if (i < n && tag[i] != u'>') {
+                qsizetype end = i;
+                while (end < n && !space(tag[end]) && tag[end] != u'>')
+                    ++end;
+                attribute.valueStart = offset + i;
+                attribute.value = tag.mid(i, end - i).toString();
+                i = end;
+                attribute.valueEnd = attribute.end = offset + i;
+            }
+        } else {
+            // No "=": the blanks after the name belong to the next attribute.
+            i = attribute.end - offset;
+        }
+        result.append(attribute);
+    }
     return result;
 }
 

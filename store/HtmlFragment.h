@@ -27,9 +27,12 @@ struct HtmlEvent {
     bool htmlNamespace = true;       // false inside svg or math
     bool inTemplate = false;         // inside template contents, which a document does not show
     bool fromSource = true;          // false for elements the parser inserted
-    QList<HtmlAttribute> attributes; // StartElement only
-    QString text;                    // Text and Comment: decoded text
-    bool preformatted = false;       // Text inside pre, textarea, listing or plaintext
+    QList<HtmlAttribute> attributes; // StartElement only; the first of attributes of one name
+    // StartElement from the source: the start tag "<...>" as written (UTF-16 indexes), else -1.
+    qsizetype tagStart = -1;
+    qsizetype tagEnd = -1;
+    QString text;              // Text and Comment: decoded text
+    bool preformatted = false; // Text inside pre, textarea, listing or plaintext
     const HtmlAttribute* attribute(const QString& lowerName) const;
 };
 
@@ -55,6 +58,11 @@ public:
 
     // The text quoted for an attribute value: double quotes, with & " < > as entities.
     static QString quotedAttributeValue(const QString& value);
+
+    // Every attribute of a start tag's text "<name ...>" as the tokenizer reads it, duplicates of
+    // one name included (which the parse drops); names in lower case, values not decoded, positions
+    // from offset on.
+    static QList<HtmlAttribute> tagAttributes(QStringView tag, qsizetype offset);
 
 private:
     QString m_source;

@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 namespace StringMod {
 namespace {
 
@@ -93,6 +96,26 @@ HtmlFragment::Edit removal(const QString& source, const HtmlAttribute& attribute
     const bool separated = end >= source.size() || isHtmlSpace(source.at(end)) || source.at(end) == QLatin1Char('>') ||
                            source.at(end) == QLatin1Char('/');
     return {start, end, separated ? QString() : QStringLiteral(" ")};
+}
+
+// Removals that touch or overlap become one, so that the blanks between them go too and at most one
+// blank stands where a run of attributes was.
+QList<HtmlFragment::Edit> joined(QList<HtmlFragment::Edit> edits) {
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const HtmlFragment::Edit& a, const HtmlFragment::Edit& b) { return a.start < b.start; });
+    QList<HtmlFragment::Edit> result;
+    for (const HtmlFragment::Edit& edit : std::as_const(edits)) {
+        if (!result.isEmpty() && edit.start <= result.last().end) {
+            HtmlFragment::Edit& last = result.last();
+            if (edit.end > last.end) {
+                last.end = edit.end;
+                last.replacement = edit.replacement;
+            }
+            continue;
+        }
+        result.append(edit);
+    }
+    return result;
 }
 
 // The plain file name that a picture address gives inside the media folder, or "" when the address
@@ -303,13 +326,17 @@ bool ContainUnAllowedTags(const QString& html) {
 }
 
 QString RemoveActiveContent(const QString& html) {
+    // The parse keeps the first attribute of a name; removing it would bring the next one of that
+    // name to life. So an active attribute goes together with every attribute of its name in the
+    // same tag, read from the tag's text, in one pass. Only "<html>" tags merged into the document
+    // element can hide further copies; a few more passes take those, and text that still holds
+    // active content after them is shown as text.
+    constexpr int kPasses = 4;
     QString current = html;
-    // Removing one of two attributes of the same name brings the second to life, so repeat until
-    // nothing is left; every round makes the text shorter.
-    for (;;) {
+    for (int pass = 0; pass < kPasses; ++pass) {
         const HtmlFragment fragment(current);
         if (!fragment.isValid())
-            return current.toHtmlEscaped();
+            break;
         QList<HtmlFragment::Edit> edits;
         auto collect = [&](const QList<HtmlAttribute>& attributes) {
             for (const HtmlAttribute& attribute : attributes) {
@@ -319,13 +346,27 @@ QString RemoveActiveContent(const QString& html) {
         };
         collect(fragment.rootAttributes());
         for (const HtmlEvent& event : fragment.events()) {
-            if (event.type == HtmlEvent::StartElement)
-                collect(event.attributes);
+            if (event.type != HtmlEvent::StartElement)
+                continue;
+            collect(event.attributes);
+            QSet<QString> active;
+            for (const HtmlAttribute& attribute : event.attributes) {
+                if (isActiveAttribute(attribute))
+                    active.insert(attribute.name);
+            }
+            if (active.isEmpty() || event.tagStart < 0)
+                continue;
+            const QStringView tag = QStringView(current).mid(event.tagStart, event.tagEnd - event.tagStart);
+            for (const HtmlAttribute& attribute : HtmlFragment::tagAttributes(tag, event.tagStart)) {
+                if (active.contains(attribute.name) || attribute.name.startsWith(QLatin1String("on")))
+                    edits.append(removal(current, attribute));
+            }
         }
         if (edits.isEmpty())
             return current;
-        current = fragment.applied(edits);
+        current = fragment.applied(joined(edits));
     }
+    return current.toHtmlEscaped();
 }
 
 bool HtmlHasExistingLocalImage(const QString& html) {

@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 #include "store/BaseMod.h"
 #include "store/GraphicsModule.h"
+#include "store/HtmlFragment.h"
 #include "store/LanguageDatabase.h"
 #include "store/StringModHtml.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +22,8 @@ private slots:
     void allowedTags();
     void removeActiveContent_data();
     void removeActiveContent();
+    void removeActiveContentOfLargeInput_data();
+    void removeActiveContentOfLargeInput();
     void existingLocalImage();
     void wrapRtl_data();
     void wrapRtl();
@@ -174,6 +177,45 @@ void tst_StringModHtml::removeActiveContent_data() {
                                           << "<b title=\"t\">y</b>";
     QTest::newRow("reopened formatting element") << "<b onclick=x><p>t</b>"
                                                  << "<b><p>t</b>";
+    // The copies of an active attribute that the browser ignored go with it, never come to life.
+    QTest::newRow("copies of a javascript address") << "<a href=\"javascript:x\" HREF='http://ok' href>t</a>"
+                                                    << "<a>t</a>";
+    QTest::newRow("copies of a handler with odd blanks") << "<img onerror = a\r\nonerror=\"b\"onerror='c' src=x/>"
+                                                         << "<img src=x/>";
+    QTest::newRow("handlers of html tags") << "<html onload=a><html onload=b><b>x</b>"
+                                           << "<html><html><b>x</b>";
+}
+
+void tst_StringModHtml::removeActiveContentOfLargeInput_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected"); // empty: only checked for active content
+    constexpr int kMiB = 1 << 20;
+    auto repeated = [](const QString& piece) { return piece.repeated(kMiB / piece.size()); };
+    QTest::newRow("one element, many handlers")
+        << QStringLiteral("<img src=x") + repeated(QStringLiteral(" onerror=a")) + QStringLiteral(">")
+        << QStringLiteral("<img src=x>");
+    const QString element = QStringLiteral("<b onclick=a>x</b>");
+    QTest::newRow("many elements with handlers")
+        << repeated(element) << QStringLiteral("<b>x</b>").repeated(kMiB / element.size());
+    QTest::newRow("many html tags with handlers") << repeated(QStringLiteral("<html onload=a>")) << QString();
+    QTest::newRow("nested elements with handlers") << repeated(QStringLiteral("<span onclick=a>")) << QString();
+}
+
+// Large pasted HTML of any shape comes out without active content (and in linear time: the
+// repeated handlers once took minutes).
+void tst_StringModHtml::removeActiveContentOfLargeInput() {
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    const QString cleaned = StringMod::RemoveActiveContent(html);
+    if (!expected.isEmpty())
+        QCOMPARE(cleaned, expected);
+    const HtmlFragment fragment(cleaned);
+    QVERIFY(fragment.isValid());
+    QVERIFY(fragment.rootAttributes().isEmpty());
+    for (const HtmlEvent& event : fragment.events()) {
+        for (const HtmlAttribute& attribute : event.attributes)
+            QVERIFY2(!attribute.name.startsWith(QLatin1String("on")), qPrintable(attribute.name));
+    }
 }
 
 void tst_StringModHtml::removeActiveContent() {
