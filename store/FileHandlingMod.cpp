@@ -15,6 +15,7 @@
 #include <QStorageInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +43,8 @@ bool LinkLeadsTo(const QByteArray& link, const struct stat& file) {
 bool OpenedByAnyProcess(const struct stat& file) {
     DIR* proc = ::opendir("/proc");
     if (!proc)
-        return false;
+        return true; // cannot be examined: in use, so that nobody replaces it
+
     bool found = false;
     while (!found) {
         const dirent* entry = ::readdir(proc);
@@ -139,8 +141,11 @@ bool CheckFileInUse(const QString& path) {
         return false;
     const QByteArray native = QFile::encodeName(path);
     struct stat file;
-    if (::stat(native.constData(), &file) != 0)
-        return false; // a missing file is not in use, and is not created
+    if (::stat(native.constData(), &file) != 0) {
+        // A missing file is not in use (and is not created); any other failure to look at it
+        // (no permission, a loop of links, a name too long) answers "in use".
+        return errno != ENOENT && errno != ENOTDIR;
+    }
     if (!S_ISREG(file.st_mode) || ::access(native.constData(), R_OK | W_OK) != 0)
         return true; // cannot be opened for reading and writing
     return OpenedByAnyProcess(file);

@@ -27,8 +27,9 @@ void SafeDeleteFile(const QString& path);
 bool MoveFile(const QString& source, const QString& destination);
 // Copies, replacing an existing destination; the old destination survives a failed copy.
 bool CopyFileOver(const QString& source, const QString& destination);
-// True when a process (this one included) has the file open or runs it as its program, or when it
-// cannot be opened for reading and writing; a missing file (or "") is not in use and is not created.
+// True when a process (this one included) has the file open or runs it as its program, when it
+// cannot be opened for reading and writing, and on any failure to examine it; a missing file (or
+// "") is not in use and is not created.
 bool CheckFileInUse(const QString& path);
 
 // The path itself when it exists, else "".

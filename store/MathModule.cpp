@@ -73,6 +73,12 @@ DecimalText Decimal15(double value) {
         parts.whole = QString::number(value);
         return parts;
     }
+    // From 10^15 on, 15 significant digits leave no room for a fraction: the number is whole, and
+    // rounding it to 15 digits could carry it past the largest double.
+    if (std::fabs(value) >= 1e15) {
+        parts.whole = QString::number(value, 'f', 0);
+        return parts;
+    }
     // Rounded to 15 significant digits first; then written out in full without exponent.
     const double rounded = QString::number(value, 'g', 15).toDouble();
     if (rounded == 0) {
@@ -124,7 +130,7 @@ qint32 NonNegative(qint32 value) {
 }
 
 double IntegerPart(double value) {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
         return value;
     return Decimal15(value).whole.toDouble();
 }

@@ -82,8 +82,8 @@ void cFileResder::FileWrite(const QString& sFileName, const QString& strText, qi
     QByteArray bytes;
     switch (Encoding) {
     case ANSI:
-        // Through the code page the reader uses, so that what is written reads back the same.
-        bytes = SystemCodePage::encode(strText);
+        // One byte a character, its low 8 bits: what ToUnicode reads back.
+        bytes = FromUnicode(strText);
         break;
     case UTF8BOM:
         bytes = QByteArray("\xEF\xBB\xBF") + strText.toUtf8();

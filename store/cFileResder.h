@@ -10,7 +10,7 @@
 class cFileResder {
 public:
     enum TextEncoding : qint32 {
-        ANSI = 0,      // system code page, no mark
+        ANSI = 0,      // no mark; written as the low byte of each character (FromUnicode)
         UTF8BOM = 1,   // EF BB BF
         UTF8NoBOM = 2, // no mark
         UTF16LE = 3,   // FF FE

@@ -199,6 +199,14 @@ void tst_FileHandling::fileInUse() {
         QVERIFY(CheckFileInUse(file));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(CheckFileInUse(m_dir.path()));
+
+    // A file that cannot be examined at all is in use; only a missing one is not.
+    const QString loop = path(QStringLiteral("loop-a"));
+    QVERIFY(QFile::link(path(QStringLiteral("loop-b")), loop));
+    QVERIFY(QFile::link(loop, path(QStringLiteral("loop-b"))));
+    QVERIFY(CheckFileInUse(loop));
+    QVERIFY(CheckFileInUse(path(QString(300, u'n'))));
+    QVERIFY(!CheckFileInUse(path(QStringLiteral("package.bin/inside")))); // a file is no folder: missing
 }
 
 void tst_FileHandling::copyMediaFileInBlocks() {

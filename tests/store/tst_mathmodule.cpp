@@ -2,6 +2,7 @@
 #include "store/RunTimeError.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace MathModule;
 
@@ -42,6 +43,14 @@ void tst_MathModule::wholeAndFraction_data() {
     QTest::newRow("small") << 0.00001 << 0.0 << 0.00001;
     QTest::newRow("large") << 1e20 << 1e20 << 0.0;
     QTest::newRow("one third") << 1.0 / 3.0 << 0.0 << 0.333333333333333;
+    // The ends of the double range: the number itself, never infinity.
+    const double largest = std::numeric_limits<double>::max();
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    QTest::newRow("largest") << largest << largest << 0.0;
+    QTest::newRow("most negative") << -largest << -largest << 0.0;
+    QTest::newRow("just below 10^15") << 999999999999999.9 << 1e15 << 0.0;
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min() << 0.0 << std::numeric_limits<double>::min();
+    QTest::newRow("smallest denormal") << -smallest << 0.0 << smallest;
 }
 
 void tst_MathModule::wholeAndFraction() {

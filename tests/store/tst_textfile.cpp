@@ -96,8 +96,9 @@ void tst_TextFile::writeEncodings_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     const QString cafe = QStringLiteral("caf\u00e9\u20ac");
-    QTest::newRow("ANSI") << 0 << cafe << QByteArray("caf\xE9\x80");
-    QTest::newRow("ANSI outside the code page") << 0 << QStringLiteral("\u0101") << QByteArray("?");
+    // The low byte of each character.
+    QTest::newRow("ANSI") << 0 << cafe << QByteArray("caf\xE9\xAC");
+    QTest::newRow("ANSI beyond one byte") << 0 << QStringLiteral("A\u0101") << QByteArray("A\x01");
     QTest::newRow("UTF-8 mark") << 1 << cafe
                                 << QByteArray("\xEF\xBB\xBF"
                                               "caf\xC3\xA9\xE2\x82\xAC");
@@ -144,8 +145,13 @@ void tst_TextFile::roundTrip() {
         m_reader.FileWrite(file, text, encoding);
         QCOMPARE(m_reader.FileRead(file), text);
     }
-    m_reader.FileWrite(file, QStringLiteral("caf\u00e9 \u20ac"), cFileResder::ANSI);
-    QCOMPARE(m_reader.FileRead(file), QStringLiteral("caf\u00e9 \u20ac"));
+    // Latin-1 text written one byte a character reads back through ToUnicode, and through the
+    // code page where the two agree.
+    const QString latin = QStringLiteral("caf\u00e9 \u00ff\u0080");
+    m_reader.FileWrite(file, latin, cFileResder::ANSI);
+    QCOMPARE(m_reader.ToUnicode(testsupport::readFile(file)), latin);
+    m_reader.FileWrite(file, QStringLiteral("caf\u00e9"), cFileResder::ANSI);
+    QCOMPARE(m_reader.FileRead(file), QStringLiteral("caf\u00e9"));
     QVERIFY(m_reader.Kill(file));
     QVERIFY(!m_reader.Kill(file));
 }
