@@ -4,6 +4,7 @@
 #include "controls/MenuIcons.h"
 #include "platform/gui/Browser.h"
 #include "store/StringMod.h"
+#include "store/StringModHtml.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,7 +66,8 @@ void PlainTextBox::InsertText(const QString& txt) {
 void PlainTextBox::GetPlainTextInClipboard() {
     // Pasting into a text area and copying it back leaves the clipboard's plain-text form alone on the
     // clipboard; the clipboard gives that form directly. Formatted text offered without a plain form
-    // is reduced to its text in our page, which neither loads its pictures nor runs its scripts.
+    // is reduced to the text a reader sees, a line break for each block and <br> as a paste into the
+    // area gives; it is parsed without a browser, so nothing of it loads or runs.
     QClipboard* clipboard = QApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
     if (!data)
@@ -74,13 +76,7 @@ void PlainTextBox::GetPlainTextInClipboard() {
     if (data->hasText()) {
         text = data->text();
     } else if (data->hasHtml()) {
-        bool ok = false;
-        text = m_wb->evaluate(QStringLiteral("new DOMParser().parseFromString(%1,'text/html').body.textContent")
-                                  .arg(Browser::jsString(data->html())),
-                              &ok)
-                   .toString();
-        if (!ok)
-            return;
+        text = StringMod::HtmlToPlainText(data->html());
     }
     if (text.isEmpty())
         return; // nothing would be pasted, so nothing would be copied back

@@ -107,6 +107,14 @@ void tst_BrowserPlainText::clipboardWithoutTextIsLeftAlone() {
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
     QCOMPARE(m_box->browser()->evaluate(QStringLiteral("document.title")).toString(), QString());
 
+    // Blocks and <br> keep their line breaks.
+    data = new QMimeData;
+    data->setHtml(QStringLiteral("<p>one</p><p>two</p><div>three<br>four</div>five"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_box->GetPlainTextInClipboard();
+    QCOMPARE(QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"one", "two", "three", "four", "five"}));
+
     // An empty clipboard stays empty.
     QGuiApplication::clipboard()->clear();
     m_box->GetPlainTextInClipboard();
