@@ -5,13 +5,17 @@
 
 namespace platform::Resources {
 
-QString Path(int id, const QString& type) {
+QString Path(const QString& name, const QString& type) {
     const QString folder = QStringLiteral(":/") + type.toUpper() + QLatin1Char('/');
-    const QString plain = folder + QString::number(id);
+    const QString plain = folder + name;
     if (QFile::exists(plain))
         return plain;
-    const QStringList matches = QDir(folder).entryList({QString::number(id) + QStringLiteral(".*")}, QDir::Files);
+    const QStringList matches = QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files);
     return matches.isEmpty() ? QString() : folder + matches.first();
+}
+
+QString Path(int id, const QString& type) {
+    return Path(QString::number(id), type);
 }
 
 bool Exists(int id, const QString& type) {

@@ -5,7 +5,8 @@
 //   61 - 68    two chasing arrows, 64 x 64 on white
 //   69 - 72    thinking face, 64 x 64 on white
 //   120        sad face, 41 x 35 on white
-// and the popup menus' pictures by key into the folder MENU beside the output folder.
+// the popup menus' pictures by key into the folder MENU beside the output folder,
+// and the program icon "AAA", 256 x 256 with transparency, into the folder ICON beside it.
 // Usage: make_bitmaps <output folder>   (the repository's resources/BITMAP/)
 
 #include "MenuPictures.h"
@@ -284,6 +285,56 @@ QImage ThinkingFace(int frame) {
     return big.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// ---- program icon --------------------------------------------------------------------------
+
+// Two cards fanned on a blue tile, a star on the front one.
+QImage ProgramIcon() {
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient tile(0, 0, 0, 256);
+    tile.setColorAt(0, QColor(70, 150, 240));
+    tile.setColorAt(1, QColor(40, 80, 170));
+    p.setPen(Qt::NoPen);
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(8, 8, 240, 240), 48, 48);
+
+    const auto card = [&p](double angle, const QPointF& centre, const QColor& face) {
+        p.save();
+        p.translate(centre);
+        p.rotate(angle);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawRoundedRect(QRectF(-62, -82 + 6, 124, 164), 14, 14);
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(-66, -86, 124, 164), 14, 14);
+        p.restore();
+    };
+    card(-14, QPointF(112, 132), QColor(225, 235, 250));
+    card(8, QPointF(144, 128), Qt::white);
+
+    // A five-pointed star on the front card.
+    p.save();
+    p.translate(138, 122);
+    p.rotate(8);
+    QPainterPath star;
+    for (int k = 0; k < 10; ++k) {
+        const double r = k % 2 == 0 ? 40 : 17;
+        const double a = qDegreesToRadians(-90.0 + k * 36.0);
+        const QPointF point(r * std::cos(a), r * std::sin(a));
+        if (k == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    p.setBrush(QColor(254, 194, 83));
+    p.setPen(QPen(QColor(222, 150, 30), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(star);
+    p.restore();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -327,5 +378,12 @@ int main(int argc, char** argv) {
         ok &= Save(ThinkingFace(k), folder, 69 + k);
     ok &= Save(SadFace(), folder, 120);
     ok &= WriteMenuPictures(QDir(folder).absoluteFilePath(QStringLiteral("../MENU")));
+
+    const QString iconFolder = QDir(folder).absoluteFilePath(QStringLiteral("../ICON"));
+    QDir().mkpath(iconFolder);
+    const QString iconPath = QDir(iconFolder).filePath(QStringLiteral("AAA.png"));
+    const bool iconOk = ProgramIcon().convertToFormat(QImage::Format_ARGB32).save(iconPath, "PNG");
+    std::printf("%s %s\n", iconOk ? "wrote" : "FAILED", qPrintable(iconPath));
+    ok &= iconOk;
     return ok ? 0 : 1;
 }
