@@ -1,6 +1,7 @@
 // Card saves survive a crash: the test runs a series of card saves, deletes, new cards, shutdown
 // clean-ups and media checks in a child process (this same program started with --save-series),
-// kills it at a random moment, and checks the data folder each time.
+// kills it at a random moment of its batch of work, and checks the data folder each time. The seed
+// is drawn for each run and printed; MNEMORA_CRASH_SEED=<seed> replays a run.
 
 #include "platform/Database.h"
 #include "platform/Settings.h"
@@ -59,12 +60,13 @@ QString markupOf(const QString& name) {
 }
 
 // Lines: "B id token" before a save or a new card (id 0), "S id token" once it is done; "X id"
-// before a delete, "D id" once it is done.
+// before a delete, "D id" once it is done; "C" before the clean-up, "M" before the media check and
+// "E" at the end of a batch.
 int runSeries(const QStringList& args) {
     platform::SetSettingsFile(args.value(2));
     testsupport::openCardStore(args.value(3), args.value(4));
     const QString tokenBase = args.value(5);
-    QRandomGenerator random(args.value(5).toUInt());
+    QRandomGenerator random(args.value(6).toUInt());
     if (!NewDBFunctionsMod::CardDb().isOpen() || !StringMod::LanguageDb().isOpen())
         return 3;
     QList<qint32> ids;
@@ -115,11 +117,14 @@ int runSeries(const QStringList& args) {
             if (c.Save())
                 report(QStringLiteral("S %1 ").arg(id) + token);
         }
+        report(QStringLiteral("C"));
         FileHandlingMod::CleanUpSessionMedia();
         if (random.bounded(3) == 0) {
+            report(QStringLiteral("M"));
             QuietWindow window;
             ImportExportCheckMediaMod::CheckDeletedMediaFilesSub(window);
         }
+        report(QStringLiteral("E"));
     }
 }
 
@@ -184,29 +189,52 @@ void tst_CardCrash::killedInTheMiddleOfSavesLosesNothing() {
     const QString key = GraphicsModule::CardDatabasePassPhrase();
 
     Journal journal;
-    QRandomGenerator random(20240709);
+    const quint32 seed = qEnvironmentVariableIsSet("MNEMORA_CRASH_SEED")
+                             ? quint32(qEnvironmentVariable("MNEMORA_CRASH_SEED").toUInt())
+                             : QRandomGenerator::system()->generate();
+    qInfo("seed %u (replay with MNEMORA_CRASH_SEED=%u)", seed, seed);
+    QRandomGenerator random(seed);
     QElapsedTimer clock;
     clock.start();
     int runs = 0;
-    while (runs < 40 && (runs < 8 || clock.elapsed() < 3000)) {
+    QMap<char, int> killedAfter; // the last line before each kill, by kind
+    while (runs < 60 && (runs < 16 || clock.elapsed() < 6000)) {
         ++runs;
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--save-series"), store.settings.file(), dataPath,
-                     store.programDir.path() + QLatin1Char('/'), QString::number(runs)});
+                     store.programDir.path() + QLatin1Char('/'), QString::number(runs),
+                     QString::number(seed ^ quint32(runs) * 2654435761u)});
         QVERIFY(child.waitForStarted());
         QByteArray output;
         while (!output.contains("ready\n")) {
             QVERIFY2(child.waitForReadyRead(10000), child.readAllStandardError().constData());
             output += child.readAllStandardOutput();
         }
-        QTest::qSleep(int(random.bounded(5, 120)));
+        // The kill aims at a save, a delete or a new card (after a number of reported steps), at the
+        // clean-up or at the media check of a batch, so that it lands in every kind of step.
+        const quint32 aim = random.bounded(4);
+        const int steps = int(random.bounded(24));
+        const QByteArray mark = aim == 2 ? "\nC\n" : "\nM\n";
+        for (int seen = 0; child.state() == QProcess::Running && seen < 80;) {
+            if (aim < 2 ? seen >= steps : output.contains(mark))
+                break;
+            if (!child.waitForReadyRead(10000))
+                break;
+            const QByteArray more = child.readAllStandardOutput();
+            seen += int(more.count('\n'));
+            output += more;
+        }
+        if (aim < 2)
+            QTest::qSleep(int(random.bounded(4)));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit); // killed while saving, never finished
         output += child.readAllStandardOutput();
         journal.read(output);
+        const QList<QByteArray> lines = output.trimmed().split('\n');
+        ++killedAfter[lines.isEmpty() || lines.last().isEmpty() ? '?' : lines.last().at(0)];
 
         platform::Database db;
         QVERIFY2(db.openDatabase(dataPath + QStringLiteral("ConfigDB.db"), key), qPrintable(db.lastError()));
@@ -247,7 +275,10 @@ void tst_CardCrash::killedInTheMiddleOfSavesLosesNothing() {
         }
     }
     QVERIFY2(journal.saves > 0, "the children should have saved cards before they were killed");
-    qInfo("%d runs, %d saves reported", runs, journal.saves);
+    QStringList kinds;
+    for (auto it = killedAfter.cbegin(); it != killedAfter.cend(); ++it)
+        kinds << QStringLiteral("%1 %2").arg(QLatin1Char(it.key())).arg(it.value());
+    qInfo("%d runs, %d saves reported; killed after: %s", runs, journal.saves, qPrintable(kinds.join(", ")));
 }
 
 int main(int argc, char** argv) {
