@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <memory>
+
 using platform::Browser;
 using platform::BrowserKey;
 using platform::BrowserMenuContext;
@@ -134,10 +136,10 @@ bool PlainTextBox::onKey(const BrowserKey& key) {
     }
 }
 
-void PlainTextBox::onContextMenu(const BrowserMenuContext& context) {
-    QMenu menu;
-    auto add = [&menu](int id, const QString& text, bool enabled, const QString& icon) {
-        QAction* action = menu.addAction(MenuIcons::Icon(icon), StringMod::Translate(text));
+QMenu* PlainTextBox::buildMenu(bool canCopy) const {
+    auto* menu = new QMenu;
+    auto add = [menu](int id, const QString& text, bool enabled, const QString& icon) {
+        QAction* action = menu->addAction(MenuIcons::Icon(icon), StringMod::Translate(text));
         action->setData(id);
         action->setEnabled(enabled);
         return action;
@@ -147,14 +149,20 @@ void PlainTextBox::onContextMenu(const BrowserMenuContext& context) {
         paused ? QStringLiteral("play") : QStringLiteral("pause"));
     add(101, QStringLiteral("Forward"), true, QStringLiteral("forward"));
     add(102, QStringLiteral("Backward"), true, QStringLiteral("backward"));
-    add(103, QStringLiteral("Copy"), context.canCopy, QStringLiteral("copy"));
+    add(103, QStringLiteral("Copy"), canCopy, QStringLiteral("copy"));
     if (m_tools) {
-        menu.addSeparator()->setData(107);
+        menu->addSeparator()->setData(107);
         QAction* search = add(121, QStringLiteral("Search for card"), true, QStringLiteral("search"));
         search->setText(search->text() + QStringLiteral("\tCtrl+F"));
         QAction* create = add(127, QStringLiteral("Create new card"), true, QStringLiteral("add"));
         create->setText(create->text() + QStringLiteral("\tCtrl+G"));
     }
+    return menu;
+}
+
+void PlainTextBox::onContextMenu(const BrowserMenuContext& context) {
+    std::unique_ptr<QMenu> owned(buildMenu(context.canCopy));
+    QMenu& menu = *owned;
     QPointer<PlainTextBox> self(this);
     QAction* chosen = m_wb->popupMenu(menu, context.globalPos);
     if (!self || !chosen)

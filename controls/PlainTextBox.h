@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QMenu;
+
 // A multi-line plain-text area in a browser page. The program keeps one, never shown, to turn
 // whatever the clipboard holds into plain text (GetPlainTextInClipboard); its menu and keys (media
 // commands, card search, new card) are complete for any other use.
@@ -24,6 +26,10 @@ public:
     void InsertText(const QString& txt);
     // Replaces the clipboard's content by its plain text (formatted text keeps only its text).
     void GetPlainTextInClipboard();
+
+    // The popup menu as it would show now, the Copy item enabled by canCopy (ids in the actions'
+    // data); the caller owns it.
+    QMenu* buildMenu(bool canCopy) const;
 
     static const QString FrontHTMLTxt;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,3 +19,9 @@ struct GallerySection {
 };
 
 QList<GallerySection>& gallerySections();
+
+// Runs action once the whole gallery is shown (while context lives). Looks that a control takes on
+// hover, press or blink are set this way: showing a control repaints it in its normal look, and the
+// browser sections run event loops of their own while the page is built, so a timer started then
+// could fire before the window is shown.
+void GalleryAfterShown(QObject* context, std::function<void()> action);

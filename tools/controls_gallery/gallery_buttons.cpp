@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 using OleColor::RGB;
 
@@ -35,7 +34,7 @@ Picture Glyph(const QColor& ground, const QColor& ink) {
 
 // Puts a button into a state once the gallery has shown it (showing repaints in state 0).
 void ShowState(cmd* button, int state, bool enabled) {
-    QTimer::singleShot(200, button, [button, state, enabled] {
+    GalleryAfterShown(button, [button, state, enabled] {
         if (!enabled) {
             button->setEnabled(false);
             return;
@@ -158,7 +157,7 @@ QWidget* DrawnButtons(QWidget* parent) {
             button->setCaption("New cards");
         }
         grid->addWidget(button, r, column + 1);
-        QTimer::singleShot(300, button, [button, ticks, download] {
+        GalleryAfterShown(button, [button, ticks, download] {
             button->setFlash(true);
             if (download)
                 button->setDownloadButton(true);

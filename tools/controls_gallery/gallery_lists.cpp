@@ -7,7 +7,6 @@
 
 #include <QGridLayout>
 #include <QPainter>
-#include <QTimer>
 
 using OleColor::RGB;
 
@@ -81,7 +80,7 @@ QWidget* ListRows(QWidget* parent) {
         item->Checked = row.checked;
         grid->addWidget(item, r, 1);
         const bool disable = row.title == "disabled";
-        QTimer::singleShot(200, item, [item, row, disable] {
+        GalleryAfterShown(item, [item, row, disable] {
             if (disable)
                 item->setEnabled(false);
             if (row.state == 1)

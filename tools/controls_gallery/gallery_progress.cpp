@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QMouseEvent>
-#include <QTimer>
 
 using OleColor::RGB;
 
@@ -26,7 +25,7 @@ QWidget* Spinners(QWidget* parent) {
         spin->ReadProperties(PropertyBag(QVariantMap{{"Max", 1000}, {"Value", 20 + 5 * i}, {"SmallChange", 5}}));
         grid->addWidget(spin, 1, i);
         if (i == 1 || i == 2) {
-            QTimer::singleShot(200, spin, [spin, i] {
+            GalleryAfterShown(spin, [spin, i] {
                 QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
                                   Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(spin->Picture1(i - 1), &press);

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGroupBox>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 QList<GallerySection>& gallerySections() {
     static QList<GallerySection> sections;
@@ -17,6 +19,34 @@ QList<GallerySection>& gallerySections() {
 
 GalleryPage::GalleryPage(int order, const QString& title, Factory factory) {
     gallerySections().append({order, title, std::move(factory)});
+}
+
+namespace {
+
+struct AfterShown {
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+
+QList<AfterShown>& afterShownActions() {
+    static QList<AfterShown> actions;
+    return actions;
+}
+
+// Once the window is shown and its pending events are done: the looks of hover, press and blink.
+void RunAfterShown() {
+    QCoreApplication::processEvents();
+    const QList<AfterShown> actions = std::exchange(afterShownActions(), {});
+    for (const AfterShown& entry : actions) {
+        if (entry.context)
+            entry.action();
+    }
+}
+
+} // namespace
+
+void GalleryAfterShown(QObject* context, std::function<void()> action) {
+    afterShownActions().append({context, std::move(action)});
 }
 
 int main(int argc, char** argv) {
@@ -50,6 +80,7 @@ int main(int argc, char** argv) {
         content->show();
         content->adjustSize();
         const QString out = parser.value(outOption);
+        QTimer::singleShot(0, &RunAfterShown);
         QTimer::singleShot(parser.value(delayOption).toInt(), [&] {
             const bool saved = content->grab().save(out);
             app.exit(saved ? 0 : 1);
@@ -63,5 +94,6 @@ int main(int argc, char** argv) {
     area.resize(900, 700);
     area.setWindowTitle("Mnemora controls");
     area.show();
+    QTimer::singleShot(0, &RunAfterShown);
     return app.exec();
 }
