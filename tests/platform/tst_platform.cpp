@@ -2,11 +2,14 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/TempFolder.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Twips.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QtTest>
+#include <csignal>
 
 class tst_Platform : public QObject {
     Q_OBJECT
@@ -19,6 +22,7 @@ private slots:
     void plainFileNames_data();
     void plainFileNames();
     void privateTempFolder();
+    void terminationSignalsArriveAsQtSignals();
 };
 
 void tst_Platform::twipsRoundHalfToEven_data() {
@@ -103,6 +107,18 @@ void tst_Platform::privateTempFolder() {
     QCOMPARE(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
              QFile::Permissions());
     QCOMPARE(platform::PrivateTempFolder(), folder);
+}
+
+void tst_Platform::terminationSignalsArriveAsQtSignals() {
+    QSignalSpy spy(platform::TerminationSignals::instance(), &platform::TerminationSignals::received);
+    // The process goes on: the program decides what a termination request does.
+    ::raise(SIGTERM);
+    ::raise(SIGHUP);
+    ::raise(SIGTERM);
+    QTRY_COMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
+    QCOMPARE(spy.at(1).at(0).toInt(), SIGHUP);
+    QCOMPARE(spy.at(2).at(0).toInt(), SIGTERM);
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)
