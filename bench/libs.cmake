@@ -1,2 +1,4 @@
 # Extra libraries for the benchmarks: the card generator of tools/seed_cards.
 list(APPEND BENCH_LIBS mnemora_seedcards)
+# The JPEG encoder's benchmark.
+list(APPEND BENCH_LIBS mnemora_editor)
