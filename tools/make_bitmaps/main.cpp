@@ -1,5 +1,8 @@
 // Draws the program's built-in bitmaps as 24-bit PNGs:
+//   24, 25     selection marks of the list rows, filled and empty, 22 x 22 on the window colour
+//   27         gear beside each card set of the main list, 22 x 22 on white
 //   28, 29     download icon, two frames, 32 x 34, black glyph on white
+//   30, 31     card-set status: blue play triangle (cards to study now), green tick (nothing now), 32 x 34 on white
 //   86 - 117   button faces, 300 x 112 (ten skins in normal, hover and pressed; 104 and 105 disabled)
 //   49 - 60    busy ring, 32 x 32 on the window colour
 //   61 - 68    two chasing arrows, 64 x 64 on white
@@ -66,6 +69,90 @@ QImage DownloadFrame(int arrowDrop) {
     p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(tray);
     return image;
+}
+
+// ---- list marks and status icons -------------------------------------------------------------
+
+// Drawn at 4x and scaled down, so that small round shapes stay smooth.
+constexpr int kScale = 4;
+
+QImage Shrink(const QImage& big, int w, int h) {
+    return big.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage SelectionMark(bool filled) {
+    QImage big = Canvas(22 * kScale, 22 * kScale, kWindow);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kScale, kScale);
+    const QColor accent(0, 120, 215);
+    p.setPen(QPen(filled ? accent : QColor(130, 130, 130), 1.6));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(11, 11), 8, 8);
+    if (filled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(QPointF(11, 11), 4.5, 4.5);
+    }
+    p.end();
+    return Shrink(big, 22, 22);
+}
+
+QImage Gear() {
+    QImage big = Canvas(22 * kScale, 22 * kScale, kWhite);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kScale, kScale);
+    p.translate(11, 11);
+    const QColor grey(105, 105, 105);
+    p.setPen(Qt::NoPen);
+    p.setBrush(grey);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        p.save();
+        p.rotate(tooth * 45.0);
+        p.drawRoundedRect(QRectF(-2, -9.5, 4, 5), 0.8, 0.8);
+        p.restore();
+    }
+    QPainterPath wheel;
+    wheel.addEllipse(QPointF(0, 0), 6.8, 6.8);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(0, 0), 2.8, 2.8);
+    p.drawPath(wheel.subtracted(hole));
+    p.end();
+    return Shrink(big, 22, 22);
+}
+
+QImage PlayTriangle() {
+    QImage big = Canvas(32 * kScale, 34 * kScale, kWhite);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kScale, kScale);
+    QPainterPath triangle;
+    triangle.moveTo(9, 6);
+    triangle.lineTo(27, 17);
+    triangle.lineTo(9, 28);
+    triangle.closeSubpath();
+    p.setPen(QPen(QColor(30, 110, 220), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(30, 110, 220));
+    p.drawPath(triangle);
+    p.end();
+    return Shrink(big, 32, 34);
+}
+
+QImage Tick() {
+    QImage big = Canvas(32 * kScale, 34 * kScale, kWhite);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kScale, kScale);
+    QPainterPath tick;
+    tick.moveTo(5, 18);
+    tick.lineTo(12.5, 25.5);
+    tick.lineTo(27, 9);
+    p.setPen(QPen(QColor(40, 160, 60), 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
+    p.end();
+    return Shrink(big, 32, 34);
 }
 
 // ---- button faces --------------------------------------------------------------------------
@@ -347,8 +434,13 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     bool ok = true;
 
+    ok &= Save(SelectionMark(true), folder, 24);
+    ok &= Save(SelectionMark(false), folder, 25);
+    ok &= Save(Gear(), folder, 27);
     ok &= Save(DownloadFrame(4), folder, 28);
     ok &= Save(DownloadFrame(0), folder, 29);
+    ok &= Save(PlayTriangle(), folder, 30);
+    ok &= Save(Tick(), folder, 31);
 
     // Skins by ButtonType: green, red, blue on white and on the window colour, sky blue and amber.
     const QColor green(107, 174, 58), red(217, 80, 50), blue(60, 93, 158), sky(0, 183, 246), amber(254, 194, 83);
