@@ -46,6 +46,8 @@ int ToVirtualKey(int qtKey) {
         return VK_INSERT;
     case Qt::Key_Delete:
         return VK_DELETE;
+    case Qt::Key_Menu:
+        return VK_APPS;
     default:
         return 0;
     }

@@ -24,6 +24,7 @@ enum VirtualKey : int {
     VK_DOWN = 0x28,
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
+    VK_APPS = 0x5D, // the context-menu key
     VK_F1 = 0x70,
     VK_F5 = 0x75,
     VK_F12 = 0x7B
