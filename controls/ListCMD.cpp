@@ -1,6 +1,7 @@
 #include "controls/ListCMD.h"
 
 #include "controls/Surface.h"
+#include "controls/mCommon.h"
 #include "platform/Twips.h"
 
 #include <QFontMetrics>
@@ -13,6 +14,11 @@ using platform::Twips::RoundHalfEven;
 namespace {
 constexpr int TPPX = platform::Twips::TwipsPerPixelX;
 constexpr int TPPY = platform::Twips::TwipsPerPixelY;
+
+// Hosts may give system colours (the main list's selected rows have the button face).
+QColor Colour(qint32 colour) {
+    return OleColor::ToQColor(mCommon::ResolveColour(colour));
+}
 } // namespace
 
 ListCMD::ListCMD(QWidget* parent) : DrawnControl(parent) {
@@ -187,8 +193,9 @@ void ListCMD::DrawUnicode(const QString& sText, int top, int left) {
     if (m_surface.isNull() || sText.isEmpty())
         return;
     const QSize size = measureLine(sText);
-    DrawnPaint::CaptionText(m_surface, surfaceFont(), m_foreColor, QRect(QPoint(left, top), size), sText,
-                            Qt::AlignLeft | Qt::AlignAbsolute, false, m_PictureAlign == 2, m_underline);
+    DrawnPaint::CaptionText(m_surface, surfaceFont(), mCommon::ResolveColour(m_foreColor),
+                            QRect(QPoint(left, top), size), sText, Qt::AlignLeft | Qt::AlignAbsolute, false,
+                            m_PictureAlign == 2, m_underline);
 }
 
 void ListCMD::redraw() {
@@ -218,14 +225,14 @@ void ListCMD::redraw() {
     Surface::Fit(m_surface, this);
     if (m_surface.isNull())
         return;
-    m_surface.fill(OleColor::ToQColor(m_BackColor));
+    m_surface.fill(Colour(m_BackColor));
     const qint32 fill = Checked ? m_CheckedColor : m_ButtonState == 1 ? HoverFillColor : m_BackColor;
     {
         QPainter painter(&m_surface);
         const int left = static_cast<int>(RoundHalfEven((gap + picW) / TPPX));
         const int right = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
         const int bottom = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
-        painter.fillRect(QRect(left, 0, right - left, bottom), OleColor::ToQColor(fill));
+        painter.fillRect(QRect(left, 0, right - left, bottom), Colour(fill));
         if (hasPicture)
             DrawnPaint::PictureAt(painter, m_PictureNormal, m_picX, m_picY);
     }
@@ -256,7 +263,7 @@ void ListCMD::redraw() {
 // ---- events -----------------------------------------------------------------------------------
 
 void ListCMD::paintEvent(QPaintEvent*) {
-    Surface::Show(this, m_surface, OleColor::ToQColor(m_BackColor));
+    Surface::Show(this, m_surface, Colour(m_BackColor));
 }
 
 void ListCMD::resizeEvent(QResizeEvent* event) {

@@ -125,6 +125,14 @@ void tst_ListRow::looks() {
     row.Checked = false;
     row.DrawSmall();
     QCOMPARE(f.fill(), Rgb(row.BackColor()));
+
+    // System colours are the palette's: the button face, black text.
+    row.setCheckedColor(qint32(0x8000000F));
+    row.setCheckedFontColor(0);
+    row.Checked = true;
+    row.redraw();
+    QCOMPARE(f.fill(), QApplication::palette().color(QPalette::Button).rgb() & 0xFFFFFF);
+    QVERIFY(f.captionIn(0));
 }
 
 void tst_ListRow::hostDrivenHover() {
