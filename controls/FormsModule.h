@@ -42,5 +42,7 @@ void ShowColorDialogFrm(QWidget* window, const QString& preInput);
 
 // True when the widget under the pointer is exactly this one (a child under the pointer is another widget).
 bool IsMouseOverWindow(QWidget* window);
+// True when the screen point (pixels) lies in the window's rectangle, its right and bottom edges included.
+bool IsPointInWindow(const QWidget* window, int x, int y);
 
 } // namespace FormsModule
