@@ -324,8 +324,10 @@ void VirtualRowList::UpdateScrollBarVisibility() {
 void VirtualRowList::AdjustScrollMax() {
     if (!ListRS)
         return;
-    // Min stays 1; an empty list's Max of 0 leaves the hidden bar at 1.
+    // Min stays 1; an empty list's Max of 0 leaves the hidden bar at 1. A click beside the thumb
+    // pages by the shown rows, and the thumb's length shows how much of the list they are.
     m_VScroll1->setMaximum(std::max(1, ListEngine::ScrollMax(m_rows, ListCount())));
+    m_VScroll1->setPageStep(std::max<int>(1, m_rows));
 }
 
 void VirtualRowList::ShowDisplayRecords() {
