@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 namespace benchsupport {
 
@@ -44,9 +45,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Runs the benchmarks the command line asks for, then closes the shared connections.
+// Runs the benchmarks the command line asks for, then closes the shared connections. A program whose
+// benchmarks need widgets makes its QApplication first.
 inline int RunBenchmarks(int& argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,3 +2,5 @@
 list(APPEND BENCH_LIBS mnemora_seedcards)
 # The JPEG encoder's benchmark.
 list(APPEND BENCH_LIBS mnemora_editor)
+# The lists' benchmark.
+list(APPEND BENCH_LIBS mnemora_browse)
