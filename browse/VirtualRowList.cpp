@@ -4,6 +4,7 @@
 #include "browse/ListEngine.h"
 #include "browse/ListRecordset.h"
 #include "browse/RowImage.h"
+#include "browse/Tracer.h"
 #include "controls/DrawnControl.h"
 #include "controls/FormsModule.h"
 #include "controls/ListCMD.h"
@@ -17,7 +18,6 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QWheelEvent>
 
 using OleColor::RGB;
 using platform::Twips::RoundHalfEven;
@@ -788,26 +788,20 @@ void VirtualRowList::focusOutEvent(QFocusEvent* event) {
 void VirtualRowList::StartWheelTracing() {
     if (FormsModule::HookedList)
         FormsModule::HookedList->RemoveHook();
+    m_MyHookEvents = std::make_unique<Tracer>();
+    connect(m_MyHookEvents.get(), &Tracer::OnMouseWheelUp, this, &VirtualRowList::MyHookEvents_OnMouseWheelUp);
+    connect(m_MyHookEvents.get(), &Tracer::OnMouseWheelDown, this, &VirtualRowList::MyHookEvents_OnMouseWheelDown);
+    m_MyHookEvents->StartMouseTracing(this);
     FormsModule::HookedList = this;
 }
 
 void VirtualRowList::RemoveHook() {
     if (FormsModule::HookedList != this)
         return;
+    if (m_MyHookEvents)
+        m_MyHookEvents->StopMouseTracing();
+    m_MyHookEvents.reset();
     FormsModule::HookedList = nullptr;
-}
-
-void VirtualRowList::wheelEvent(QWheelEvent* event) {
-    // The list holding the hook scrolls one row per wheel message, whatever the turn; the event goes
-    // on to the host as it would otherwise.
-    event->ignore();
-    if (FormsModule::HookedList != this)
-        return;
-    const int turn = event->angleDelta().y();
-    if (turn > 0)
-        MyHookEvents_OnMouseWheelUp();
-    else if (turn < 0)
-        MyHookEvents_OnMouseWheelDown();
 }
 
 void VirtualRowList::MyHookEvents_OnMouseWheelUp() {

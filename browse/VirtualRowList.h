@@ -16,6 +16,7 @@ class Picture;
 class QLabel;
 class QMimeData;
 class RowImage;
+class Tracer;
 
 // A list of any length shown through a small pool of ListCMD rows that scrolling refills from the
 // list's own copy of the records (ListRS). The selection is held by record ID, so it survives
@@ -156,7 +157,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -182,6 +182,7 @@ private:
     QTimer m_DetectMouseLeaveTimer;
     MyGifCtl* m_WaitingGIF = nullptr;
     QLabel* m_NoDatatoPreviewLbl = nullptr;
+    std::unique_ptr<Tracer> m_MyHookEvents;
 
     qint16 m_rows = 0;
     bool m_barShown = false;

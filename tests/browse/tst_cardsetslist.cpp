@@ -2,6 +2,7 @@
 #include "browse/HookedList.h"
 #include "browse/ListRecordset.h"
 #include "browse/RowImage.h"
+#include "browse/modHook.h"
 #include "controls/ListCMD.h"
 #include "controls/MyGifCtl.h"
 #include "controls/Picture.h"
@@ -504,6 +505,8 @@ void tst_CardSetsList::wheelHookMovesWithTheFocus() {
     const qint32 selected = lists[1]->getSelectedICardSetID;
     QTRY_VERIFY(lists[1]->hasFocus());
     QCOMPARE(FormsModule::HookedList.data(), lists[1]);
+    QCOMPARE(modHook::TracedWindow(), lists[1]);
+    QVERIFY(modHook::IsHooked());
     turn(lists[0], -120);
     QCOMPARE(lists[0]->ScrollValue(), 6);
     turn(lists[1], -120);
@@ -513,6 +516,7 @@ void tst_CardSetsList::wheelHookMovesWithTheFocus() {
     // A list that goes gives the hook up.
     delete lists[1];
     QVERIFY(FormsModule::HookedList.isNull());
+    QVERIFY(!modHook::IsHooked());
 }
 
 void tst_CardSetsList::dropsGoToTheHost() {
