@@ -7,6 +7,7 @@ namespace FormsModule {
 QPointer<QWidget> ToolTipTargetHwnd;
 QString DialogResult;
 bool RecordingDialogOpen = false;
+QString RecordFileName;
 QPointer<QWidget> RecordingDialog;
 QPointer<QWidget> RecordingDialogParent;
 bool ExitConfirmed = false;

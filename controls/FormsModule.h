@@ -23,6 +23,8 @@ extern bool MainWindowLoaded;
 extern bool RecordingDialogOpen;
 extern QPointer<QWidget> RecordingDialog;
 extern QPointer<QWidget> RecordingDialogParent; // the window whose editor asked for the recording
+// The media file the open recording window records into (a name in the media folder); kept by that window.
+extern QString RecordFileName;
 
 // The answer of the exit question: true for Yes. The main window sets it false before it asks.
 extern bool ExitConfirmed;
