@@ -82,6 +82,9 @@ QString quoteIdentifier(const QString& name) {
 
 namespace {
 
+// The key derivation of files we create (see attach).
+const char* const kCheapKdf = "PRAGMA kdf_iter = 64";
+
 // Runs one statement text without results (pragmas, BEGIN, COMMIT).
 int simpleExec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -181,6 +184,10 @@ void Database::close() {
         return;
     if (!sqlite3_get_autocommit(m_conn->db))
         simpleExec(m_conn->db, "ROLLBACK");
+    // Fails harmlessly while another connection holds the file; it then stays in log mode.
+    if (m_writeAheadLog)
+        simpleExec(m_conn->db, "PRAGMA journal_mode = DELETE");
+    m_writeAheadLog = false;
     // close_v2 waits for statements still held by commands; they see db == nullptr from now on.
     sqlite3_close_v2(m_conn->db);
     m_conn->db = nullptr;
@@ -192,8 +199,6 @@ void Database::close() {
 bool Database::attach(const QString& file, const QString& key, bool create) {
     close();
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     auto giveUp = [&](DatabaseError kind, const QString& message) {
         if (db)
             sqlite3_close_v2(db);
@@ -201,29 +206,51 @@ bool Database::attach(const QString& file, const QString& key, bool create) {
             QFile::remove(file);
         return fail(kind, message);
     };
-    if (rc != SQLITE_OK)
-        return giveUp(create ? DatabaseError::CannotCreate : DatabaseError::NotADatabase,
-                      db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
-    sqlite3_extended_result_codes(db, 1);
-    // Another program's lock is waited for instead of failing the statement at once.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (!key.isEmpty()) {
-        const QByteArray keyBytes = key.toUtf8();
-        if (sqlite3_key(db, keyBytes.constData(), int(keyBytes.size())) != SQLITE_OK)
-            return giveUp(DatabaseError::NotADatabase, QString::fromUtf8(sqlite3_errmsg(db)));
-        // Before the first read: 4 KiB cipher pages (the 1 KiB default is larger and slower).
-        if (simpleExec(db, "PRAGMA cipher_page_size = 4096") != SQLITE_OK)
-            return giveUp(DatabaseError::NotADatabase, QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-    simpleExec(db, "PRAGMA cache_size = -32768");
-    // A read right after keying: a wrong key or a file that is no database fails here.
-    rc = simpleExec(db, "SELECT count(*) FROM sqlite_master");
+    // Opens and keys the file and reads from it: a wrong key, or a file that is no database, fails
+    // at that read. Files we create take a cheap key derivation: the pass phrases are constants of
+    // the program, so the library's slow default protects nothing and only slows every start.
+    auto openKeyed = [&](bool cheapDerivation) {
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        int result = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+        if (result != SQLITE_OK)
+            return result;
+        sqlite3_extended_result_codes(db, 1);
+        // Another program's lock is waited for instead of failing the statement at once.
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (!key.isEmpty()) {
+            const QByteArray keyBytes = key.toUtf8();
+            if ((result = sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()))) != SQLITE_OK)
+                return result;
+            // Before the first read: 4 KiB cipher pages (the 1 KiB default is larger and slower).
+            if ((result = simpleExec(db, "PRAGMA cipher_page_size = 4096")) != SQLITE_OK)
+                return result;
+            if (cheapDerivation && (result = simpleExec(db, kCheapKdf)) != SQLITE_OK)
+                return result;
+        }
+        simpleExec(db, "PRAGMA cache_size = -32768");
+        return simpleExec(db, "SELECT count(*) FROM sqlite_master");
+    };
+    int rc = openKeyed(!key.isEmpty());
+    // A file written before the cheap derivation (or by another program) opens with the default.
+    if (!create && !key.isEmpty() && (rc & 0xFF) == SQLITE_NOTADB)
+        rc = openKeyed(false);
     if (rc != SQLITE_OK) {
-        if (!create && ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED))
-            return giveUp(DatabaseError::Busy, QStringLiteral("another program keeps the file locked: ") +
-                                                   QString::fromUtf8(sqlite3_errmsg(db)));
-        return giveUp(create ? DatabaseError::CannotCreate : DatabaseError::NotADatabase,
-                      QString::fromUtf8(sqlite3_errmsg(db)));
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const int primary = rc & 0xFF;
+        if (create)
+            return giveUp(DatabaseError::CannotCreate, message);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            return giveUp(DatabaseError::Busy, QStringLiteral("another program keeps the file locked: ") + message);
+        // A file left in write-ahead mode needs its index file beside it even for reading.
+        if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM) {
+            const QString why = whyNotWritable(file);
+            if (!why.isEmpty())
+                return giveUp(DatabaseError::ReadOnly, why);
+        }
+        return giveUp(DatabaseError::NotADatabase, message);
     }
     // The library opens a file it may not write for reading only, without a word: every write
     // would then fail one by one.
@@ -239,6 +266,28 @@ bool Database::attach(const QString& file, const QString& key, bool create) {
     }
     m_conn->db = db;
     m_fileName = file;
+    succeed();
+    return true;
+}
+
+bool Database::useWriteAheadLog() {
+    if (!isOpen())
+        return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    Recordset mode = openRecordset(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode.isValid())
+        return false;
+    if (mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        QFile::remove(m_fileName + QStringLiteral("-wal"));
+        QFile::remove(m_fileName + QStringLiteral("-shm"));
+    }
+    mode = openRecordset(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (!mode.isValid())
+        return false;
+    if (mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return fail(DatabaseError::Sql, QStringLiteral("the file cannot use a write-ahead log"));
+    if (!execute(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        return false;
+    m_writeAheadLog = true;
     succeed();
     return true;
 }

@@ -74,7 +74,14 @@ public:
     bool isOpen() const;
     // Detaches the file; rolls back an open transaction. Harmless when not open. Recordsets and
     // commands made from this connection keep their rows but fail every later database call.
+    // After useWriteAheadLog() the file is first returned to a rollback journal (which checkpoints
+    // the log), so that a file closed in good order is one self-contained file again.
     void close();
+    // Write-ahead logging with synchronous NORMAL, for the program's own files while it runs: a
+    // commit writes the log without waiting for the disk; a killed program loses nothing that was
+    // committed, a power cut at most the last commits before it, never the file's integrity. A log
+    // beside a file in rollback mode belongs to some other copy of the file and is removed first.
+    bool useWriteAheadLog();
     QString fileName() const;
 
     // How long a statement waits for another connection's lock before it fails with "database is
@@ -128,6 +135,7 @@ private:
     QString m_lastError;
     DatabaseError m_lastErrorKind = DatabaseError::None;
     bool m_transactionFlag = true;
+    bool m_writeAheadLog = false;
 };
 
 // The program's transaction framing as a guard: the constructor sets the flag False and begins;

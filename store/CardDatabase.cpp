@@ -32,6 +32,8 @@ QString folderOf(const QString& file) {
 void removeDatabaseFiles(const QString& file) {
     QFile::remove(file);
     QFile::remove(file + QStringLiteral("-journal"));
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
 }
 
 // Indexes for the hot queries: the next-card choice and the counts of one card set read
@@ -173,6 +175,8 @@ void ConnectListsRS() {
         setState(CardDatabaseState::CannotOpen, notACardDatabase);
         return;
     }
+    // One cheap commit per answer (see Database::useWriteAheadLog); without it the file still works.
+    db.useWriteAheadLog();
     platform::Transaction trans(db);
     if (trans.isActive() && UpgradeCardDatabase(db) && StatsMod::DeleteStatisticsTableRowsMoreThan30() &&
         trans.commit()) {

@@ -68,6 +68,8 @@ void ConnectTovConfigDB() {
         }
         return;
     }
+    // The session counters are written at every answer: one cheap commit (see useWriteAheadLog).
+    db.useWriteAheadLog();
     auto open = [&](platform::Recordset& rs, const QString& sql) {
         rs = db.openRecordset(sql);
         if (!rs.isValid())

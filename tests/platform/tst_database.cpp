@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using platform::Database;
 using platform::DatabaseError;
@@ -49,6 +50,8 @@ private slots:
     void sqlHoldingNulIsRefused();
     void importIntoMemory();
     void closedConnectionFailsCleanly();
+    void filesOfTheLibrarysDefaultKeyingStillOpen();
+    void writeAheadLogEndsWithTheConnection();
 };
 
 void tst_Database::openFailsClearly() {
@@ -411,4 +414,52 @@ void tst_Database::closedConnectionFailsCleanly() {
 }
 
 QTEST_GUILESS_MAIN(tst_Database)
+// Files written before our cheaper key derivation (keyed with the library's default) still open.
+void tst_Database::filesOfTheLibrarysDefaultKeyingStillOpen() {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/old.db");
+    sqlite3* raw = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK);
+    const QByteArray key = kKey.toUtf8();
+    QCOMPARE(sqlite3_key(raw, key.constData(), int(key.size())), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(raw, "PRAGMA cipher_page_size = 4096; CREATE TABLE t (x); INSERT INTO t VALUES (7)", nullptr,
+                          nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(raw);
+
+    Database db;
+    QVERIFY2(db.openDatabase(path, kKey), qPrintable(db.lastError()));
+    QCOMPARE(db.openRecordset(QStringLiteral("SELECT x FROM t")).value(0).toInt(), 7);
+    db.close();
+    QVERIFY(!db.openDatabase(path, QStringLiteral("wrong key")));
+    QCOMPARE(db.lastErrorKind(), DatabaseError::NotADatabase);
+}
+
+void tst_Database::writeAheadLogEndsWithTheConnection() {
+    Fixture f;
+    // A log left beside a file in rollback mode belongs to another copy of the file: never replayed.
+    QVERIFY(testsupport::writeFile(f.path + QStringLiteral("-wal"), QByteArray(4096, 'x')));
+    QVERIFY(f.db.useWriteAheadLog());
+    QCOMPARE(f.db.openRecordset(QStringLiteral("PRAGMA journal_mode")).value(0).toString(), QStringLiteral("wal"));
+    QVERIFY(f.db.execute(QStringLiteral("UPDATE Cards SET Stars=9 WHERE ID=1")));
+    QVERIFY(QFileInfo(f.path + QStringLiteral("-wal")).size() > 0);
+    // Another connection sees the commit while the first is open.
+    {
+        Database other;
+        QVERIFY(other.openDatabase(f.path, kKey));
+        QCOMPARE(other.openRecordset(QStringLiteral("SELECT Stars FROM Cards WHERE ID=1")).value(0).toInt(), 9);
+    }
+    // Closed in good order, the file is one self-contained file in rollback mode again.
+    f.db.close();
+    QVERIFY(!QFile::exists(f.path + QStringLiteral("-wal")));
+    const QString copy = f.dir.path() + QStringLiteral("/copy.db");
+    QVERIFY(QFile::copy(f.path, copy));
+    Database db;
+    QVERIFY(db.openDatabase(copy, kKey));
+    QCOMPARE(db.openRecordset(QStringLiteral("PRAGMA journal_mode")).value(0).toString(), QStringLiteral("delete"));
+    QCOMPARE(db.openRecordset(QStringLiteral("SELECT Stars FROM Cards WHERE ID=1")).value(0).toInt(), 9);
+}
+
 #include "tst_database.moc"

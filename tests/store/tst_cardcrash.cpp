@@ -198,6 +198,7 @@ void tst_CardCrash::killedInTheMiddleOfSavesLosesNothing() {
     clock.start();
     int runs = 0;
     QMap<char, int> killedAfter; // the last line before each kill, by kind
+    int logsLeft = 0;            // kills that left a write-ahead log with content
     while (runs < 60 && (runs < 16 || clock.elapsed() < 6000)) {
         ++runs;
         QProcess child;
@@ -236,8 +237,14 @@ void tst_CardCrash::killedInTheMiddleOfSavesLosesNothing() {
         const QList<QByteArray> lines = output.trimmed().split('\n');
         ++killedAfter[lines.isEmpty() || lines.last().isEmpty() ? '?' : lines.last().at(0)];
 
+        // The killed child leaves its write-ahead log; opening the file reads it, so the integrity
+        // check and the card checks below cover what the log holds.
+        const QString file = dataPath + QStringLiteral("ConfigDB.db");
+        if (QFileInfo(file + QStringLiteral("-wal")).size() > 0)
+            ++logsLeft;
         platform::Database db;
-        QVERIFY2(db.openDatabase(dataPath + QStringLiteral("ConfigDB.db"), key), qPrintable(db.lastError()));
+        QVERIFY2(db.openDatabase(file, key), qPrintable(db.lastError()));
+        QCOMPARE(db.openRecordset(QStringLiteral("PRAGMA journal_mode")).value(0).toString(), QStringLiteral("wal"));
         QCOMPARE(db.openRecordset(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
         QHash<qint32, QString> fronts;
         QStringList named;
@@ -275,10 +282,12 @@ void tst_CardCrash::killedInTheMiddleOfSavesLosesNothing() {
         }
     }
     QVERIFY2(journal.saves > 0, "the children should have saved cards before they were killed");
+    QVERIFY2(logsLeft > 0, "the children should write through a write-ahead log");
     QStringList kinds;
     for (auto it = killedAfter.cbegin(); it != killedAfter.cend(); ++it)
         kinds << QStringLiteral("%1 %2").arg(QLatin1Char(it.key())).arg(it.value());
-    qInfo("%d runs, %d saves reported; killed after: %s", runs, journal.saves, qPrintable(kinds.join(", ")));
+    qInfo("%d runs, %d saves reported, %d logs left; killed after: %s", runs, journal.saves, logsLeft,
+          qPrintable(kinds.join(", ")));
 }
 
 int main(int argc, char** argv) {
