@@ -230,7 +230,13 @@ bool Database::attach(const QString& file, const QString& key, bool create) {
             if (cheapDerivation && (result = simpleExec(db, kCheapKdf)) != SQLITE_OK)
                 return result;
         }
-        simpleExec(db, "PRAGMA cache_size = -32768");
+        // Every page that leaves the cache is decrypted again when read. 32 MiB hold what a store of
+        // 100,000 cards reads; a larger file may keep up to half its size (at most 256 MiB), so the
+        // index pages of a large card set stay in memory. The cache grows only with pages read.
+        const qint64 halfFile = QFileInfo(file).size() / 2 / 1024;
+        const QByteArray cache =
+            "PRAGMA cache_size = -" + QByteArray::number(qBound(qint64(32768), halfFile, qint64(262144)));
+        simpleExec(db, cache.constData());
         return simpleExec(db, "SELECT count(*) FROM sqlite_master");
     };
     int rc = openKeyed(!key.isEmpty());

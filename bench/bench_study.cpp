@@ -1,0 +1,230 @@
+// The learner's hot paths on large card stores: a review step as the study screen does it, one new
+// card with its duplicate-front check, the full counts of a large card set, and the open of both
+// databases in a fresh process. Run by hand (see bench/README.md).
+//
+// The stores take minutes to build, so they are kept between runs in
+// <temporary folder>/mnemora-bench-stores/ (delete the folder to build them again):
+//   mixed/    1,000,000 cards in 50 sets, set 50 holding 100,000 of them
+//   oneset/   one set of 1,000,000 cards
+// Every run works on copies of them in a private folder, so the cached stores stay as built.
+
+#include "bench/BenchSupport.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "store/CardDatabase.h"
+#include "store/CardSetStatus.h"
+#include "store/FileHandlingMod.h"
+#include "store/FormsModuleState.h"
+#include "store/GraphicsModule.h"
+#include "store/IntervalSchedule.h"
+#include "store/LanguageDatabase.h"
+#include "store/NewCards.h"
+#include "store/StudyingSchedualeMod.h"
+#include "store/card.h"
+#include "tools/make_langdb/LanguageDatabaseSchema.h"
+#include "tools/seed_cards/SeedCards.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr qint32 kMixedSet = 50; // the set of 100,000 cards in the mixed store
+
+benchsupport::Sandbox& sandbox() {
+    static benchsupport::Sandbox box;
+    return box;
+}
+
+QString cacheFolder() {
+    return QDir::tempPath() + QStringLiteral("/mnemora-bench-stores/");
+}
+
+// Builds a cached store once: `parts` are (sets, cards) seeded in turn, built under a temporary
+// name and renamed when complete.
+bool buildCached(const QString& name, const QList<QPair<qint32, qint64>>& parts) {
+    const QString folder = cacheFolder() + name + QLatin1Char('/');
+    if (QFile::exists(folder + QStringLiteral("ConfigDB.db")))
+        return true;
+    std::fprintf(stderr, "building the %s store in %s (once)...\n", qPrintable(name), qPrintable(folder));
+    QDir().mkpath(folder);
+    const QString building = folder + QStringLiteral("building.db");
+    QFile::remove(building);
+    platform::Database db;
+    if (!db.createDatabase(building, GraphicsModule::CardDatabasePassPhrase()) ||
+        !db.execute(FileHandlingMod::ReadResourceText(73, QStringLiteral("TEXT"))) ||
+        !NewDBFunctionsMod::UpgradeCardDatabase(db))
+        return false;
+    quint32 seed = 1;
+    for (const auto& [sets, cards] : parts) {
+        seedcards::Options options;
+        options.cardSets = sets;
+        options.cards = cards;
+        options.seed = seed++;
+        if (!seedcards::Seed(db, options).ok)
+            return false;
+    }
+    db.close();
+    return QFile::rename(building, folder + QStringLiteral("ConfigDB.db"));
+}
+
+// A private copy of a cached store as a data folder of the run, with a lang.db in a program
+// folder; opened as the program does.
+bool openCopy(const QString& name) {
+    benchsupport::Sandbox& box = sandbox();
+    const QString data = box.dataFolder(name);
+    if (!QFile::exists(data + QStringLiteral("ConfigDB.db")) &&
+        !QFile::copy(cacheFolder() + name + QStringLiteral("/ConfigDB.db"), data + QStringLiteral("ConfigDB.db")))
+        return false;
+    const QString program = box.dataFolder(QStringLiteral("program"));
+    if (!QFile::exists(program + QStringLiteral("lang.db"))) {
+        platform::Database lang;
+        if (!lang.createDatabase(program + QStringLiteral("lang.db"), GraphicsModule::LanguageDatabasePassPhrase()) ||
+            !lang.execute(langdb::SchemaScript() +
+                          QStringLiteral(";INSERT INTO [LangNamesT] VALUES (1, 'English', 'en', 'English')")))
+            return false;
+    }
+    StringMod::CloseLanguageDatabase();
+    box.openCardDatabase(name);
+    BaseMod::AppFolder = program;
+    StringMod::ConnectTovConfigDB();
+    return NewDBFunctionsMod::CardDb().isOpen() && StringMod::LanguageDb().isOpen();
+}
+
+bool prepare(benchmark::State& state, const QString& name) {
+    static const bool built = buildCached(QStringLiteral("mixed"), {{49, 900000}, {1, 100000}}) &&
+                              buildCached(QStringLiteral("oneset"), {{1, 1000000}});
+    if (!built || !openCopy(name)) {
+        state.SkipWithError("the card stores could not be built or opened");
+        return false;
+    }
+    return true;
+}
+
+// A review step as the study screen does it: load the card, rate it, save it, choose the next card;
+// a short pause between steps stands for the learner's thinking. The median is reported beside
+// the mean; "next" is the next-card choice alone.
+void BM_ReviewStep(benchmark::State& state) {
+    if (!prepare(state, QStringLiteral("mixed")))
+        return;
+    FormsModule::CurrentCardSetStatus = NewDBFunctionsMod::GetCardSetInfo(kMixedSet, false);
+    FormsModule::StudyKind = 5; // more of both: every card type is admitted
+    StudyingSchedualeMod::ZeroingStudyTable();
+    qint32 id = StudyingSchedualeMod::GetNextCardID2Study();
+    double nextSeconds = 0;
+    qint64 steps = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QThread::usleep(2000);
+        state.ResumeTiming();
+        card c;
+        if (id < 0 || !c.SearchCardByID(id)) {
+            state.SkipWithError("no card to study");
+            return;
+        }
+        const qint32 stars = qint32(steps % 5);
+        c.SubmitCardSub(stars, MathModule::NextDueDate(stars, c.xAttemptNumber));
+        if (!c.Save()) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        timer.start();
+        id = StudyingSchedualeMod::GetNextCardID2Study();
+        nextSeconds += double(timer.nsecsElapsed()) / 1e9;
+        ++steps;
+    }
+    state.counters["next_us"] = benchmark::Counter(nextSeconds * 1e6 / double(qMax<qint64>(steps, 1)));
+}
+BENCHMARK(BM_ReviewStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(500)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+// One new card with its duplicate-front check, in its own transaction, as the create-card window
+// will add it.
+void BM_AddCardWithCheck(benchmark::State& state) {
+    if (!prepare(state, QStringLiteral("mixed")))
+        return;
+    qint64 n = 0;
+    for (auto _ : state) {
+        const QString front = QStringLiteral("bench new card %1").arg(++n);
+        platform::Transaction trans(NewDBFunctionsMod::CardDb());
+        if (NewDBFunctionsMod::SearchAllCardSetsByCardFrontText(front) ||
+            NewDBFunctionsMod::CreateNewCard(kMixedSet, front, QStringLiteral("<b>back</b>"), QStringLiteral("0"), 1, 0,
+                                             QString()) <= 0 ||
+            !trans.commit()) {
+            state.SkipWithError("the card could not be added");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_AddCardWithCheck)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
+
+// The full counts of a set (GetCardSetInfo, not quick): /100000 the large set of the mixed store,
+// /1000000 the one set of the other store.
+void BM_FullCounts(benchmark::State& state) {
+    const bool million = state.range(0) == 1000000;
+    if (!prepare(state, million ? QStringLiteral("oneset") : QStringLiteral("mixed")))
+        return;
+    const qint32 set = million ? 1 : kMixedSet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewDBFunctionsMod::GetCardSetInfo(set, false));
+}
+BENCHMARK(BM_FullCounts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The open of both databases in a fresh process (this program started with --open-only).
+void BM_OpenInFreshProcess(benchmark::State& state) {
+    if (!prepare(state, QStringLiteral("mixed")))
+        return;
+    StringMod::CloseLanguageDatabase();
+    NewDBFunctionsMod::CloseListsRS();
+    double total = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--open-only"), sandbox().path() + QStringLiteral("/Mnemora.ini"),
+                     sandbox().dataFolder(QStringLiteral("mixed")), sandbox().dataFolder(QStringLiteral("program"))});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            state.SkipWithError("the child could not open the databases");
+            return;
+        }
+        total += child.readAllStandardOutput().trimmed().toDouble();
+    }
+    state.counters["open_ms"] = benchmark::Counter(total / double(state.iterations()));
+}
+BENCHMARK(BM_OpenInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The child of BM_OpenInFreshProcess: opens both databases as the program's start does and prints
+// the milliseconds it took.
+int openOnly(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    platform::SetSettingsFile(args.value(2));
+    QElapsedTimer timer;
+    timer.start();
+    BaseMod::SetDataPath(args.value(3));
+    NewDBFunctionsMod::ConnectListsRS();
+    BaseMod::AppFolder = args.value(4);
+    StringMod::ConnectTovConfigDB();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const bool ok = NewDBFunctionsMod::CardDb().isOpen() && StringMod::LanguageDb().isOpen();
+    std::printf("%.3f\n", ms);
+    StringMod::CloseLanguageDatabase();
+    NewDBFunctionsMod::CloseListsRS();
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--open-only") == 0)
+        return openOnly(argc, argv);
+    return benchsupport::RunBenchmarks(argc, argv);
+}
