@@ -33,13 +33,16 @@ bool queryPlan(platform::Database& db, const QString& sql, QStringList* plan, QS
     return true;
 }
 
-bool toCardId(const QVariant& value, qint32* id) {
-    qint64 number = 0;
-    if (!WholeNumber(value, &number) || number < std::numeric_limits<qint32>::min() ||
-        number > std::numeric_limits<qint32>::max())
+bool toCardId(qint64 number, qint32* id) {
+    if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
         return false;
     *id = qint32(number);
     return true;
+}
+
+bool toCardId(const QVariant& value, qint32* id) {
+    qint64 number = 0;
+    return WholeNumber(value, &number) && toCardId(number, id);
 }
 
 } // namespace
@@ -78,8 +81,8 @@ std::unique_ptr<CardsModel> CardsModel::fromSelect(const QString& select, QStrin
     }
 
     platform::Command command = db.createCommand(sql);
-    QVector<QVariant> values;
-    if (!command.isValid() || !command.executeSelect(&values)) {
+    QVector<qint64> values;
+    if (!command.isValid() || !command.executeSelectIntegers(&values)) {
         *error = command.error();
         return nullptr;
     }

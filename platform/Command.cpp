@@ -135,6 +135,35 @@ bool Command::executeSelect(QVector<QVariant>* values, qint32 maxRows) {
     return ok;
 }
 
+bool Command::executeSelectIntegers(QVector<qint64>* values) {
+    if (!m_stmt || !m_conn || !m_conn->db) {
+        m_error = QStringLiteral("the command is not usable: no open database");
+        return false;
+    }
+    if (sqlite3_column_count(m_stmt) < 1) {
+        m_error = QStringLiteral("the statement gives no column");
+        return false;
+    }
+    int rc = SQLITE_DONE;
+    bool integers = true;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(m_stmt, 0) != SQLITE_INTEGER) {
+            integers = false;
+            break;
+        }
+        values->append(sqlite3_column_int64(m_stmt, 0));
+    }
+    const bool ok = integers && rc == SQLITE_DONE;
+    if (!integers)
+        m_error = QStringLiteral("a value of the first column is not a whole number");
+    else if (!ok)
+        m_error = detail::errorText(m_conn->db);
+    sqlite3_reset(m_stmt);
+    if (ok)
+        m_error.clear();
+    return ok;
+}
+
 qint32 Command::columnCount() const {
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;
 }

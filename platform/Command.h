@@ -49,6 +49,11 @@ public:
     // up to maxRows rows (-1: all), row after row, columnCount() values a row, to values (read as
     // in Recordset). No row is no failure; false only when it fails (error() tells).
     bool executeSelect(QVector<QVariant>* values, qint32 maxRows = -1);
+    // For a SELECT of very many rows whose first column is a whole number (an ID): runs it with the
+    // bound values and appends that column of every row to values, with no QVariant a value, so a
+    // million rows cost little more than SQLite's own walk. False when it fails or when a value is
+    // not an integer (NULL included); values then holds the rows read before.
+    bool executeSelectIntegers(QVector<qint64>* values);
     qint32 columnCount() const;
 
 private:

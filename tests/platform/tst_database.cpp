@@ -220,6 +220,23 @@ void tst_Database::commandsBindAndRepeat() {
 
     QVERIFY(!f.db.createCommand(QStringLiteral("INSERT INTO Nope VALUES (?)")).isValid());
     QVERIFY(!f.db.createSelectCommand(QStringLiteral("SELEKT 1")).isValid());
+
+    // Whole numbers of the first column straight into a vector; anything else in it fails.
+    platform::Command ids =
+        f.db.createCommand(QStringLiteral("SELECT ID, Front FROM Cards WHERE ID>=? ORDER BY ID DESC"));
+    QVERIFY(ids.bindInt64(1, 0));
+    QVector<qint64> values{-1};
+    QVERIFY(ids.executeSelectIntegers(&values));
+    QCOMPARE(values, (QVector<qint64>{-1, first + 1, 4, 3, 2, 1}));
+    QVERIFY(ids.executeSelectIntegers(&values)); // runs again from the start
+    QCOMPARE(values.size(), 11);
+    QCOMPARE(values.last(), 1);
+    for (const char* wrong : {"SELECT Front FROM Cards", "SELECT NULL", "SELECT 2.5"}) {
+        platform::Command command = f.db.createCommand(QString::fromLatin1(wrong));
+        QVector<qint64> none;
+        QVERIFY2(!command.executeSelectIntegers(&none), wrong);
+        QVERIFY(!command.error().isEmpty());
+    }
 }
 
 void tst_Database::nestedBeginIsRefused() {
