@@ -1,8 +1,10 @@
-// Card-set list speed: filling the main window's list and scrolling a long one, offscreen.
+// Card-set list speed: filling the main window's list and scrolling a long one, offscreen. The card
+// list's copy: loading a set of 100,000 or 1,000,000 cards, a screenful read anywhere, its memory.
 // Run by hand (see bench/README.md).
 
 #include "bench/BenchSupport.h"
 #include "browse/CardSetsList.h"
+#include "browse/ListRecordset.h"
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
 
 namespace {
 
@@ -95,6 +99,163 @@ void BM_ScrollAndRepaint10000Sets(benchmark::State& state) {
     state.counters["sets"] = main.list->ListCount();
 }
 BENCHMARK(BM_ScrollAndRepaint10000Sets)->Unit(benchmark::kMillisecond);
+
+// ---- the card list's copy of its rows -------------------------------------------------------------
+
+constexpr qint32 kSets = 10;
+constexpr qint64 kCards = 1000000; // 100,000 a set
+constexpr qint64 kBigSet = 1000000;
+constexpr qint32 kScreenful = 25; // rows of 420 twips on a tall screen
+
+// A store as bench_scheduler builds it, plus one set of 1,000,000 cards.
+struct CardListStore {
+    benchsupport::Sandbox sandbox;
+    qint32 set100k = 0;
+    qint32 set1m = 0;
+    bool ok = false;
+    QString error;
+    CardListStore() {
+        sandbox.openCardDatabase(QStringLiteral("data"));
+        seedcards::Options options;
+        options.cardSets = kSets;
+        options.cards = kCards;
+        const seedcards::Result first = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+        options.cardSets = 1;
+        options.cards = kBigSet;
+        options.seed = 2;
+        const seedcards::Result big = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+        ok = first.ok && big.ok;
+        error = first.ok ? big.error : first.error;
+        set100k = first.firstCardSetId + 3;
+        set1m = big.firstCardSetId;
+    }
+};
+
+CardListStore* cardListStore(benchmark::State& state) {
+    static CardListStore s;
+    if (!s.ok)
+        state.SkipWithError(qPrintable(s.error));
+    return &s;
+}
+
+// The card-set browser's "Browse All" statement.
+QString browseAll(qint32 set) {
+    return QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] WHERE "
+                          "CardSetID=%1 ORDER BY ID ASC")
+        .arg(set);
+}
+
+qint32 setOf(CardListStore* s, benchmark::State& state) {
+    return state.range(0) == 100000 ? s->set100k : s->set1m;
+}
+
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Arg: the cards in the set. Counter copy_MB: the heap the loaded copy holds.
+void BM_LoadBrowseAll(benchmark::State& state) {
+    CardListStore* s = cardListStore(state);
+    const QString sql = browseAll(setOf(s, state));
+    double megabytes = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        auto copy = std::make_unique<ListRecordset>();
+        if (!copy->loadCards(sql) || copy->recordCount() != state.range(0))
+            state.SkipWithError("wrong copy");
+        megabytes = double(heapInUse() - before) / 1e6;
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["copy_MB"] = megabytes;
+}
+BENCHMARK(BM_LoadBrowseAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Arg: the cards in the set. Each iteration shows a screenful never read before, somewhere else in
+// the list: the shown columns of 25 rows read from the card database.
+void BM_ReadScreenful(benchmark::State& state) {
+    CardListStore* s = cardListStore(state);
+    ListRecordset copy;
+    if (!copy.loadCards(browseAll(setOf(s, state))))
+        state.SkipWithError("no copy");
+    copy.setPageSize(kScreenful);
+    const qint64 screens = copy.recordCount() / kScreenful;
+    qint64 screen = 0;
+    for (auto _ : state) {
+        screen = (screen + 7919) % screens; // a prime stride visits every screen once
+        copy.setAbsolutePosition(qint32(screen * kScreenful + 1));
+        for (qint32 row = 0; row < kScreenful && !copy.eof(); ++row, copy.moveNext()) {
+            for (const char* column : {"ID", "CardSetID", "Card_Front_Plain_Text", "SuspendedCard", "others"})
+                benchmark::DoNotOptimize(copy.value(QLatin1String(column)));
+        }
+    }
+}
+BENCHMARK(BM_ReadScreenful)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The same screenful again, as a repaint reads it: everything is kept.
+void BM_ReadScreenfulAgain(benchmark::State& state) {
+    CardListStore* s = cardListStore(state);
+    ListRecordset copy;
+    if (!copy.loadCards(browseAll(s->set1m)))
+        state.SkipWithError("no copy");
+    copy.setPageSize(kScreenful);
+    for (auto _ : state) {
+        copy.setAbsolutePosition(500001);
+        for (qint32 row = 0; row < kScreenful && !copy.eof(); ++row, copy.moveNext()) {
+            for (const char* column : {"ID", "CardSetID", "Card_Front_Plain_Text", "SuspendedCard", "others"})
+                benchmark::DoNotOptimize(copy.value(QLatin1String(column)));
+        }
+    }
+}
+BENCHMARK(BM_ReadScreenfulAgain)->Unit(benchmark::kMicrosecond);
+
+// Arg: the cards in the set. A list in an order other than ID (by last study date, then ID): the
+// copy keeps an ID index beside the IDs.
+void BM_LoadByStudyDate(benchmark::State& state) {
+    CardListStore* s = cardListStore(state);
+    const QString sql = QStringLiteral("SELECT ID,CardSetID,Last_Study_Date,Card_Front_Plain_Text,SuspendedCard,others "
+                                       "FROM [Table1] WHERE CardSetID=%1 ORDER BY Last_Study_Date ASC, ID ASC")
+                            .arg(setOf(s, state));
+    double megabytes = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        auto copy = std::make_unique<ListRecordset>();
+        if (!copy->loadCards(sql) || copy->recordCount() != state.range(0))
+            state.SkipWithError("wrong copy");
+        megabytes = double(heapInUse() - before) / 1e6;
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["copy_MB"] = megabytes;
+}
+BENCHMARK(BM_LoadByStudyDate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// For comparison, a ranked search of the card-set browser over the 100,000-card set, whose order is
+// not by ID: 0 the copy, 1 the host's own recordset of the same statement (every column).
+void BM_RankedSearch(benchmark::State& state) {
+    CardListStore* s = cardListStore(state);
+    const QString sql = QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] "
+                                       "WHERE CardSetID=%1 AND Card_Front_Plain_Text Like '%re%' ORDER BY CASE WHEN "
+                                       "Card_Front_Plain_Text like 're' THEN 1 WHEN Card_Front_Plain_Text like 're%' "
+                                       "THEN 2 ELSE 3 END")
+                            .arg(s->set100k);
+    qint32 rows = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            ListRecordset copy;
+            if (!copy.loadCards(sql))
+                state.SkipWithError("no copy");
+            rows = copy.recordCount();
+        } else {
+            rows = NewDBFunctionsMod::CardDb().openRecordset(sql).recordCount();
+        }
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RankedSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
