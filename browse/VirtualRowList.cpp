@@ -51,10 +51,12 @@ protected:
     }
 };
 
-// Layout passes paint once: updates stay off until the guard ends, on every path.
+// Layout passes paint once: updates stay off until the guard ends, on every path. Only the list's own
+// switch is put back: updates that are off because the host holds its painting come back with the host's.
 class UpdatesOff {
 public:
-    explicit UpdatesOff(QWidget* widget) : m_widget(widget), m_was(widget->updatesEnabled()) {
+    explicit UpdatesOff(QWidget* widget)
+        : m_widget(widget), m_was(!widget->testAttribute(Qt::WA_ForceUpdatesDisabled)) {
         m_widget->setUpdatesEnabled(false);
     }
     ~UpdatesOff() { m_widget->setUpdatesEnabled(m_was); }

@@ -128,6 +128,7 @@ private slots:
     void rankMoves();
     void refusedRankMoveChangesNothing();
     void badInput();
+    void hostLayoutPassLeavesTheListPainting();
 };
 
 void tst_CardSetsList::rowsScrollBarAndLayout() {
@@ -819,6 +820,16 @@ void tst_CardSetsList::badInput() {
     QCOMPARE(list.Row(0)->Caption(), names[1]);
     QCOMPARE(list.Row(1)->Caption(), names[0]); // renamed in the copy only
     QCOMPARE(list.ListCount(), 4);
+}
+
+void tst_CardSetsList::hostLayoutPassLeavesTheListPainting() {
+    // A host that holds its painting over a layout pass of its own gets the list's painting back with it.
+    ListFixture f(2, 3);
+    f.window.setUpdatesEnabled(false);
+    f.list->setGeometry(0, 0, 320, EightRowsHeight(2) + 60);
+    f.window.setUpdatesEnabled(true);
+    QVERIFY(f.list->updatesEnabled());
+    QVERIFY(f.row(0)->updatesEnabled());
 }
 
 QTEST_MAIN(tst_CardSetsList)
