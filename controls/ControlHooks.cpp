@@ -16,6 +16,19 @@ void OpenCreateCardFrm(const QString& front, const QString& back, qint32 cardSet
         handlers().OpenCreateCardFrm(front, back, cardSetId);
 }
 
+void OpenLanguageToolsFrm(const QString& text) {
+    if (handlers().OpenLanguageToolsFrm)
+        handlers().OpenLanguageToolsFrm(text);
+}
+
+QString ActivePlayerKind() {
+    return handlers().ActivePlayerKind ? handlers().ActivePlayerKind() : QString();
+}
+
+bool IsActivePlayerPlaying() {
+    return handlers().IsActivePlayerPlaying ? handlers().IsActivePlayerPlaying() : false;
+}
+
 void TogglePlayPause() {
     if (handlers().TogglePlayPause)
         handlers().TogglePlayPause();

@@ -2,6 +2,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class card;
+namespace platform {
+class Recordset;
+}
 
 // What the own controls ask of the windows above them: the card tools of the shell and the commands
 // of the active media player. Those subsystems sit above the controls, so they install their handlers
@@ -13,6 +19,12 @@ struct Handlers {
     std::function<bool(const QString& word)> HotKeyCtlF;
     // FormsModule.OpenCreateCardFrm: a new create-card window (card-set ID -1: none chosen).
     std::function<void(const QString& front, const QString& back, qint32 cardSetId)> OpenCreateCardFrm;
+    // FormsModule.OpenLanguageToolsFrm: the language tools with the text in their search box.
+    std::function<void(const QString& text)> OpenLanguageToolsFrm;
+    // MediaMod.ActivePlayerKind: "video", "audio" or "" (no player holds the media keys).
+    std::function<QString()> ActivePlayerKind;
+    // MediaMod.IsActivePlayerPlaying: the active player is playing.
+    std::function<bool()> IsActivePlayerPlaying;
     // MediaMod.TogglePlayPause, RewindActivePlayer, ForwardActivePlayer.
     std::function<void()> TogglePlayPause;
     std::function<void()> RewindActivePlayer;
@@ -21,6 +33,17 @@ struct Handlers {
     std::function<int()> VideoPlayState;
     // MediaMod.CloseAllMedia: closes the video window and the shared audio player.
     std::function<void()> CloseAllMedia;
+
+    // The windows the quick commands open, each wired by the subsystem that builds it.
+    // MathModule.OpenDisplayCardFrm: a preview window for the card (the window keeps the object).
+    std::function<void(std::shared_ptr<card> xCard, bool editing)> OpenDisplayCardFrm;
+    // The card search window preset with the word and the rows found for it, modal, owned by the main window.
+    std::function<void(const QString& searchWord, const platform::Recordset& rows)> ShowSearchCardInputFrm;
+    // A new create-card window: made, filled with the texts and the card set (-1: none chosen), shown
+    // modeless and owned by the main window, the focus in its front.
+    std::function<void(const QString& front, const QString& back, qint32 cardSetId)> ShowNewCreateCardFrm;
+    // The language tools window with the text in its search box, modal, owned by the main window.
+    std::function<void(const QString& text)> ShowLanguageToolsFrm;
 };
 
 // The installed handlers (empty at start).
@@ -28,6 +51,9 @@ Handlers& handlers();
 
 bool HotKeyCtlF(const QString& word);
 void OpenCreateCardFrm(const QString& front, const QString& back, qint32 cardSetId);
+void OpenLanguageToolsFrm(const QString& text);
+QString ActivePlayerKind();
+bool IsActivePlayerPlaying();
 void TogglePlayPause();
 void RewindActivePlayer();
 void ForwardActivePlayer();

@@ -1,6 +1,6 @@
 #include "controls/FormsModule.h"
 
-#include <QRect>
+#include <QApplication>
 
 namespace FormsModule {
 
@@ -11,14 +11,14 @@ QString RecordFileName;
 QPointer<QWidget> RecordingDialog;
 QPointer<QWidget> RecordingDialogParent;
 bool ExitConfirmed = false;
+QPointer<QWidget> MainWindow;
+bool FlyFrmOpen = false;
+bool OpeningCreateCardFrm = false;
 
-bool IsPointInWindow(const QWidget* window, int x, int y) {
-    if (!window)
-        return false;
-    const QRect r(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const int right = r.x() + r.width();
-    const int bottom = r.y() + r.height();
-    return x >= r.x() && x <= right && y >= r.y() && y <= bottom;
+QWidget* OwnerWindow() {
+    if (MainWindow)
+        return MainWindow.data();
+    return QApplication::activeWindow();
 }
 
 } // namespace FormsModule

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QWidget>
 
-// Program-wide state that the own controls share with the windows.
+class cmd;
+
+// Program-wide state that the own controls share with the windows, and the form helpers every
+// window calls.
 namespace FormsModule {
 
 // The control the balloon tip points at; empty when no balloon is pending or shown.
@@ -29,6 +32,16 @@ extern QString RecordFileName;
 // The answer of the exit question: true for Yes. The main window sets it false before it asks.
 extern bool ExitConfirmed;
 
+// The main window, set when it loads; windows "owned by the main window" take it as owner, and the
+// active window while it is empty (OwnerWindow).
+extern QPointer<QWidget> MainWindow;
+QWidget* OwnerWindow();
+
+// True while the word-selection fly-out bar exists.
+extern bool FlyFrmOpen;
+// True while a create-card window is being opened; a second request meanwhile does nothing.
+extern bool OpeningCreateCardFrm;
+
 // Requests a balloon tip next to target (see HelpFrm): hover tips pass (1, false, false), timed hover tips
 // (2000, true, false), notices (1000..5000, true, true), sticky notices (0, true, true). Failures are ignored.
 void ShowToolTip(QWidget* owner, QWidget* target, const QString& html, int timeoutMs, bool autoFlag, bool showAtOnce);
@@ -42,9 +55,69 @@ QString ShowBrowseDialog(bool forOpen, const QString& title, const QString& file
 // (the colour as decimal text, "-1" when cancelled) is left in DialogResult.
 void ShowColorDialogFrm(QWidget* window, const QString& preInput);
 
+// The display-language pass a window runs when it loads. Under "English" (any letter case) nothing
+// changes. Otherwise the title (except the main and splash windows', "IntroFrm" and "LoginFrm") and the
+// captions of check boxes, option buttons, labels, group boxes and drawn buttons go through the
+// translation, and those controls are set right to left under "Arabic" (centred labels stay centred,
+// drawn buttons take PictureAlign 2; "SelectListCMD" keeps its caption and placement) and explicitly
+// left to right otherwise. Other controls lay themselves out; the pass looks into plain containers
+// only, never into the inside of a control.
+void TranslateForm(QWidget* form);
+// The same rule for one control (screens with a text pass of their own choose which to give it).
+void TranslateControl(QWidget* control);
+
+// A popup with the one item "Are you sure?" at the control's bottom left corner; true when the item
+// was chosen, false when the popup was dismissed.
+bool ConfirmPopup(QWidget* control);
+
+// Opens an absolute http or https address in the default browser; any other text is ignored.
+void OpenLinkInDefaultBrowser(QWidget* form, const QString& target);
+
 // True when the widget under the pointer is exactly this one (a child under the pointer is another widget).
 bool IsMouseOverWindow(QWidget* window);
 // True when the screen point (pixels) lies in the window's rectangle, its right and bottom edges included.
 bool IsPointInWindow(const QWidget* window, int x, int y);
+// True when a window of the program carries that Tag (its objectName), letter case ignored.
+bool IsFormLoaded(const QString& tag);
+// The program's window that is this handle; nullptr when it is no window of the program (any more).
+// The handle is compared, never used.
+QWidget* FormByHwnd(const QWidget* hwnd);
+// True while the key (a virtual-key code; 1, 2 and 4 are the mouse buttons) is held down.
+bool IsKeyDown(int virtualKey);
+template <typename T> bool IsNothing(const T* object) {
+    return object == nullptr;
+}
+// Nothing to do here: the language tools' pages are the program's own, not windows of another program.
+void CloseHiddenBrowserWindows();
+// 8 (a checked menu item) when the texts are equal, else 0.
+int MenuCheckFlag(const QString& first, const QString& second);
+// The rate button's picture for a RateCode 10, 20, 30 or 40 (bitmaps 80 to 83); other codes change nothing.
+void SetRateButtonPicture(cmd* button, qint32 rateCode);
+qint32 AccentColor();       // RGB(0, 132, 255)
+qint32 SecondAccentColor(); // RGB(166, 149, 199)
+
+// The shortcut keys, at the key-up of a window or screen, from its key-down record (see KeyDownRecord):
+// Ctrl+F the card search with no word (unless the active control searches its own selection), Ctrl+T the
+// language tools and Ctrl+G a new create-card window, both with the trimmed selected text of the active
+// control. Only Ctrl exactly counts. A key that ran a command sets both values to -1.
+void ProcessHotKeysAtKeyUp(int& keyCode, int& shift);
+
+// Focuses the create-card window opened for that front (its trimmed PreSearchedCardFront equals it,
+// letter case counting); true when there was one.
+bool FocusCreateCardFrmByFront(const QString& front);
+
+// The help page in the help window, modal and owned by the main window; playing media pause meanwhile.
+void ShowTakeTourFrm(QWidget* parentForm, const QString& pageHtml, bool atStartUp);
+
+// Copies the file into the media folder in the progress window (modal, owned by parentForm) and inserts
+// its media marker into the editor, which implements MediaInsertTarget; playing media pause meanwhile.
+void ShowWaitingFrm(QWidget* parentForm, const QString& fileName, QWidget* editor);
 
 } // namespace FormsModule
+
+namespace MathModule {
+
+// Moves the window so that its centre is the centre of its screen.
+void CenterForm(QWidget* form);
+
+} // namespace MathModule

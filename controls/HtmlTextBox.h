@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/PropertyBag.h"
+#include "controls/SelectedTextSource.h"
 
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,7 @@ class QMenu;
 // The box holds plain text typed by the user (search words, card-set names, folder paths), so it is
 // a Qt line edit rather than a browser page: same keys, events and menu, no engine start-up for a
 // dialog.
-class HtmlTextBox : public QWidget, public PersistedProperties {
+class HtmlTextBox : public QWidget, public PersistedProperties, public SelectedTextSource {
     Q_OBJECT
 public:
     explicit HtmlTextBox(QWidget* parent = nullptr);
@@ -38,6 +39,8 @@ public:
     void setText(const QString& value);
     // The selected characters; "" when none.
     QString SelText() const;
+    QString ControlTypeName() const override { return QStringLiteral("HtmlTextBox"); }
+    QString SelectedText() override { return SelText(); }
     bool withLangTools() const { return m_withLangTools; }
     void setWithLangTools(bool value);
     bool Locked() const { return m_Locked; }

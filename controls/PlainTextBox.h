@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/BrowserControlSupport.h"
+#include "controls/SelectedTextSource.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@ class QMenu;
 // A multi-line plain-text area in a browser page. The program keeps one, never shown, to turn
 // whatever the clipboard holds into plain text (GetPlainTextInClipboard); its menu and keys (media
 // commands, card search, new card) are complete for any other use.
-class PlainTextBox : public BrowserHostedControl {
+class PlainTextBox : public BrowserHostedControl, public SelectedTextSource {
     Q_OBJECT
 public:
     explicit PlainTextBox(QWidget* parent = nullptr);
@@ -18,6 +19,8 @@ public:
     bool Locked() const { return m_readOnly; }
     // The selected plain text.
     QString SelText();
+    QString ControlTypeName() const override { return QStringLiteral("PlainTextBox"); }
+    QString SelectedText() override { return SelText(); }
     void Clear();
     void ReadOnly(bool val);
     // Writes and sets up the page; the text area has the page's caret from then on.

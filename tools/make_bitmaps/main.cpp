@@ -7,6 +7,8 @@
 //   49 - 60    busy ring, 32 x 32 on the window colour
 //   61 - 68    two chasing arrows, 64 x 64 on white
 //   69 - 72    thinking face, 64 x 64 on white
+//   80 - 83    playback rate 1.0, 0.95, 0.9, 0.8: a speedometer whose needle sits lower for slower rates,
+//              32 x 32 on white
 //   120        sad face, 41 x 35 on white
 // the popup menus' pictures by key into the folder MENU beside the output folder,
 // and the program icon "AAA", 256 x 256 with transparency, into the folder ICON beside it.
@@ -422,6 +424,44 @@ QImage ProgramIcon() {
     return image;
 }
 
+// ---- rate speedometers -----------------------------------------------------------------------
+
+QImage Speedometer(int slower) {
+    const int scale = 4;
+    QImage big = Canvas(32 * scale, 32 * scale, kWhite);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    const QPointF centre(16, 20);
+    const double r = 12.5;
+    const QRectF dial(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    // Dial: a half ring from slow (left, grey) to fast (right, orange), with ticks.
+    p.setPen(QPen(QColor(190, 190, 190), 3.2, Qt::SolidLine, Qt::FlatCap));
+    p.drawArc(dial, 90 * 16, 90 * 16);
+    p.setPen(QPen(QColor(255, 121, 0), 3.2, Qt::SolidLine, Qt::FlatCap));
+    p.drawArc(dial, 0, 90 * 16);
+    p.setPen(QPen(QColor(90, 90, 90), 1.2, Qt::SolidLine, Qt::RoundCap));
+    for (int tick = 0; tick <= 4; ++tick) {
+        const double a = qDegreesToRadians(180.0 - tick * 45.0);
+        const QPointF dir(std::cos(a), -std::sin(a));
+        p.drawLine(centre + dir * (r - 5.5), centre + dir * (r - 3.5));
+    }
+    // Needle: straight up at the normal rate, turned towards the slow side for each step slower.
+    const double angles[4] = {60, 95, 125, 155}; // degrees from the right, counter-clockwise
+    const double a = qDegreesToRadians(angles[slower]);
+    const QPointF tip = centre + QPointF(std::cos(a), -std::sin(a)) * (r - 3);
+    p.setPen(QPen(QColor(40, 40, 40), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre, tip);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(centre, 2.4, 2.4);
+    // Base line.
+    p.setPen(QPen(QColor(120, 120, 120), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(centre.x() - r - 1.5, centre.y() + 4), QPointF(centre.x() + r + 1.5, centre.y() + 4));
+    p.end();
+    return big.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -468,6 +508,8 @@ int main(int argc, char** argv) {
         ok &= Save(ChasingArrows(k), folder, 61 + k);
     for (int k = 0; k < 4; ++k)
         ok &= Save(ThinkingFace(k), folder, 69 + k);
+    for (int k = 0; k < 4; ++k)
+        ok &= Save(Speedometer(k), folder, 80 + k);
     ok &= Save(SadFace(), folder, 120);
     ok &= WriteMenuPictures(QDir(folder).absoluteFilePath(QStringLiteral("../MENU")));
 

@@ -1,0 +1,44 @@
+#include "controls/KeyDownRecord.h"
+
+#include "platform/gui/Keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+KeyDownRecord::KeyDownRecord(QWidget* scope) : QObject(scope), m_scope(scope) {
+    qApp->installEventFilter(this);
+}
+
+KeyDownRecord::~KeyDownRecord() {
+    qApp->removeEventFilter(this);
+}
+
+bool KeyDownRecord::releasedAlone(int keyCode, int shift) const {
+    return LastKeyCode == keyCode && LastShift == 0 && shift == 0;
+}
+
+bool KeyDownRecord::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!widget || !m_scope || key->isAutoRepeat() || (widget != m_scope && !m_scope->isAncestorOf(widget)))
+        return false;
+    const int code = platform::Keys::ToVirtualKey(key);
+    const int shift = platform::Keys::ShiftState(key->modifiers());
+    if (event->type() == QEvent::KeyPress) {
+        LastKeyCode = code;
+        LastShift = shift;
+        return false;
+    }
+    // A release seen again while it travels up to the parents finds the record already reset.
+    if (LastKeyCode == -1 && LastShift == -1)
+        return false;
+    QPointer<KeyDownRecord> self(this);
+    const bool consumed = KeyUp ? KeyUp(code, shift) : false;
+    if (self) {
+        LastKeyCode = -1;
+        LastShift = -1;
+    }
+    return consumed;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// The key-down record of a window or screen (its scope): the virtual-key code and the Shift, Ctrl,
+// Alt state (1, 2, 4) of the last key that went down in it, seen before its controls; both -1 after
+// every key-up. Keys act at their release from this record, so a key that went down in another window
+// (the Enter that closed a dialog) does nothing here. Auto-repeat is ignored.
+class KeyDownRecord : public QObject {
+    Q_OBJECT
+public:
+    // Watches the keys of scope and of the widgets inside it (not of other windows).
+    explicit KeyDownRecord(QWidget* scope);
+    ~KeyDownRecord() override;
+
+    int LastKeyCode = -1;
+    int LastShift = -1;
+
+    // Runs at the release of a key in the scope while a key-down is recorded, with the released key
+    // and the modifiers held now; it may act on the record (and set it to -1, as
+    // FormsModule::ProcessHotKeysAtKeyUp does). The record is then reset. True keeps the release
+    // from the control that has the focus.
+    std::function<bool(int keyCode, int shift)> KeyUp;
+
+    // True when the released key also went down here and no modifier was held at either time:
+    // how Enter and Esc act.
+    bool releasedAlone(int keyCode, int shift) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_scope;
+};
