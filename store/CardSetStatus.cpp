@@ -96,28 +96,36 @@ CardSetInfo GetCardSetInfo(qint32 CardSetID, bool Quick) {
 }
 
 bool CheckCardSetStatus4IntroFrm(qint32 CardSetID) {
+    return CardSetHasWorkNow(CardSetID).value_or(false);
+}
+
+std::optional<bool> CardSetHasWorkNow(qint32 CardSetID) {
     // Only whether there is work: a class needs one card, not its count. While today's count is
     // below the limit, the remaining-today rule is above 0 exactly when a card is available.
     const HotQuery::ReadBatch batch(CardDb());
     const CardSetSettings settings = GetCardSetSettings(CardSetID);
+    if (settings.ID == 0)
+        return std::nullopt; // the settings could not be read at all
     const Stamps stamps = CurrentStamps();
     bool found = false;
     if (settings.NumberOfCardsToRevisionTxt > 0) {
         if (!exists(kAgainIndex, kAgain, CardSetID, stamps, &found))
-            return false;
+            return std::nullopt;
         if (found)
             return true;
     }
     const StatsMod::TodayStudyCounts today = StatsMod::GetStatisticsToday(CardSetID);
     if (today.DueCards < settings.NumberOfCardsToRevisionTxt) {
         if (!exists(kDueIndex, kDue, CardSetID, stamps, &found))
-            return false;
+            return std::nullopt;
         if (found)
             return true;
     }
     if (today.NewCards < settings.NumberOfCardsToStudyTxt) {
         const std::optional<qint32> first = FirstNewCard(CardSetID, stamps);
-        return first && *first != -1;
+        if (!first)
+            return std::nullopt;
+        return *first != -1;
     }
     return false;
 }

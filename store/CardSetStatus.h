@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <optional>
 
 // How much work a card set holds today, counted on NewDBFunctionsMod::CardDatabaseConnection.
 //
@@ -43,5 +44,8 @@ qint32 CalculateActualDueCards2StudyNow(qint32 Limit, qint32 Available, qint32 D
 
 // HasWorkNow of the quick counts (answered with existence checks only); false on any failure.
 bool CheckCardSetStatus4IntroFrm(qint32 CardSetID);
+// The same, with nullopt when the card database could not answer (a set that does not exist has no
+// work).
+std::optional<bool> CardSetHasWorkNow(qint32 CardSetID);
 
 } // namespace NewDBFunctionsMod

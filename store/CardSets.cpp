@@ -5,14 +5,17 @@
 #include "store/CardDatabase.h"
 #include "store/Stamps.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace NewDBFunctionsMod {
 
 namespace {
 
+// A stored value beyond 32 bits keeps its sign instead of wrapping (a huge daily limit stays huge).
 qint32 toInt32(const QVariant& value) {
-    return qint32(value.toLongLong());
+    return qint32(
+        std::clamp<qint64>(value.toLongLong(), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+class CardSetsList;
+
+// The has-work mark of every row of the main card-set list: whether that card set has cards to study
+// now, from the card database.
+namespace HasWorkMarks {
+
+enum class Outcome {
+    Done,    // every card set's mark is current
+    Failed,  // the card database failed part-way; the marks not reached keep their state
+    Skipped, // a recalculation was already running (window events run between the sets)
+};
+
+// Shows the list's waiting state, sets each card set's mark in the order of the card-set table,
+// letting window events run after each, and ends the waiting state on every way out. A list that
+// goes away meanwhile ends the run.
+Outcome Recalculate(CardSetsList& list);
+
+} // namespace HasWorkMarks
