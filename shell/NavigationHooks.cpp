@@ -1,0 +1,20 @@
+#include "shell/NavigationHooks.h"
+
+namespace FormsModule {
+
+NavigationHandlers& navigationHandlers() {
+    static NavigationHandlers handlers;
+    return handlers;
+}
+
+void OpenStudyWindow(qint32 kind) {
+    if (navigationHandlers().OpenStudyWindow)
+        navigationHandlers().OpenStudyWindow(kind);
+}
+
+void OpenStartUpFrm(qint32 listMode) {
+    if (navigationHandlers().OpenStartUpFrm)
+        navigationHandlers().OpenStartUpFrm(listMode);
+}
+
+} // namespace FormsModule
