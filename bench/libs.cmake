@@ -4,3 +4,5 @@ list(APPEND BENCH_LIBS mnemora_seedcards)
 list(APPEND BENCH_LIBS mnemora_editor)
 # The lists' benchmark.
 list(APPEND BENCH_LIBS mnemora_browse)
+# The main window's list with its has-work marks.
+list(APPEND BENCH_LIBS mnemora_shell)
