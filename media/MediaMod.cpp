@@ -176,6 +176,8 @@ void WaitSeconds(double Seconds) {
 
 void InstallControlHooks() {
     ControlHooks::Handlers& hooks = ControlHooks::handlers();
+    hooks.ActivePlayerKind = ActivePlayerKind;
+    hooks.IsActivePlayerPlaying = IsActivePlayerPlaying;
     hooks.TogglePlayPause = TogglePlayPause;
     hooks.RewindActivePlayer = RewindActivePlayer;
     hooks.ForwardActivePlayer = ForwardActivePlayer;

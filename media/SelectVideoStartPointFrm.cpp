@@ -1,5 +1,6 @@
 #include "media/SelectVideoStartPointFrm.h"
 
+#include "controls/FormsModule.h"
 #include "controls/OleColor.h"
 #include "controls/cmd.h"
 #include "media/MediaMod.h"
@@ -95,6 +96,7 @@ SelectVideoStartPointFrm::SelectVideoStartPointFrm(QWidget* parent) : QDialog(pa
 
     // Form_Load
     MediaMod::ResumeChoice = -1;
+    FormsModule::TranslateForm(this);
     StartOverCMD->setPictureAlign(0);
     ResumeCMD->setPictureAlign(2);
     qApp->installEventFilter(this);

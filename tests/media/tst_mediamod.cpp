@@ -6,6 +6,7 @@
 #include "media/MediaMod.h"
 #include "media/SelectVideoStartPointFrm.h"
 #include "store/BaseMod.h"
+#include "tests/controls/BrowserTestKit.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
@@ -136,6 +137,7 @@ private slots:
     void resumePromptButtons();
     void resumePromptKeys_data();
     void resumePromptKeys();
+    void rateMenuToggle();
     void waitLetsEventsRun();
 
 private:
@@ -334,6 +336,8 @@ void tst_MediaMod::activePlayer() {
 
     // The three commands reach the active player, from the controls' hooks too.
     MediaMod::InstallControlHooks();
+    QCOMPARE(ControlHooks::ActivePlayerKind(), kind);
+    QCOMPARE(ControlHooks::VideoPlayState(), videoLoaded ? int(MediaMod::Playing) : 0);
     MediaMod::TogglePlayPause();
     MediaMod::RewindActivePlayer();
     ControlHooks::ForwardActivePlayer();
@@ -507,6 +511,42 @@ void tst_MediaMod::resumePromptKeys() {
     }
     QCOMPARE(MediaMod::ResumeChoice, choice);
     QCOMPARE(prompt.isVisible(), choice == -1);
+}
+
+void tst_MediaMod::rateMenuToggle() {
+    m_audio.file = QStringLiteral("a.mp3");
+    MediaMod::MediaRateCodes.SetItem(QStringLiteral("a.mp3"), 10);
+    cmd rateButton(m_main.get());
+    auto request = [&] { MediaMod::ShowAudioRateMenu(&rateButton, m_main.get()); };
+    // Dismissed with Esc: the flag stays, so the next click (the one that dismissed it) shows nothing.
+    QVERIFY(browsertest::catchPopupMenu(request, [](QMenu* menu) {
+        QCOMPARE(browsertest::menuEntries(menu), (QStringList{"Normal", "-", "Slower -1", "Slower -2", "Slower -3"}));
+        QVERIFY(browsertest::menuAction(menu, 10)->isChecked());
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }));
+    QVERIFY(MediaMod::RateMenuShown);
+    bool shown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { shown = shown || QApplication::activePopupWidget(); });
+    watch.start(5);
+    request();
+    QTest::qWait(50);
+    QVERIFY(!shown);
+    QVERIFY(!MediaMod::RateMenuShown);
+    QVERIFY(m_audio.calls.isEmpty());
+
+    // The one after shows it; a choice restarts the audio at its position at the new rate.
+    QVERIFY(browsertest::catchPopupMenu(request, [](QMenu* menu) { browsertest::choose(menu, 30); }));
+    QVERIFY(!MediaMod::RateMenuShown);
+    QCOMPARE(MediaMod::MediaRateCodes.Item(QStringLiteral("a.mp3")).toInt(), 30);
+    QCOMPARE(m_audio.calls, (QStringList{"stop", "seek 12.5", "play"}));
+    QVERIFY(!rateButton.PictureNormal().isNull());
+    QVERIFY(browsertest::catchPopupMenu(request, [](QMenu* menu) {
+        QVERIFY(browsertest::menuAction(menu, 30)->isChecked());
+        QVERIFY(!browsertest::menuAction(menu, 10)->isChecked());
+        menu->close();
+    }));
+    QVERIFY(MediaMod::RateMenuShown);
 }
 
 void tst_MediaMod::waitLetsEventsRun() {
