@@ -7,6 +7,7 @@
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/LanguageDatabase.h"
+#include "tools/seed_cards/SeedCards.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,23 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A data folder of its own sandbox seeded with card sets and cards, opened as the shared connection.
+struct SeededStore {
+    Sandbox sandbox;
+    bool ok = false;
+    QString error;
+    SeededStore(qint32 sets, qint64 cards, qint32 statisticsDays) {
+        sandbox.openCardDatabase(QStringLiteral("sets%1").arg(sets));
+        seedcards::Options options;
+        options.cardSets = sets;
+        options.cards = cards;
+        options.statisticsDays = statisticsDays;
+        const seedcards::Result result = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+        ok = result.ok;
+        error = result.error;
+    }
 };
 
 // Runs the benchmarks the command line asks for, then closes the shared connections. A program whose

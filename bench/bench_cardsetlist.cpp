@@ -6,32 +6,15 @@
 #include "controls/PropertyBag.h"
 #include "shell/HasWorkMarks.h"
 #include "store/CardDatabase.h"
-#include "tools/seed_cards/SeedCards.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct SeededStore {
-    benchsupport::Sandbox sandbox;
-    bool ok = false;
-    QString error;
-    SeededStore(qint32 sets, qint64 cards) {
-        sandbox.openCardDatabase(QStringLiteral("sets%1").arg(sets));
-        seedcards::Options options;
-        options.cardSets = sets;
-        options.cards = cards;
-        options.statisticsDays = 30;
-        const seedcards::Result result = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
-        ok = result.ok;
-        error = result.error;
-    }
-};
-
 // The list reload: the sets read again, the rows filled, then every set's has-work mark.
 void BM_ReloadListWithMarks(benchmark::State& state) {
-    static SeededStore store(50, 100000);
+    static benchsupport::SeededStore store(50, 100000, 30);
     if (!store.ok) {
         state.SkipWithError(qPrintable(store.error));
         return;

@@ -20,23 +20,6 @@ namespace {
 
 // ---- the card-set list -------------------------------------------------------------------------
 
-// The main window's list of 50 card sets with 400 cards each, filled as the main window fills it.
-struct CardSetStore {
-    benchsupport::Sandbox sandbox;
-    bool ok = false;
-    QString error;
-    explicit CardSetStore(qint32 sets, qint64 cards) {
-        sandbox.openCardDatabase(QStringLiteral("sets%1").arg(sets));
-        seedcards::Options options;
-        options.cardSets = sets;
-        options.cards = cards;
-        options.statisticsDays = 2;
-        const seedcards::Result result = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
-        ok = result.ok;
-        error = result.error;
-    }
-};
-
 // A shown main-window list (ListType 2, eight rows) on an offscreen window.
 struct MainList {
     QWidget window;
@@ -56,7 +39,7 @@ struct MainList {
 };
 
 void BM_FillMainList50Sets(benchmark::State& state) {
-    static CardSetStore store(50, 20000);
+    static benchsupport::SeededStore store(50, 20000, 2); // 400 cards a set
     if (!store.ok) {
         state.SkipWithError(qPrintable(store.error));
         return;
@@ -82,7 +65,7 @@ BENCHMARK(BM_FillMainList50Sets)->Unit(benchmark::kMillisecond);
 
 // One step of the bar and the repaint of the list in a list of 10,000 card sets.
 void BM_ScrollAndRepaint10000Sets(benchmark::State& state) {
-    static CardSetStore store(10000, 0);
+    static benchsupport::SeededStore store(10000, 0, 2);
     if (!store.ok) {
         state.SkipWithError(qPrintable(store.error));
         return;
@@ -154,10 +137,8 @@ size_t heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
-// Arg: the cards in the set. Counter copy_MB: the heap the loaded copy holds.
-void BM_LoadBrowseAll(benchmark::State& state) {
-    CardListStore* s = cardListStore(state);
-    const QString sql = browseAll(setOf(s, state));
+// Loads the copy of `sql` once an iteration, expecting Arg rows; counter copy_MB: the heap it holds.
+void timeCopyLoads(benchmark::State& state, const QString& sql) {
     double megabytes = 0;
     for (auto _ : state) {
         const size_t before = heapInUse();
@@ -170,6 +151,13 @@ void BM_LoadBrowseAll(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["copy_MB"] = megabytes;
+}
+
+// Arg: the cards in the set. Counter copy_MB: the heap the loaded copy holds.
+void BM_LoadBrowseAll(benchmark::State& state) {
+    CardListStore* s = cardListStore(state);
+    const QString sql = browseAll(setOf(s, state));
+    timeCopyLoads(state, sql);
 }
 BENCHMARK(BM_LoadBrowseAll)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -218,18 +206,7 @@ void BM_LoadByStudyDate(benchmark::State& state) {
     const QString sql = QStringLiteral("SELECT ID,CardSetID,Last_Study_Date,Card_Front_Plain_Text,SuspendedCard,others "
                                        "FROM [Table1] WHERE CardSetID=%1 ORDER BY Last_Study_Date ASC, ID ASC")
                             .arg(setOf(s, state));
-    double megabytes = 0;
-    for (auto _ : state) {
-        const size_t before = heapInUse();
-        auto copy = std::make_unique<ListRecordset>();
-        if (!copy->loadCards(sql) || copy->recordCount() != state.range(0))
-            state.SkipWithError("wrong copy");
-        megabytes = double(heapInUse() - before) / 1e6;
-        state.PauseTiming();
-        copy.reset();
-        state.ResumeTiming();
-    }
-    state.counters["copy_MB"] = megabytes;
+    timeCopyLoads(state, sql);
 }
 BENCHMARK(BM_LoadByStudyDate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
