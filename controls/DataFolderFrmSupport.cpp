@@ -4,7 +4,6 @@
 #include "controls/cmd.h"
 #include "platform/Twips.h"
 #include "store/BaseMod.h"
-#include "store/StringMod.h"
 
 #include <QDialog>
 #include <QLinearGradient>
@@ -53,7 +52,7 @@ HtmlTextBox* NewLocationBox(QDialog* window) {
 
 cmd* BrowseButton(QWidget* window) {
     auto* button = new cmd(window);
-    button->setCaption(StringMod::Translate(QStringLiteral("Browse")));
+    button->setCaption(QStringLiteral("Browse"));
     button->setFontSize(10);
     button->setCentered(false);
     button->setUnderlineOnHover(true);

@@ -2,6 +2,7 @@
 
 #include "controls/BrowseForFolder.h"
 #include "controls/DataFolderFrmSupport.h"
+#include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
@@ -47,9 +48,10 @@ void styleWhiteButton(cmd* button) {
 
 SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelectDataFolderPathFrm"));
-    setWindowTitle(StringMod::Translate(QStringLiteral("Change Location of Database Folder")));
+    setWindowTitle(QStringLiteral("Change Location of Database Folder"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
+    // The places below are mirrored for right to left; the text box follows the window's direction.
     if (BaseMod::RightToLeft)
         setLayoutDirection(Qt::RightToLeft);
 
@@ -67,8 +69,7 @@ SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(pare
     Label3->setCaption(StringMod::Translate(QStringLiteral("Current location:")) + QLatin1Char(' ') + m_StartLocation);
     place(Label3, 135, 300, 7695, 645);
 
-    Label1 =
-        new QLabel(StringMod::Translate(QStringLiteral("Select the new location of \"ZorvekData\" Folder:")), this);
+    Label1 = new QLabel(QStringLiteral("Select the new location of \"ZorvekData\" Folder:"), this);
     Label1->setFont(DataFolderFrmSupport::LabelFont());
     place(Label1, 135, 960, 6000, 270);
     DataFolderFrmSupport::FitWidth(Label1);
@@ -83,10 +84,10 @@ SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(pare
 
     SaveCMD = new NewCMD(this);
     SaveCMD->setButtonType(7);
-    SaveCMD->setCaption(StringMod::Translate(QStringLiteral("Ok")));
+    SaveCMD->setCaption(QStringLiteral("Ok"));
     CancelCmd = new NewCMD(this);
     CancelCmd->setButtonType(4);
-    CancelCmd->setCaption(StringMod::Translate(QStringLiteral("Cancel")));
+    CancelCmd->setCaption(QStringLiteral("Cancel"));
     for (NewCMD* button : {SaveCMD, CancelCmd}) {
         button->setFontColor(0xFFFFFF);
         button->setFontSize(11);
@@ -103,6 +104,7 @@ SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(pare
     connect(SaveCMD, &cmd::Click, this, &SelectDataFolderPathFrm::SaveCMD_Click);
     connect(CancelCmd, &cmd::Click, this, &SelectDataFolderPathFrm::CancelCmd_Click);
 
+    FormsModule::TranslateForm(this);
     if (parent)
         move(parent->window()->frameGeometry().center() - rect().center());
     qApp->installEventFilter(this);

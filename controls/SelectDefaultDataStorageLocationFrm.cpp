@@ -2,6 +2,7 @@
 
 #include "controls/BrowseForFolder.h"
 #include "controls/DataFolderFrmSupport.h"
+#include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
@@ -47,10 +48,11 @@ SelectDefaultDataStorageLocationFrm::SelectDefaultDataStorageLocationFrm(QWidget
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
     setAutoFillBackground(false);
+    // The places below are mirrored for right to left; the text box follows the window's direction.
     if (BaseMod::RightToLeft)
         setLayoutDirection(Qt::RightToLeft);
 
-    Label1 = new QLabel(StringMod::Translate(QStringLiteral("Default location for data storage:")), this);
+    Label1 = new QLabel(QStringLiteral("Default location for data storage:"), this);
     Label1->setFont(DataFolderFrmSupport::LabelFont());
     place(Label1, 75, 360, 4680, 270);
     DataFolderFrmSupport::FitWidth(Label1);
@@ -64,7 +66,7 @@ SelectDefaultDataStorageLocationFrm::SelectDefaultDataStorageLocationFrm(QWidget
 
     SaveCMD = new NewCMD(this);
     SaveCMD->setButtonType(5);
-    SaveCMD->setCaption(StringMod::Translate(QStringLiteral("Ok")));
+    SaveCMD->setCaption(QStringLiteral("Ok"));
     SaveCMD->setFontColor(0xFFFFFF);
     SaveCMD->setFontHoverColor(0xE0E0E0);
     SaveCMD->setFontSize(11);
@@ -76,6 +78,7 @@ SelectDefaultDataStorageLocationFrm::SelectDefaultDataStorageLocationFrm(QWidget
     connect(BrowseCMD, &cmd::Click, this, &SelectDefaultDataStorageLocationFrm::BrowseCMD_Click);
     connect(SaveCMD, &cmd::Click, this, &SelectDefaultDataStorageLocationFrm::SaveCMD_Click);
 
+    FormsModule::TranslateForm(this);
     setNewLocation(BaseMod::DataPath.isEmpty() ? ProposedDataPath() : BaseMod::DataPath);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -6,12 +6,14 @@
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
+#include "store/GraphicsModule.h"
 #include "store/MediaFolder.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +49,7 @@ private slots:
     void changeWindowSwitchesFolders();
     void changeWindowKeys();
     void changeDataFolderReopensTheCardDatabase();
+    void bothWindowsReadRightToLeftUnderArabic();
 
 private:
     testsupport::TempSettings* m_settings = nullptr;
@@ -337,6 +340,32 @@ void tst_DataFolder::changeDataFolderReopensTheCardDatabase() {
     QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Open);
     QCOMPARE(NewDBFunctionsMod::CardDatabasePath(), root() + "B/ZorvekData/ConfigDB.db");
     QVERIFY(QFileInfo::exists(root() + "B/ZorvekData/ConfigDB.db"));
+}
+
+void tst_DataFolder::bothWindowsReadRightToLeftUnderArabic() {
+    struct Language {
+        QString name;
+        bool rightToLeft;
+    };
+    for (const Language& language : {Language{"English", false}, Language{"Arabic", true}}) {
+        GraphicsModule::DisplayLanguage = language.name;
+        BaseMod::RightToLeft = language.rightToLeft;
+        SelectDefaultDataStorageLocationFrm first;
+        SelectDataFolderPathFrm change;
+        for (QDialog* window : {static_cast<QDialog*>(&first), static_cast<QDialog*>(&change)}) {
+            auto* label = window->findChild<QLabel*>();
+            // Placed on the right by the window, the text on its right side too, not turned round twice.
+            const int gap = language.rightToLeft ? window->width() - label->x() - label->width() : label->x();
+            QVERIFY2(gap < 20, qPrintable(QString::number(gap)));
+            const bool onTheRight = (label->alignment() & Qt::AlignAbsolute) && (label->alignment() & Qt::AlignRight);
+            QCOMPARE(onTheRight, language.rightToLeft);
+            QCOMPARE(label->layoutDirection() == Qt::RightToLeft, language.rightToLeft);
+            for (cmd* button : window->findChildren<cmd*>())
+                QCOMPARE(button->PictureAlign(), qint16(language.rightToLeft ? 2 : 0));
+        }
+    }
+    GraphicsModule::DisplayLanguage = QStringLiteral("English");
+    BaseMod::RightToLeft = false;
 }
 
 QTEST_MAIN(tst_DataFolder)
