@@ -116,18 +116,37 @@ QString GetTextInBetween2Tags(const QString& text, const QString& openMarker, co
 QString RemoveBetween(const QString& text, const QString& openMarker, const QString& closeMarker) {
     if (openMarker.isEmpty() || closeMarker.isEmpty())
         return text;
-    QString result = text;
-    qsizetype from = 0;
+    // One pass that copies what stays, so that a text with a run on every line costs no more than its
+    // length (removing in place moves the rest of the text once per run). The copy never holds an
+    // opening marker; after a removal its end and the text that follows may join into one, so the
+    // next few characters are copied one at a time and checked.
+    const qsizetype m = openMarker.size();
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;      // the next character of text to copy
+    qsizetype from = 0;   // the copy's end runs on unbroken in text from here
+    qsizetype joined = 0; // characters still to copy one at a time
     for (;;) {
-        const qsizetype open = result.indexOf(openMarker, from);
-        if (open < 0)
-            return result;
-        const qsizetype close = result.indexOf(closeMarker, open + openMarker.size());
+        if (joined > 0) {
+            if (i >= text.size())
+                return result;
+            result.append(text.at(i++));
+            --joined;
+            if (!result.endsWith(openMarker))
+                continue;
+        } else {
+            const qsizetype open = text.indexOf(openMarker, qMax(from, i - m + 1));
+            if (open < 0)
+                return result.append(QStringView(text).mid(i));
+            result.append(QStringView(text).mid(i, open + m - i));
+            i = open + m;
+        }
+        const qsizetype close = text.indexOf(closeMarker, i);
         if (close < 0)
-            return result;
-        result.remove(open, close - open + 1);
-        // Nothing before the removed run held an opening marker, but the join may form one.
-        from = qMax<qsizetype>(0, open - openMarker.size() + 1);
+            return result.append(QStringView(text).mid(i));
+        result.chop(m);
+        i = from = close + 1;
+        joined = m - 1;
     }
 }
 

@@ -4,15 +4,20 @@
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 #include "store/HtmlFragment.h"
+#include "store/HtmlTextMarkup.h"
 #include "store/LanguageDatabase.h"
 #include "store/StringMod.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
 
+#include <gumbo.h>
+
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace StringMod {
 namespace {
@@ -157,6 +162,20 @@ bool isHiddenContent(const QString& name) {
     return hidden.contains(name);
 }
 
+bool isPreformattedTag(GumboTag tag) {
+    return tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TEXTAREA || tag == GUMBO_TAG_LISTING || tag == GUMBO_TAG_PLAINTEXT;
+}
+
+QString tagName(const GumboElement& element) {
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return QString::fromUtf8(gumbo_normalized_tagname(element.tag));
+    GumboStringPiece piece = element.original_tag;
+    if (!piece.data || piece.length == 0)
+        return QString();
+    gumbo_tag_from_original_text(&piece);
+    return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
+}
+
 // Builds reader text: collapsible blanks, required line breaks between blocks.
 class PlainTextWriter {
 public:
@@ -208,8 +227,10 @@ private:
     void flushBreaks() {
         if (m_pendingBreaks > 0 && !m_result.isEmpty()) {
             chopSpace();
+            // Counted only as far as needed: a long run of line breaks must not be walked at every block.
             int present = 0;
-            for (qsizetype i = m_result.size() - 1; i >= 0 && m_result.at(i) == QLatin1Char('\n'); --i)
+            for (qsizetype i = m_result.size() - 1;
+                 i >= 0 && present < m_pendingBreaks && m_result.at(i) == QLatin1Char('\n'); --i)
                 ++present;
             for (int i = present; i < m_pendingBreaks; ++i)
                 m_result.append(QLatin1Char('\n'));
@@ -232,45 +253,71 @@ private:
 QString HtmlToPlainText(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();
-    const HtmlFragment fragment(value.toString());
-    if (!fragment.isValid())
+    const QByteArray utf8 = HtmlTextMarkup::Reduce(value.toString()).toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_BODY;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0; // the errors are not used; do not collect them
+    GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    if (!output || !output->root)
         return QString();
+    const auto done = qScopeGuard([&] { gumbo_destroy_output(&options, output); });
+
+    // The tree in document order without recursion: elements are entered and left, hidden ones skipped.
+    struct Frame {
+        const GumboNode* node;
+        unsigned next;
+        QString name;
+    };
     PlainTextWriter writer;
-    int hidden = 0;
     QList<int> cellsInRow;
-    for (const HtmlEvent& event : fragment.events()) {
-        switch (event.type) {
-        case HtmlEvent::StartElement:
-            if (hidden > 0 || isHiddenContent(event.name)) {
-                ++hidden;
+    int preformatted = 0;
+    std::vector<Frame> stack;
+    stack.push_back({output->root, 0, QString()});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const GumboVector& children = frame.node->v.element.children;
+        if (frame.next >= children.length) {
+            const GumboNode* node = frame.node;
+            const QString name = frame.name;
+            stack.pop_back();
+            if (node == output->root)
                 break;
-            }
-            if (event.name == QLatin1String("br")) {
+            if (name == QLatin1String("tr") && !cellsInRow.isEmpty())
+                cellsInRow.removeLast();
+            if (Block kind = blockKind(name); kind != Block::None)
+                writer.requireBreaks(kind == Block::Paragraph ? 2 : 1);
+            if (isPreformattedTag(node->v.element.tag))
+                --preformatted;
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children.data[frame.next++]);
+        switch (child->type) {
+        case GUMBO_NODE_ELEMENT: {
+            const QString name = tagName(child->v.element);
+            if (isHiddenContent(name))
+                break;
+            if (name == QLatin1String("br")) {
                 writer.lineBreak();
-            } else if (event.name == QLatin1String("tr")) {
+            } else if (name == QLatin1String("tr")) {
                 cellsInRow.append(0);
-            } else if (event.name == QLatin1String("td") || event.name == QLatin1String("th")) {
+            } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
                 if (!cellsInRow.isEmpty() && cellsInRow.last()++ > 0)
                     writer.tab();
             }
-            if (Block kind = blockKind(event.name); kind != Block::None)
+            if (Block kind = blockKind(name); kind != Block::None)
                 writer.requireBreaks(kind == Block::Paragraph ? 2 : 1);
+            if (isPreformattedTag(child->v.element.tag))
+                ++preformatted;
+            stack.push_back({child, 0, name});
             break;
-        case HtmlEvent::EndElement:
-            if (hidden > 0) {
-                --hidden;
-                break;
-            }
-            if (event.name == QLatin1String("tr") && !cellsInRow.isEmpty())
-                cellsInRow.removeLast();
-            if (Block kind = blockKind(event.name); kind != Block::None)
-                writer.requireBreaks(kind == Block::Paragraph ? 2 : 1);
+        }
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE:
+            writer.text(QString::fromUtf8(child->v.text.text), preformatted > 0);
             break;
-        case HtmlEvent::Text:
-            if (hidden == 0 && !event.inTemplate)
-                writer.text(event.text, event.preformatted);
-            break;
-        case HtmlEvent::Comment:
+        default: // comments, and template contents, which a document does not show
             break;
         }
     }

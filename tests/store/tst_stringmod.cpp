@@ -1,6 +1,7 @@
 #include "store/RunTimeError.h"
 #include "store/StringMod.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace StringMod;
@@ -15,6 +16,7 @@ private slots:
     void textBetweenMarkersWithEndPosition();
     void removeBetween_data();
     void removeBetween();
+    void removeBetweenMatchesRepeatedRemoval();
     void blankHandling();
     void replaceAll();
     void clocks_data();
@@ -125,6 +127,31 @@ void tst_StringMod::removeBetween() {
     QFETCH(QString, text);
     QFETCH(QString, result);
     QCOMPARE(RemoveBetween(text, QStringLiteral("{\\"), QStringLiteral("}")), result);
+}
+
+// The one-pass copy against the rule as written: find the first opening marker, then the first closing
+// marker after it, remove through the closing marker's first character, start again.
+void tst_StringMod::removeBetweenMatchesRepeatedRemoval() {
+    auto repeated = [](QString text, const QString& open, const QString& close) {
+        for (;;) {
+            const qsizetype start = text.indexOf(open);
+            const qsizetype end = start < 0 ? -1 : text.indexOf(close, start + open.size());
+            if (end < 0)
+                return text;
+            text.remove(start, end - start + 1);
+        }
+    };
+    const QList<QPair<QString, QString>> markers = {{"{\\", "}"}, {"{", "}"}, {"ab", "ba"}, {"aba", "}}"}};
+    const QString alphabet = QStringLiteral("{\\}ab");
+    QRandomGenerator random(38);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = random.bounded(14);
+        for (int k = 0; k < length; ++k)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        for (const auto& [open, close] : markers)
+            QCOMPARE(RemoveBetween(text, open, close), repeated(text, open, close));
+    }
 }
 
 void tst_StringMod::blankHandling() {

@@ -52,6 +52,47 @@ void tst_StringModHtml::plainText_data() {
     QTest::newRow("number") << QVariant(42) << "42";
     QTest::newRow("table cells") << QVariant("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>")
                                  << "a\tb\nc";
+    // The parser's own rules for markup that is not closed or not nested as written.
+    QTest::newRow("list items without ends")
+        << QVariant("<ul><li>one<li>two<li>three</ul>after") << "one\ntwo\nthree\nafter";
+    QTest::newRow("paragraph closed by a block")
+        << QVariant("<p>one<p>two<div>three</div>four</p>five") << "one\n\ntwo\n\nthree\nfour\n\nfive";
+    QTest::newRow("misnested bold and paragraph") << QVariant("<b>1<p>2</b>3</p>4") << "1\n\n23\n\n4";
+    QTest::newRow("cells without ends") << QVariant("<table><tr><td>a<td>b<tr><td>c</table>d") << "a\tb\nc\nd";
+    QTest::newRow("text in a table comes before it") << QVariant("A<table><td>1</td><b>bold</b></table>") << "Abold\n1";
+    QTest::newRow("stray end tags") << QVariant("a</p>b</br>c") << "a\n\nb\nc";
+    QTest::newRow("headings close each other") << QVariant("<h1>head<h2>sub</h2>after") << "head\nsub\nafter";
+    QTest::newRow("select ignores blocks") << QVariant("a<select><div>sd</div><option>o</select>b") << "asdob";
+    QTest::newRow("nested table") << QVariant("<table><tr><td><table><tr><td>in</td></tr></table>out</td></tr></table>")
+                                  << "in\nout";
+    // What the tokenizer decides: where tags, comments and raw text end.
+    QTest::newRow("template left out") << QVariant("a<template>hidden<b>x</b></template>b") << "ab";
+    QTest::newRow("end tag inside a script") << QVariant("a<script>if (a</b>) {}</script>b") << "ab";
+    QTest::newRow("tags inside a comment") << QVariant("a<!-- <p>comment</p> -->b") << "ab";
+    QTest::newRow("quoted > in an attribute") << QVariant("a<span title=\"x>y\">b</span><i class='p>q'>c</i>") << "abc";
+    QTest::newRow("raw and escapable raw text")
+        << QVariant("x<xmp><b>raw</b> &amp;</xmp>y<textarea><b>rc</b> &amp;</textarea>")
+        << "x\n<b>raw</b> &amp;\ny<b>rc</b> &";
+    QTest::newRow("declarations and odd end tags") << QVariant("a<!doctype html>b<?pi x?>c</ x>d</>e") << "abcde";
+    QTest::newRow("svg and math keep their text")
+        << QVariant("a<svg><title>t</title><text>s</text></svg><math><mi>m</mi></math>b") << "asmb";
+    QTest::newRow("plaintext to the end") << QVariant("x<plaintext><b>all</b>") << "x\n<b>all</b>";
+    QTest::newRow("text ends inside a tag") << QVariant("a<b class=\"x") << "a";
+    QTest::newRow("text ends inside a comment") << QVariant("a<!--x") << "a";
+    // Nesting deeper than the parser is given: the text stays, hidden content stays hidden.
+    QTest::newRow("deep blocks") << QVariant(QString("<div>").repeated(10000) + "deep" +
+                                             QString("</div>").repeated(10000) + "after")
+                                 << "deep\nafter";
+    QTest::newRow("script below deep blocks")
+        << QVariant(QString("<div>").repeated(300) + "<script>hidden</script>shown") << "shown";
+    QTest::newRow("template below deep blocks")
+        << QVariant(QString("<div>").repeated(300) + "<template>hidden<template>x</template>y</template>shown")
+        << "shown";
+    QTest::newRow("raw text below deep blocks")
+        << QVariant(QString("<div>").repeated(300) + "<xmp><p>raw</p></xmp>" + QString("</div>").repeated(300) + "z")
+        << "<p>raw</p>\nz";
+    QTest::newRow("misnested bold and blocks") << QVariant(QString("<b><div>").repeated(5000) + "x") << "x";
+    QTest::newRow("deep list") << QVariant(QString("<ul><li>").repeated(2000) + "item") << "item";
 }
 
 void tst_StringModHtml::plainText() {
