@@ -121,8 +121,13 @@ double ClockSeconds(const QString& clock) {
 }
 
 double ClockToSeconds(const QString& clock) {
-    const QString text = StringMod::TrimBlanks(clock);
-    return double(ClockHours(text)) * 3600.0 + double(ClockMinutes(text)) * 60.0 + ClockSeconds(text);
+    // The three fields as ClockHours, ClockMinutes and ClockSeconds read them, split once.
+    const QStringList fields = StringMod::TrimBlanks(clock).split(QLatin1Char(':'));
+    if (fields.size() < 3)
+        throw RunTimeError(9, QStringLiteral("MathModule"), QStringLiteral("Subscript out of range: ") + clock);
+    QString seconds = fields.at(2);
+    seconds.replace(QLatin1Char(','), QLatin1Char('.'));
+    return double(ToInteger(Val(fields.at(0)))) * 3600.0 + double(ToInteger(Val(fields.at(1)))) * 60.0 + Val(seconds);
 }
 
 qint32 NonNegative(qint32 value) {
@@ -132,6 +137,20 @@ qint32 NonNegative(qint32 value) {
 double IntegerPart(double value) {
     if (!std::isfinite(value) || std::fabs(value) >= 1e15)
         return value;
+    // Without the decimal text where the answer is plain: rounding to 15 significant digits moves the
+    // value by at most half a step of the 15th digit, so only a value about that close to a whole
+    // number needs the text. The distance to the nearest whole number is exact; the step may be a
+    // power of ten off near a power of ten, which the margins allow for.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1) {
+        const double step = std::pow(10.0, std::floor(std::log10(magnitude)) + 1 - 15);
+        const double nearest = std::nearbyint(value);
+        const double distance = std::fabs(value - nearest);
+        if (distance < 0.04 * step)
+            return nearest;
+        if (distance > 6 * step)
+            return std::trunc(value);
+    }
     return Decimal15(value).whole.toDouble();
 }
 

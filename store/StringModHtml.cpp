@@ -176,6 +176,83 @@ QString tagName(const GumboElement& element) {
     return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
 }
 
+// The text of markup without tags whose character references are all of the everyday kinds, decoded
+// as the parser decodes it; false when the parser is needed (other references, characters that it
+// replaces or drops). Most subtitle files and many card backs take this way, several times faster.
+bool decodeWithoutParser(const QString& markup, QString* text) {
+    static const std::pair<QLatin1String, QChar> named[] = {
+        {QLatin1String("amp;"), QLatin1Char('&')},   {QLatin1String("lt;"), QLatin1Char('<')},
+        {QLatin1String("gt;"), QLatin1Char('>')},    {QLatin1String("quot;"), QLatin1Char('"')},
+        {QLatin1String("apos;"), QLatin1Char('\'')}, {QLatin1String("nbsp;"), QChar(0xA0)}};
+    text->clear();
+    text->reserve(markup.size());
+    const qsizetype n = markup.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = markup.at(i).unicode();
+        if (c == '<' || c == 0)
+            return false;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+            return false; // replaced by the parser
+        if ((c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(markup.at(i + 1).unicode()) ||
+                markup.at(i + 1).unicode() >= 0xDFFE)
+                return false;
+            text->append(markup.at(i));
+            text->append(markup.at(++i));
+            continue;
+        }
+        if (QChar::isLowSurrogate(c))
+            return false;
+        if (c != '&') {
+            text->append(markup.at(i));
+            continue;
+        }
+        const char16_t next = i + 1 < n ? markup.at(i + 1).unicode() : u' ';
+        if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f' || next == '<' || next == '&') {
+            text->append(QLatin1Char('&')); // no reference
+            continue;
+        }
+        const QStringView rest = QStringView(markup).mid(i + 1, 8);
+        bool decoded = false;
+        for (const auto& [name, character] : named) {
+            if (rest.startsWith(name)) {
+                text->append(character);
+                i += name.size();
+                decoded = true;
+                break;
+            }
+        }
+        if (decoded)
+            continue;
+        if (next != '#')
+            return false;
+        // &#digits; or &#xhex; of a character that the parser takes as it is.
+        const bool hex = i + 2 < n && (markup.at(i + 2) == QLatin1Char('x') || markup.at(i + 2) == QLatin1Char('X'));
+        qsizetype j = i + (hex ? 3 : 2);
+        uint value = 0;
+        int digits = 0;
+        for (; j < n && digits < 7; ++j, ++digits) {
+            const char16_t d = markup.at(j).unicode();
+            const int v = d >= '0' && d <= '9'          ? d - '0'
+                          : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                          : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                        : -1;
+            if (v < 0)
+                break;
+            value = value * (hex ? 16 : 10) + uint(v);
+        }
+        const bool plain = (value >= 0x20 && value <= 0x7E) || (value >= 0xA0 && value <= 0xD7FF) ||
+                           (value >= 0xE000 && value <= 0xFDCF) || (value >= 0xFDF0 && value <= 0xFFFD);
+        if (digits == 0 || j >= n || markup.at(j) != QLatin1Char(';') || !plain)
+            return false;
+        text->append(QChar(char16_t(value)));
+        i = j;
+    }
+    return true;
+}
+
 // Builds reader text: collapsible blanks, required line breaks between blocks.
 class PlainTextWriter {
 public:
@@ -253,7 +330,13 @@ private:
 QString HtmlToPlainText(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();
-    const QByteArray utf8 = HtmlTextMarkup::Reduce(value.toString()).toUtf8();
+    const QString markup = HtmlTextMarkup::Reduce(value.toString());
+    if (QString text; decodeWithoutParser(markup, &text)) {
+        PlainTextWriter writer;
+        writer.text(text, false);
+        return writer.result();
+    }
+    const QByteArray utf8 = markup.toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_BODY;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;

@@ -1,7 +1,9 @@
 #include "store/MathModule.h"
 #include "store/RunTimeError.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
 #include <limits>
 
 using namespace MathModule;
@@ -12,6 +14,7 @@ private slots:
     void maxAndNonNegative();
     void wholeAndFraction_data();
     void wholeAndFraction();
+    void wholePartNearWholeNumbers();
     void clockToSeconds_data();
     void clockToSeconds();
     void clockFields();
@@ -59,6 +62,28 @@ void tst_MathModule::wholeAndFraction() {
     QFETCH(double, fraction);
     QCOMPARE(IntegerPart(value), whole);
     QCOMPARE(FractionPart(value), fraction);
+}
+
+// The whole part is that of the number's text with 15 significant digits; checked where the two
+// could part, right beside whole numbers, and for time stamps in ms.
+void tst_MathModule::wholePartNearWholeNumbers() {
+    auto byText = [](double value) { return std::trunc(QString::number(value, 'g', 15).toDouble()); };
+    QRandomGenerator random(38);
+    for (int round = 0; round < 20000; ++round) {
+        const double whole = double(random.bounded(quint64(1) << 40)) * (random.bounded(2) ? 1 : -1);
+        double below = whole, above = whole;
+        for (int step = 0; step < 12; ++step) {
+            QCOMPARE(IntegerPart(below), byText(below));
+            QCOMPARE(IntegerPart(above), byText(above));
+            below = std::nextafter(below, -HUGE_VAL);
+            above = std::nextafter(above, HUGE_VAL);
+        }
+        const double fraction = random.generateDouble();
+        QCOMPARE(IntegerPart(whole + fraction), byText(whole + fraction));
+        const int ms = int(random.bounded(360000000));
+        const double stamp = (ms / 3600000 * 3600 + ms / 60000 % 60 * 60 + (ms % 60000) / 1000.0) * 1000;
+        QCOMPARE(IntegerPart(stamp), double(ms));
+    }
 }
 
 void tst_MathModule::clockToSeconds_data() {

@@ -52,6 +52,16 @@ void tst_StringModHtml::plainText_data() {
     QTest::newRow("number") << QVariant(42) << "42";
     QTest::newRow("table cells") << QVariant("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>")
                                  << "a\tb\nc";
+    // Text without tags, read without the parser where its references are everyday ones.
+    QTest::newRow("everyday references")
+        << QVariant("a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;&nbsp;f &#65;&#x42;&#x263a; &")
+        << QString("a & b <c> \"d\" 'e'\u00a0f AB\u263a &");
+    QTest::newRow("other references") << QVariant("&copy; &#128; &ampx a&b a& b &#;&#x;")
+                                      << QString("\u00a9 \u20ac &x a&b a& b &#;&#x;");
+    QTest::newRow("characters the parser replaces")
+        << QVariant(QString("a\r\nb\fc") + QChar(0x1) + QChar(0x7f) + QChar(0xfdd0) + QChar(0xfffe) + "|" +
+                    QChar(0xd83d) + QChar(0xde00) + "|" + QChar(0) + "x")
+        << QString("a b c\ufffd\ufffd\ufffd\ufffd|\U0001F600|x");
     // The parser's own rules for markup that is not closed or not nested as written.
     QTest::newRow("list items without ends")
         << QVariant("<ul><li>one<li>two<li>three</ul>after") << "one\ntwo\nthree\nafter";
