@@ -6,3 +6,5 @@ list(APPEND BENCH_LIBS mnemora_editor)
 list(APPEND BENCH_LIBS mnemora_browse)
 # The main window's list with its has-work marks.
 list(APPEND BENCH_LIBS mnemora_shell)
+# The subtitle benchmark.
+list(APPEND BENCH_LIBS mnemora_media)
