@@ -20,13 +20,13 @@ const char* const SearchIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width=
 <circle cx="9" cy="9" r="6" fill="none" stroke="#3a3a3a" stroke-width="2.2"/>
 <line x1="13.5" y1="13.5" x2="19.5" y2="19.5" stroke="#3a3a3a" stroke-width="3" stroke-linecap="round"/></svg>)";
 
-// Two speech bubbles, one with a Latin letter, one with an Arabic one.
+// A Latin letter and its Arabic counterpart on two overlapping tiles.
 const char* const LangToolsIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="22" height="22" viewBox="0 0 22 22">
-<path d="M2 2h11v8H7l-3 3v-3H2z" fill="#0084ff"/>
-<text x="7.5" y="8.6" font-family="DejaVu Sans" font-size="7.5" font-weight="bold" fill="#fff" text-anchor="middle">A</text>
-<path d="M9 11h11v7h-2v3l-3-3H9z" fill="#ff7900"/>
-<text x="14.5" y="17" font-family="DejaVu Sans" font-size="7" font-weight="bold" fill="#fff" text-anchor="middle">ع</text></svg>)";
+<rect x="1" y="1" width="13" height="13" rx="2.5" fill="#0084ff"/>
+<text x="7.5" y="11.6" font-family="DejaVu Sans" font-size="11" font-weight="bold" fill="#fff" text-anchor="middle">A</text>
+<rect x="9" y="9" width="12" height="12" rx="2.5" fill="#ff7900" stroke="#fff" stroke-width="1.2"/>
+<text x="15" y="18.6" font-family="DejaVu Sans" font-size="10" font-weight="bold" fill="#fff" text-anchor="middle">ع</text></svg>)";
 
 cmd* SquareButton(QWidget* parent, const char* svg, int leftTwips) {
     auto* button = new cmd(parent);

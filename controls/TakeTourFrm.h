@@ -18,6 +18,8 @@ public:
     // The help window, loaded with owner on first use.
     static TakeTourFrm* instance(QWidget* owner);
 
+    // A help window of its own (for showing it elsewhere); the program uses instance().
+    explicit TakeTourFrm(QWidget* owner);
     ~TakeTourFrm() override;
 
     // Writes the page into the viewer and lays the viewer out.
@@ -38,7 +40,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    explicit TakeTourFrm(QWidget* owner);
     bool onKeyUp(int keyCode, int shift);
 
     bool m_closeByUser = false;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 using platform::Twips::ToPixelsX;
@@ -83,17 +84,10 @@ waitingFrm::waitingFrm(QWidget* parentForm) : QDialog(parentForm), Parent(parent
 
 waitingFrm::~waitingFrm() = default;
 
-void waitingFrm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (m_started)
+void waitingFrm::StartProcessing() {
+    if (m_unloaded || m_started)
         return;
     m_started = true;
-    QTimer::singleShot(0, this, &waitingFrm::StartProcessing);
-}
-
-void waitingFrm::StartProcessing() {
-    if (m_unloaded)
-        return;
     try {
         FileHandlingMod::CancelCopy = false;
         const QString extension = FileHandlingMod::ExtensionOf(FileHandlingMod::FileNameOf(FileName));
@@ -157,6 +151,14 @@ void waitingFrm::CancelLoadingCmd_Click() {
     WhenProcessCanceled();
 }
 
+void waitingFrm::paintEvent(QPaintEvent*) {
+    // A frame, so that the borderless window stands out from the editor behind it.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(OleColor::ToQColor(OleColor::RGB(179, 179, 179)));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void waitingFrm::keyPressEvent(QKeyEvent* event) {
     // Esc cancels at its release (onKeyUp), and only when it also went down here.
     if (event->key() == Qt::Key_Escape) {
@@ -192,6 +194,8 @@ void ShowWaitingFrm(QWidget* parentForm, const QString& fileName, QWidget* edito
         window.obj = editor;
         if (!fileName.isEmpty())
             window.FileName = FileHandlingMod::ShortPath(fileName);
+        // The copy starts as soon as the modal window shows.
+        QTimer::singleShot(0, &window, &waitingFrm::StartProcessing);
         window.exec();
     } catch (...) {
         // The window tells of its own failures.

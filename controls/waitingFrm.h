@@ -11,7 +11,7 @@ class cmd;
 // The small progress window of a media file copied into the media folder: the copied share as
 // "0.0%" and a Cancel button (and Esc). On success it closes and the file's media marker goes into
 // the editor; a failure or a cancel closes it with a notice at the parent window. Shown modal by
-// FormsModule::ShowWaitingFrm; the copy starts as soon as it shows.
+// FormsModule::ShowWaitingFrm, which starts the copy as soon as it shows.
 class waitingFrm : public QDialog {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
     cmd* CancelLoadingCmd = nullptr;
     KeyDownRecord* Keys = nullptr;
 
-    // The copy and the insertion.
+    // The copy and the insertion (once).
     void StartProcessing();
     // Close the window with the notice "Process Failed" or "Canceled", the focus in the editor's back.
     // After the window has closed they do nothing.
@@ -38,7 +38,7 @@ public:
     QString targetFile() const { return m_target; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
