@@ -2,8 +2,17 @@
 // language database, and the lookup of the cue at a moment. Run by hand (see bench/README.md).
 
 #include "bench/BenchSupport.h"
+#include "media/MediaMod.h"
 #include "media/SubtitleParse.h"
+#include "media/SubtitlesMod.h"
+#include "platform/Database.h"
+#include "store/BaseMod.h"
+#include "store/GraphicsModule.h"
+#include "store/LanguageDatabase.h"
+#include "tools/make_langdb/LanguageDatabaseSchema.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -59,6 +68,60 @@ void BM_ParseSrt10000Cues(benchmark::State& state) {
     state.counters["cues"] = kCues;
 }
 BENCHMARK(BM_ParseSrt10000Cues)->Unit(benchmark::kMillisecond);
+
+// A program folder in the sandbox with a keyed lang.db of the shipped shape, opened as the program
+// opens it, and the long SRT text as a subtitle file beside it.
+QString OpenProgramFolder(benchmark::State& state) {
+    static benchsupport::Sandbox box;
+    static QString subtitleFile;
+    if (subtitleFile.isEmpty()) {
+        BaseMod::AppFolder = box.dataFolder(QStringLiteral("program"));
+        platform::Database db;
+        if (!db.createDatabase(StringMod::LanguageDatabasePath(), GraphicsModule::LanguageDatabasePassPhrase()) ||
+            !db.execute(langdb::SchemaScript())) {
+            state.SkipWithError("lang.db could not be made");
+            return QString();
+        }
+        db.close();
+        StringMod::ConnectTovConfigDB();
+        subtitleFile = BaseMod::AppFolder + QStringLiteral("talk.txt");
+        QFile out(subtitleFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(LongSrt().toUtf8()) < 0) {
+            state.SkipWithError("the subtitle file could not be written");
+            return QString();
+        }
+    }
+    return subtitleFile;
+}
+
+void BM_LoadSubtitlesFile10000Cues(benchmark::State& state) {
+    const QString file = OpenProgramFolder(state);
+    MediaMod::MediaBusy = true;
+    for (auto _ : state) {
+        SubtitlesMod::LoadSubtitlesFile(0, file);
+        if (SubtitlesMod::SubtitleTableRs[0].recordCount() != kCues)
+            state.SkipWithError("wrong number of rows");
+    }
+    state.counters["cues"] = kCues;
+}
+BENCHMARK(BM_LoadSubtitlesFile10000Cues)->Unit(benchmark::kMillisecond);
+
+// The lookup at a random moment of the 10,000 cues with the current cue emptied first, so that it
+// always searches, as when the position leaves a cue or the video window seeks.
+void BM_FindCurrentCaptionMiss(benchmark::State& state) {
+    const QString file = OpenProgramFolder(state);
+    MediaMod::MediaBusy = true;
+    if (SubtitlesMod::SubtitleTableRs[0].recordCount() != kCues)
+        SubtitlesMod::LoadSubtitlesFile(0, file);
+    QRandomGenerator random(38);
+    const qint32 end = kCues * 3000;
+    for (auto _ : state) {
+        SubtitlesMod::ResetCurrentSub(0);
+        SubtitlesMod::FindCurrentCaption(0, qint32(random.bounded(end)));
+        benchmark::DoNotOptimize(SubtitlesMod::CurrentCues[0]);
+    }
+}
+BENCHMARK(BM_FindCurrentCaptionMiss)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
