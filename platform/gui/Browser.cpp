@@ -133,18 +133,6 @@ template <typename Done> bool waitFor(const QPointer<Browser>& browser, int time
     return browser && done();
 }
 
-// Emits one of the browser's signals from the event loop, never from inside the engine, so that hosts
-// may wait inside their handlers (menus, scripts); nothing arrives once the browser is gone.
-template <typename Emit> void emitLater(Browser* browser, Emit emitSignal) {
-    QMetaObject::invokeMethod(
-        browser,
-        [self = QPointer<Browser>(browser), emitSignal] {
-            if (self)
-                emitSignal(*self);
-        },
-        Qt::QueuedConnection);
-}
-
 QString canonicalFolder(const QString& folder) {
     if (folder.isEmpty())
         return QString();
@@ -251,7 +239,7 @@ void BrowserBridge::ready() {
 
 void BrowserBridge::domEvent(const QVariantMap& event) {
     if (m_owner)
-        emitLater(m_owner, [event](Browser& owner) { emit owner.domEvent(event); });
+        m_owner->emitLater([event](Browser& owner) { emit owner.domEvent(event); });
 }
 
 void BrowserBridge::linkClicked(const QString& href) {
@@ -287,6 +275,14 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+
+    // Signals go out from a timer of their own: a handler that waits for a script from inside the
+    // delivery of posted events would wait for nothing, since the engine's answers come as posted
+    // events too and those are not delivered again while one is being handled.
+    m_emitTimer = new QTimer(this);
+    m_emitTimer->setSingleShot(true);
+    m_emitTimer->setInterval(0);
+    connect(m_emitTimer, &QTimer::timeout, this, &Browser::emitPending);
 
     m_bridge = new BrowserBridge(this);
     m_channel = new QWebChannel(this);
@@ -329,7 +325,7 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
             context.selectedText = request->selectedText();
             context.linkUrl = request->linkUrl();
         }
-        emitLater(this, [context](Browser& self) { emit self.contextMenuRequested(context); });
+        emitLater([context](Browser& self) { emit self.contextMenuRequested(context); });
     });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadStarted = true; });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -610,6 +606,13 @@ bool Browser::eventFilter(QObject* watched, QEvent* event) {
                 emit pageFocusLost();
         }
         break;
+    case QEvent::FocusIn:
+        if (watched != m_view && m_watched.contains(watched)) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (!m_inPopup && reason != Qt::PopupFocusReason)
+                emit pageFocused();
+        }
+        break;
     default:
         break;
     }
@@ -650,13 +653,30 @@ bool Browser::handleDrag(QEvent* event) {
     drop->acceptProposedAction();
     if (event->type() == QEvent::Drop) {
         const QList<QUrl> urls = data->urls();
-        emitLater(this, [urls](Browser& self) { emit self.urlsDropped(urls); });
+        emitLater([urls](Browser& self) { emit self.urlsDropped(urls); });
     }
     return true;
 }
 
+void Browser::emitLater(std::function<void(Browser&)> emission) {
+    m_pendingSignals.append(std::move(emission));
+    if (!m_emitTimer->isActive())
+        m_emitTimer->start();
+}
+
+void Browser::emitPending() {
+    // One at a time, in order; a handler may wait (run window events) in between, so the rest goes out
+    // from the next round.
+    if (m_pendingSignals.isEmpty())
+        return;
+    const std::function<void(Browser&)> emission = m_pendingSignals.takeFirst();
+    if (!m_pendingSignals.isEmpty())
+        m_emitTimer->start();
+    emission(*this);
+}
+
 void Browser::onNavigationRefused(const QUrl& url) {
-    emitLater(this, [url](Browser& self) { emit self.navigationBlocked(url); });
+    emitLater([url](Browser& self) { emit self.navigationBlocked(url); });
 }
 
 } // namespace platform

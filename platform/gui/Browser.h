@@ -14,6 +14,7 @@ class QMenu;
 class QAction;
 class QWebEngineView;
 class QWebChannel;
+class QTimer;
 
 namespace platform {
 
@@ -196,6 +197,9 @@ signals:
     void domEvent(const BrowserEvent& event);
     // Keyboard focus left the page (not for our own popup menus).
     void pageFocusLost();
+    // The page got the keyboard focus (a click into it, focusPage()), also where no element of the page
+    // can take the focus (a read-only page); not when our own popup menu gives it back.
+    void pageFocused();
     // A page finished loading (ok false: it failed).
     void loadFinished(bool ok);
 
@@ -214,6 +218,10 @@ private:
     bool handleDrag(QEvent* event);
     // Reports a refused navigation (navigationBlocked) once the engine's callback has returned.
     void onNavigationRefused(const QUrl& url);
+    // Emits one of the browser's signals from the event loop, never from inside the engine, so that
+    // hosts may wait inside their handlers (menus, scripts); nothing arrives once the browser is gone.
+    void emitLater(std::function<void(Browser&)> emission);
+    void emitPending();
 
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
@@ -236,6 +244,8 @@ private:
     int m_overhangWidth = 0;
     int m_overhangHeight = 0;
     QSet<QObject*> m_watched;
+    QTimer* m_emitTimer = nullptr;
+    QList<std::function<void(Browser&)>> m_pendingSignals;
 };
 
 } // namespace platform

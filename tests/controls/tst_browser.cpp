@@ -5,7 +5,9 @@
 #include "tests/controls/BrowserTestKit.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +28,8 @@ private slots:
     void droppedFilesAreReportedOrRefused();
     void keyHandlerSeesVirtualKeysAndCanSwallow();
     void domEventsArriveThroughTheChannel();
+    void handlersWaitForScriptsEveryTime();
+    void focusIsReported();
     void rightClickAsksForOurMenu();
     void fileAccessOnlyInsideTheFolder();
     void noWayOutOfTheFolder_data();
@@ -168,6 +172,41 @@ void tst_Browser::domEventsArriveThroughTheChannel() {
     QCOMPARE(events.at(0).value(QStringLiteral("type")).toString(), QStringLiteral("input"));
     QCOMPARE(events.at(0).value(QStringLiteral("targetId")).toString(), QStringLiteral("t"));
     QCOMPARE(events.at(1).value(QStringLiteral("value")).toString(), QStringLiteral("hi"));
+}
+
+void tst_Browser::handlersWaitForScriptsEveryTime() {
+    // Each handler asks the page something and waits for the answer; none may wait in vain. A page of
+    // its own, so that its listening stays here.
+    Browser browser(&m_window);
+    QList<int> answers;
+    connect(&browser, &Browser::domEvent, this, [&](const BrowserEvent&) {
+        bool ok = false;
+        const int value = browser.evaluate(QStringLiteral("document.body.childNodes.length"), &ok, 3000).toInt();
+        answers.append(ok ? value : -1);
+    });
+    browser.listen({QStringLiteral("mouseup")});
+    QVERIFY(browser.loadHtml(QStringLiteral("<html><body><p>one</p></body></html>")));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) {
+        browser.run(QStringLiteral("document.body.dispatchEvent(new MouseEvent('mouseup',{bubbles:true}));"));
+        QTRY_COMPARE(answers.size(), i + 1);
+    }
+    QCOMPARE(answers, (QList<int>{1, 1, 1}));
+    QVERIFY2(clock.elapsed() < 2500, "a handler waited out its time limit");
+}
+
+void tst_Browser::focusIsReported() {
+    QSignalSpy gained(m_browser, &Browser::pageFocused);
+    QSignalSpy lost(m_browser, &Browser::pageFocusLost);
+    QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><p>read-only text</p></body></html>")));
+    auto* other = new QLineEdit(&m_window);
+    other->show();
+    other->setFocus();
+    QTRY_COMPARE(lost.size(), 1);
+    browsertest::click(*m_browser, QStringLiteral("p"));
+    QTRY_COMPARE(gained.size(), 1);
+    delete other;
 }
 
 void tst_Browser::rightClickAsksForOurMenu() {
