@@ -2,6 +2,7 @@
 
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
+#include "controls/MainWindowModeSource.h"
 #include "controls/Palettize.h"
 #include "controls/Surface.h"
 #include "controls/modGDIPlusResize.h"
@@ -21,15 +22,10 @@ namespace {
 constexpr int TPPX = platform::Twips::TwipsPerPixelX;
 constexpr int TPPY = platform::Twips::TwipsPerPixelY;
 
-std::function<qint32()>& MainWindowModeSource() {
-    static std::function<qint32()> source;
-    return source;
-}
-
 } // namespace
 
 void cmd::setMainWindowModeSource(std::function<qint32()> source) {
-    MainWindowModeSource() = std::move(source);
+    MainWindowModeSource::install(std::move(source));
 }
 
 cmd::cmd(QWidget* parent) : DrawnControl(parent) {
@@ -519,7 +515,7 @@ void cmd::DownloadBtnTimer_Timer() {
         return; // blinking takes precedence
     if (!window()->isActiveWindow() || m_ButtonState == 2 || !m_Enabled)
         return;
-    const qint32 mode = MainWindowModeSource() ? MainWindowModeSource()() : 0;
+    const qint32 mode = MainWindowModeSource::Mode();
     if (mode != 0 || !m_DownloadButton)
         return;
     paintDownloadFrame(m_DownloadPhase);

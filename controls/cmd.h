@@ -98,7 +98,7 @@ public:
     const QTimer& DownloadBtnTimer() const { return m_DownloadBtnTimer; }
 
     // The main window's mode (0 is the card-set list); the download icon animates only there.
-    // The program wires it to the main window; until then the mode reads 0.
+    // Installs the one source of controls/MainWindowModeSource.h, which the card editor reads too.
     static void setMainWindowModeSource(std::function<qint32()> source);
 
     static constexpr qint32 DisabledBorderColor = OleColor::RGB(212, 212, 212);
