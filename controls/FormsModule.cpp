@@ -13,6 +13,7 @@ QPointer<QWidget> RecordingDialogParent;
 bool ExitConfirmed = false;
 QPointer<QWidget> MainWindow;
 bool FlyFrmOpen = false;
+bool WordSelectionBarEnabled = false;
 bool OpeningCreateCardFrm = false;
 
 QWidget* OwnerWindow() {

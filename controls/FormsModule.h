@@ -39,6 +39,9 @@ QWidget* OwnerWindow();
 
 // True while the word-selection fly-out bar exists.
 extern bool FlyFrmOpen;
+// The word-selection bar is switched on (Settings\FlyFrm); written by the card editor's load and the
+// card-set settings window.
+extern bool WordSelectionBarEnabled;
 // True while a create-card window is being opened; a second request meanwhile does nothing.
 extern bool OpeningCreateCardFrm;
 

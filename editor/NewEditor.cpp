@@ -1,0 +1,204 @@
+#include "editor/NewEditor.h"
+
+#include "controls/FormsModule.h"
+#include "controls/cmd.h"
+#include "editor/CardBackDocument.h"
+#include "platform/DoEvents.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+#include "platform/gui/Browser.h"
+#include "store/StringMod.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+
+using platform::Browser;
+
+NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
+    QFont font(QStringLiteral("Arial Unicode MS"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    resize(platform::Twips::ToPixelsX(13680), platform::Twips::ToPixelsY(7695));
+
+    // Both panes are silent (no script dialogs) and offline, as every browser of the program.
+    FrontWB = new Browser(this);
+    FrontWB->setObjectName(QStringLiteral("FrontWB"));
+    BackWB = new Browser(this);
+    BackWB->setObjectName(QStringLiteral("BackWB"));
+    prepareFront();
+    CardBackDocument::Prepare(*BackWB);
+    const QStringList events = {QStringLiteral("mouseup"), QStringLiteral("mouseout")};
+    FrontWB->listen(events);
+    BackWB->listen(events);
+    connect(FrontWB, &Browser::domEvent, this, &NewEditor::onFrontEvent);
+    connect(BackWB, &Browser::domEvent, this, &NewEditor::onBackEvent);
+    connect(FrontWB, &Browser::pageFocused, this, [this] {
+        if (CardFrontDoc)
+            CardFrontDoc_onfocusin();
+    });
+    connect(BackWB, &Browser::pageFocused, this, [this] {
+        if (EditorDocument)
+            EditorDocument_onfocusin();
+    });
+
+    picClient = new QLabel(this);
+    picClient->setObjectName(QStringLiteral("picClient"));
+    picClient->hide();
+    buildToolbar();
+    placeAtDesign();
+
+    SelTimer.setInterval(300);
+    HideFlyFrmTimer.setInterval(1500);
+    BackUndoRedoTimer.setInterval(500);
+    AutoFitFrontHeightTimer.setInterval(100);
+    CursorTimer.setInterval(100);
+    connect(&SelTimer, &QTimer::timeout, this, &NewEditor::SelTimer_Timer);
+    connect(&HideFlyFrmTimer, &QTimer::timeout, this, &NewEditor::HideFlyFrmTimer_Timer);
+    connect(&BackUndoRedoTimer, &QTimer::timeout, this, &NewEditor::BackUndoRedoTimer_Timer);
+    connect(&AutoFitFrontHeightTimer, &QTimer::timeout, this, &NewEditor::AutoFitFrontHeightTimer_Timer);
+    connect(&CursorTimer, &QTimer::timeout, this, &NewEditor::CursorTimer_Timer);
+    SelTimer.start();
+}
+
+NewEditor::~NewEditor() {
+    AutoFitFrontHeightTimer.stop();
+    CursorTimer.stop();
+    BackUndoRedoTimer.stop();
+    ImgForwarders.clear();
+    // The pages go with their panes; nothing is left to detach in them.
+    FrontTextArea = false;
+    EditorDocument = nullptr;
+    CardFrontDoc = nullptr;
+    ActiveDoc = nullptr;
+}
+
+void NewEditor::setForIntroForm(bool value) {
+    m_ForIntroForm = value;
+    PropertyChanged(QStringLiteral("ForIntroForm"));
+}
+
+void NewEditor::setEditorType(qint32 value) {
+    m_EditorType = value;
+    PropertyChanged(QStringLiteral("EditorType"));
+}
+
+void NewEditor::ReadProperties(const PropertyBag& bag) {
+    bag.Read(QStringLiteral("ForIntroForm"), m_ForIntroForm, false);
+    bag.Read(QStringLiteral("EditorType"), m_EditorType, 0);
+}
+
+void NewEditor::WriteProperties(PropertyBag& bag) const {
+    bag.WriteProperty(QStringLiteral("ForIntroForm"), m_ForIntroForm, false);
+    bag.WriteProperty(QStringLiteral("EditorType"), m_EditorType, 0);
+}
+
+QWidget* NewEditor::ParentForm() const {
+    if (m_ForIntroForm && FormsModule::MainWindow)
+        return FormsModule::MainWindow.data();
+    return window();
+}
+
+void NewEditor::loadControls() {
+    QPointer<NewEditor> self(this);
+    // One repaint at the end, also when a step fails or the control goes away while a page loads.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const auto unlock = qScopeGuard([self, updates] {
+        if (self)
+            self->setUpdatesEnabled(updates);
+    });
+    FormsModule::WordSelectionBarEnabled = platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("FlyFrm"),
+                                                                QStringLiteral("True")) == QLatin1String("True");
+    loaded = false;
+    loadFront();
+    if (!self)
+        return;
+    loadBack();
+    if (!self)
+        return;
+    ApplyEditorTypeDefaults();
+    platform::DoEvents();
+    if (!self)
+        return;
+    loaded = true;
+    BackUndoRedoTimer.start();
+    FitFrontHeight();
+    AutoFitFrontHeightTimer.start();
+}
+
+void NewEditor::reset() {
+    QPointer<NewEditor> self(this);
+    loaded = false;
+    CreateFrontTextArea();
+    if (!self)
+        return;
+    rebuildBack();
+    if (!self)
+        return;
+    ApplyEditorTypeDefaults();
+    loaded = true;
+}
+
+void NewEditor::ApplyEditorTypeDefaults() {
+    switch (m_EditorType) {
+    case 1:
+        EditorReadOnly = false;
+        EditorCardFrontVisibility = true;
+        EditorCardBackVisibility = true;
+        ToolbarOn = true;
+        break;
+    case 2:
+    case 3:
+        ToolbarOn = false;
+        EditorCardFrontVisibility = true;
+        EditorCardBackVisibility = true;
+        EditorReadOnly = true;
+        break;
+    default:
+        break;
+    }
+    toggleReadOnly(EditorReadOnly);
+}
+
+void NewEditor::CancelRecording(const QString& fileName) {
+    const QString name = StringMod::TrimBlanks(fileName);
+    // An empty name would match every picture (their alt text has no second field).
+    if (!EditorDocument || name.isEmpty())
+        return;
+    bool ok = false;
+    const QVariantList alts =
+        BackWB
+            ->evaluate(QStringLiteral("Array.prototype.map.call(document.getElementsByTagName('img'),"
+                                      "function(e){return e.getAttribute('alt')||'';})"),
+                       &ok)
+            .toList();
+    if (!ok)
+        return;
+    for (qsizetype i = 0; i < alts.size(); ++i) {
+        const QString alt = alts.at(i).toString();
+        if (StringMod::TrimBlanks(StringMod::SecondCommaField(alt)) != name)
+            continue;
+        // The same element, unless the back changed in between.
+        BackWB->evaluate(QStringLiteral("(function(i,a){var e=document.getElementsByTagName('img')[i];"
+                                        "if(e&&(e.getAttribute('alt')||'')===a)e.outerHTML='';})(%1,%2)")
+                             .arg(i)
+                             .arg(Browser::jsString(alt)));
+        return;
+    }
+}
+
+void NewEditor::BackUndoRedoTimer_Timer() {
+    if (!loaded || EditorReadOnly || !EditorDocument)
+        return;
+    QPointer<NewEditor> self(this);
+    // Asked without waiting: the tick must not run window events in the middle of other work.
+    BackWB->run(QStringLiteral("[document.queryCommandEnabled('undo'),document.queryCommandEnabled('redo')]"),
+                [self](const QVariant& answer) {
+                    const QVariantList states = answer.toList();
+                    if (!self || states.size() != 2 || !self->loaded || self->EditorReadOnly)
+                        return;
+                    self->undoCMD->setEnabled(states.at(0).toBool());
+                    self->redoCMD->setEnabled(states.at(1).toBool());
+                });
+}

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "controls/MediaInsertTarget.h"
+#include "controls/Picture.h"
+#include "controls/PropertyBag.h"
+#include "controls/SelectedTextSource.h"
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class cmd;
+class clsForward;
+
+namespace platform {
+class Browser;
+}
+
+// The card editor: a card's plain-text front (at most 255 characters) in one browser pane, its HTML back
+// in another, a formatting toolbar under the front and, on the study screen, the word-selection bar for a
+// short selection. Its hosts fix EditorType: the create-card window 1 (editable, toolbar), the card
+// preview window 2 (read-only at first, no toolbar), the study screen 3 (read-only, the current card
+// set's styles, the selection bar; ForIntroForm True).
+//
+// A host sets EditorType and ForIntroForm (or reads them with its layout), calls loadControls once and
+// reset before every further card. Both return with `loaded` True, also when a document could not be
+// written (its pane then stays empty): hosts that wait for `loaded` never hang.
+//
+// The two panes are browser pages under the platform layer's rules: the pages' own scripts, inline
+// handlers and javascript: addresses never run, nothing navigates away from the written documents, and
+// files come only from the data folder (the documents' base, so "./J/" addresses resolve). The
+// templates' functions do_resize() and imgStyleDimensions() therefore live in our own script world too.
+class NewEditor : public QWidget, public PersistedProperties, public SelectedTextSource, public MediaInsertTarget {
+    Q_OBJECT
+public:
+    explicit NewEditor(QWidget* parent = nullptr);
+    ~NewEditor() override;
+
+    // ---- Public state, False at creation ------------------------------------------------------
+    bool loaded = false;                    // both documents are ready; hosts wait for it
+    bool EditorCardFrontVisibility = false; // the front pane is shown
+    bool EditorCardBackVisibility = false;  // the back pane is shown
+    bool EditorReadOnly = false;            // the card is shown read-only
+
+    // ---- Design properties (persisted with the host's layout) ------------------------------------
+    bool ForIntroForm() const { return m_ForIntroForm; }
+    void setForIntroForm(bool value);
+    qint32 EditorType() const { return m_EditorType; }
+    void setEditorType(qint32 value);
+
+    // ---- Life cycle -----------------------------------------------------------------------------
+    // Removes from the back the media marker of a cancelled recording: the first img whose alt text's
+    // second comma field, trimmed, is the trimmed file name.
+    void CancelRecording(const QString& fileName);
+    // The control itself.
+    QWidget* hwnd() { return this; }
+    // Writes both documents, applies the editor type and starts the timers.
+    void loadControls();
+    // Empties the editor for the next card: a new empty front text area and a fresh back document.
+    void reset();
+
+    // ---- Layout and style refresh ---------------------------------------------------------------
+    void ArrangeDivs();
+    void reloadStyles();
+
+    // ---- The editor's other half (neutral until built: no effect, empty or disabled answers) -------
+    // Inserts an HTML fragment at the back's caret (at its end with insertdownloaddata); true when done.
+    bool InsertEditorData(const QString& htmlText, bool insertdownloaddata = false) override;
+    QString GetSelectedText();
+    QString getSelectionHtml();
+    bool isthereSelection();
+    void CardBackVisibility(bool val);
+    void CardFrontVisibility(bool val);
+    void toolbarVisible(bool val);
+    void toggleReadOnly(bool val);
+    void SelectAllBack();
+    QString getFrontData();
+    void setFrontData(const QString& text);
+    QString getBackData();
+    void setBackData(const QString& htmlText);
+    void ClearSelection();
+    void FocusBackElement() override;
+    void FocusFrontElement();
+    void scrolltop0();
+    void insert_picture_file();
+    void insert_audio_file();
+    void insert_video_file();
+    void insert_record_file();
+    void pasteOnBack();
+    // Menu-item states: 0 enabled, 2 disabled.
+    qint16 UndoFlag();
+    qint16 RedoFlag();
+    qint16 cutFlag();
+    qint16 copyFlag();
+    qint16 deleteFlag();
+    qint16 selectAllFlag();
+    qint16 pasteFlag();
+
+    // ---- Shortcut keys (Ctrl+T, Ctrl+G take the selection) ---------------------------------------
+    QString ControlTypeName() const override { return QStringLiteral("NewEditor"); }
+    QString SelectedText() override { return GetSelectedText(); }
+
+    void ReadProperties(const PropertyBag& bag) override;
+    void WriteProperties(PropertyBag& bag) const override;
+
+    // The front document's template (the back's is CardBackDocument::BackHTMLTxt()).
+    static const QString& FrontHTMLTxt();
+
+    // ---- Child controls -------------------------------------------------------------------------
+    platform::Browser* FrontWB = nullptr; // the front document
+    platform::Browser* BackWB = nullptr;  // the back document
+    QWidget* ToolbarFrame = nullptr;
+    cmd* HideToolbarCMD = nullptr; // a child of the control, over the toolbar's right end
+    Picture UpArrowImage;          // HideToolbarCMD's pictures
+    Picture DownArrowImage;
+    QLabel* picClient = nullptr; // hidden work surface of the paste code
+    cmd* undoCMD = nullptr;
+    cmd* redoCMD = nullptr;
+    cmd* cutCMD = nullptr;
+    cmd* copyCMD = nullptr;
+    cmd* pasteCMD = nullptr;
+    cmd* DeleteCMD = nullptr;
+    cmd* bold = nullptr;
+    cmd* italic = nullptr;
+    cmd* underline = nullptr;
+    QComboBox* FSize = nullptr;
+    cmd* FontColorCMD = nullptr;
+    QLabel* FCLBL = nullptr; // its back colour is the current text colour
+    cmd* removeformat = nullptr;
+    cmd* record = nullptr;
+    cmd* insertpicture = nullptr;
+    cmd* insertaudio = nullptr;
+    cmd* insertvideo = nullptr;
+    QWidget* Line1[2] = {nullptr, nullptr}; // the toolbar's separator lines
+
+    QTimer SelTimer;                // 300 ms, running from creation: the selection bar
+    QTimer HideFlyFrmTimer;         // 1500 ms: hides the selection bar once the pointer is off it
+    QTimer BackUndoRedoTimer;       // 500 ms from loadControls: the undo and redo buttons
+    QTimer AutoFitFrontHeightTimer; // 100 ms from loadControls: the front text watch
+    QTimer CursorTimer;             // 100 ms: the arrow cursor back after the back's popup menu
+
+signals:
+    // Esc in either document.
+    void escapekey();
+    // The front text changed (the front text watch).
+    void CardFrontChanged(const QString& text);
+    // A mouse button went down on the toolbar frame itself; Button 1 left, 2 right, 4 middle; Shift 1,
+    // Ctrl 2, Alt 4; X and Y in twips.
+    void ToolbarMouseDown(qint16 Button, qint16 Shift, float X, float Y);
+
+private:
+    // ---- Documents --------------------------------------------------------------------------------
+    // Defines do_resize() in our script world of the front pane's pages.
+    void prepareFront();
+    void loadFront();
+    void CreateFrontTextArea();
+    void loadBack();
+    // A fresh back document in place of the loaded one; a full load when there is none.
+    void rebuildBack();
+    void FitFrontArea();
+    void ApplyEditorTypeDefaults();
+    // The back-body rows of the style table, the text of FSize and the picture size rule.
+    void styleBack();
+    // The main window when ForIntroForm, else the window that holds the control.
+    QWidget* ParentForm() const;
+
+    // ---- Document events ----------------------------------------------------------------------------
+    void onFrontEvent(const QVariantMap& event);
+    void onBackEvent(const QVariantMap& event);
+    void CardFrontDoc_onfocusin();
+    void EditorDocument_onfocusin();
+    void CardFrontDoc_onmouseup();
+    void EditorDocument_onmouseup();
+    void CardFrontDoc_onmouseout();
+    void EditorDocument_onmouseout();
+    // The lower-cased selection type of ActiveDoc ("text" for a selection that is not collapsed, in the
+    // front the text area's own) and its selected text; "none" and "" when there is no document.
+    struct Selection {
+        QString type = QStringLiteral("none");
+        QString text;
+    };
+    Selection activeSelection();
+    // After a mouse-up with a selection in a document: the bar waits for SelTimer, or closes when
+    // SelText is blank.
+    void selectionMade(bool inBack);
+    // Closes the selection bar when it is open.
+    static void closeFlyFrm();
+
+    // ---- Timers -------------------------------------------------------------------------------------
+    void SelTimer_Timer();
+    void HideFlyFrmTimer_Timer();
+    void BackUndoRedoTimer_Timer();
+    void AutoFitFrontHeightTimer_Timer();
+    void CursorTimer_Timer();
+
+    // ---- The other half's private members (neutral until built) ---------------------------------------
+    bool CheckMaxLegth();
+    void FitFrontHeight();
+    void pasteOnFront();
+    void selectAll();
+    void CreateDisplayMainMenu();
+    void ToggleToolbar();
+    void FSize_Click();
+    void FontColorCMD_Click();
+    void ToolbarFrame_MouseDown(qint16 Button, qint16 Shift, float X, float Y);
+    // The edit commands on ActiveDoc.
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void Delete();
+
+    // ---- Toolbar ----------------------------------------------------------------------------------------
+    void buildToolbar();
+    // Where the design puts the panes, the toolbar and its hide button at the design size.
+    void placeAtDesign();
+
+    // ---- State ------------------------------------------------------------------------------------------
+    bool m_ForIntroForm = false;
+    qint32 m_EditorType = 0;
+
+    // The documents whose events reach the handlers: the pane once its document is bound, else none.
+    platform::Browser* CardFrontDoc = nullptr;
+    platform::Browser* EditorDocument = nullptr;
+    // CardFrontDoc or EditorDocument, whichever last got the focus; none until then.
+    platform::Browser* ActiveDoc = nullptr;
+    // The front text area exists in CardFrontDoc (our script world holds it as window.FrontTextArea).
+    bool FrontTextArea = false;
+    // One per img element of a read-only back.
+    QList<std::shared_ptr<clsForward>> ImgForwarders;
+    bool ToolbarOn = false; // the toolbar is wanted (it shows while the back pane shows)
+    qint16 KeyDownCode = 0; // the last key that went down in either document; -1 after a key-up
+    bool KeyDownShift = false;
+    bool KeyDownCtrl = false;
+    bool SelectionInBack = false; // the pending selection for the bar was made in the back
+    QString SelText;              // its text
+    bool FrontDocLoaded = false;  // the template is written into that document
+    bool BackDocLoaded = false;
+    QString LastFrontText; // the front text the front text watch last reported
+};

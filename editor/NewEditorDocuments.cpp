@@ -1,0 +1,220 @@
+// The editor's two documents: templates, loading, the front text area and the style table.
+
+#include "controls/FormsModule.h"
+#include "controls/mCommon.h"
+#include "editor/CardBackDocument.h"
+#include "editor/NewEditor.h"
+#include "platform/DoEvents.h"
+#include "platform/gui/Browser.h"
+#include "store/BaseMod.h"
+#include "store/FormsModuleState.h"
+#include "store/MathModule.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <optional>
+
+using platform::Browser;
+
+namespace {
+
+// The text area gets exactly as many rows as its text needs. Shrinking tries one row less and takes
+// it back when the text no longer fits, because this engine's content height never falls below the
+// box of a text area without a border.
+const char* const DoResizeJs = R"JS(function do_resize() {
+    var t = document.getElementById("back");
+    if (!t) return;
+    while (t.rows > 1) {
+        t.rows = t.rows - 1;
+        if (t.scrollHeight > t.offsetHeight) {
+            t.rows = t.rows + 1;
+            break;
+        }
+    }
+    for (var guard = 0; t.scrollHeight > t.offsetHeight && guard < 10000; ++guard)
+        t.rows = t.rows + 1;
+})JS";
+
+const char* const FrontTextAreaStyle =
+    " outline:none; border:none; overflow:hidden; resize: none; position:absolute; left:0px; top:0px;  "
+    "margin: 0px 0px; padding: 0px 0px;  text-align: center; overflow-y: none;  "
+    "background-color:rgb(255, 255, 255);  font-family: Arial Unicode MS; word-wrap: break-word;";
+
+bool CurrentCardSetExists() {
+    return !FormsModule::CurrentCardSet.Name.isEmpty();
+}
+
+// The values of the style table's rows for an editor type. None: the documents keep what their
+// templates give (the study screen without a current card set).
+struct StyleRows {
+    QString areaFontSize;
+    QString areaBackColor;
+    QString areaTextColor;
+    QString frontBodyColor;
+    QString backBodyColor;
+    QString backFontSize;
+    QString backTextColor;
+    QString fsizeText;
+};
+
+std::optional<StyleRows> StyleRowsFor(qint32 editorType) {
+    if (editorType != 3) {
+        const QString white = QStringLiteral("RGB(255,255,255)");
+        const QString black = QStringLiteral("RGB(0,0,0)");
+        return StyleRows{QStringLiteral("22px"), white, black, white, white, QStringLiteral("19px"), black,
+                         QStringLiteral("14")};
+    }
+    if (!CurrentCardSetExists())
+        return std::nullopt;
+    const auto& set = FormsModule::CurrentCardSet;
+    return StyleRows{MathModule::PointsToPixels(set.CardFrontFS),
+                     mCommon::FindRGB(set.CardFrontBC),
+                     mCommon::FindRGB(set.CardFrontFC),
+                     mCommon::FindRGB(set.CardFrontBC),
+                     mCommon::FindRGB(set.CardBackBC),
+                     MathModule::PointsToPixels(set.CardBackFS),
+                     mCommon::FindRGB(set.CardBackFC),
+                     QString::number(set.CardBackFS)};
+}
+
+// A script argument: the quoted text, or null for "unchanged". A value the engine cannot take (a size
+// outside the table gives "px") leaves that style as it was.
+QString valueOrNull(const std::optional<StyleRows>& rows, QString StyleRows::*field) {
+    return rows ? Browser::jsString((*rows).*field) : QStringLiteral("null");
+}
+
+} // namespace
+
+const QString& NewEditor::FrontHTMLTxt() {
+    static const QString text =
+        QStringLiteral("<html><head><meta charset=\"utf-8\">"
+                       "<meta http-equiv=\"X-UA-Compatible\" content=\"IE=8\">"
+                       "<style type=\"text/css\"></style></head>\n"
+                       "<script type=\"text/javascript\">\n") +
+        QString::fromLatin1(DoResizeJs) +
+        QStringLiteral("\n</script>\n"
+                       "<body style=\"overflow:hidden; background-color:rgb(240, 240, 240); margin: 0px 0px; "
+                       "padding: 0px 0px; \"></body></html>");
+    return text;
+}
+
+void NewEditor::prepareFront() {
+    FrontWB->addUserScript(QStringLiteral("mnemora-card-front"), QString::fromLatin1(DoResizeJs));
+}
+
+void NewEditor::loadFront() {
+    QPointer<NewEditor> self(this);
+    FrontDocLoaded = false;
+    const bool written = FrontWB->loadHtml(FrontHTMLTxt(), BaseMod::DataPath);
+    if (!self || !written)
+        return;
+    FrontDocLoaded = true;
+    platform::DoEvents();
+    if (!self)
+        return;
+    CardFrontDoc = FrontWB;
+    if (CurrentCardSetExists())
+        FrontWB->run(QStringLiteral("if(document.body)document.body.style.backgroundColor=%1;")
+                         .arg(Browser::jsString(mCommon::FindRGB(FormsModule::CurrentCardSet.CardFrontBC))));
+    CreateFrontTextArea();
+}
+
+void NewEditor::CreateFrontTextArea() {
+    if (!CardFrontDoc)
+        return;
+    QPointer<NewEditor> self(this);
+    const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType);
+    // The ondrop attribute stays as the markup has it; it is inert here, so our listener refuses drops.
+    const QString script =
+        QStringLiteral(
+            "(function(style,fs,bc,fc,bodyBc){var b=document.body;"
+            "var old=window.FrontTextArea;window.FrontTextArea=null;"
+            "if(old&&old.parentNode)old.parentNode.removeChild(old);"
+            "if(!b)return false;"
+            "var t=document.createElement('textarea');t.setAttribute('id','back');t.setAttribute('rows','1');"
+            "t.setAttribute('maxlength','255');t.setAttribute('style',style);"
+            "t.setAttribute('ondrop','return false;');"
+            "t.addEventListener('drop',function(e){e.preventDefault();});"
+            "window.FrontTextArea=t;b.appendChild(t);"
+            "if(fs!==null)t.style.fontSize=fs;if(bc!==null)t.style.backgroundColor=bc;"
+            "if(fc!==null)t.style.color=fc;if(bodyBc!==null)b.style.backgroundColor=bodyBc;return true;})"
+            "(%1,%2,%3,%4,%5)")
+            .arg(Browser::jsString(QString::fromLatin1(FrontTextAreaStyle)),
+                 valueOrNull(rows, &StyleRows::areaFontSize), valueOrNull(rows, &StyleRows::areaBackColor),
+                 valueOrNull(rows, &StyleRows::areaTextColor), valueOrNull(rows, &StyleRows::frontBodyColor));
+    FrontTextArea = false;
+    bool ok = false;
+    const bool created = CardFrontDoc->evaluate(script, &ok).toBool();
+    if (!self || !ok || !created)
+        return;
+    FrontTextArea = true;
+    FitFrontArea();
+}
+
+void NewEditor::FitFrontArea() {
+    if (FrontWB->isHidden() || !FrontTextArea || !CardFrontDoc)
+        return;
+    QPointer<NewEditor> self(this);
+    bool ok = false;
+    const QVariant height =
+        CardFrontDoc->evaluate(QStringLiteral("(function(){var t=window.FrontTextArea;if(!t)return null;"
+                                              "t.style.width=(document.documentElement.clientWidth-6)+'px';"
+                                              "do_resize();return t.offsetHeight;})()"),
+                               &ok);
+    if (!self || !ok || height.isNull() || !height.isValid())
+        return;
+    FrontWB->resize(FrontWB->width(), height.toInt() + 5);
+}
+
+void NewEditor::loadBack() {
+    QPointer<NewEditor> self(this);
+    BackDocLoaded = false;
+    const bool written = BackWB->loadHtml(CardBackDocument::BackHTMLTxt(), BaseMod::DataPath);
+    if (!self || !written)
+        return;
+    bool ok = false;
+    const bool completed = BackWB->evaluate(CardBackDocument::CompleteScript(), &ok).toBool();
+    if (!self || !ok || !completed)
+        return;
+    BackDocLoaded = true;
+    platform::DoEvents();
+    if (!self)
+        return;
+    EditorDocument = BackWB;
+    styleBack();
+}
+
+void NewEditor::rebuildBack() {
+    QPointer<NewEditor> self(this);
+    if (BackDocLoaded && EditorDocument && BackWB->isLoaded()) {
+        BackDocLoaded = false;
+        bool ok = false;
+        const bool rebuilt = BackWB->evaluate(CardBackDocument::RebuildScript(), &ok).toBool();
+        if (!self)
+            return;
+        if (ok && rebuilt) {
+            BackDocLoaded = true;
+            styleBack();
+            return;
+        }
+    }
+    loadBack();
+}
+
+void NewEditor::styleBack() {
+    QPointer<NewEditor> self(this);
+    const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType);
+    const QString script =
+        QStringLiteral("(function(bc,fs,fc){var b=document.body;if(!b)return false;"
+                       "b.style.fontFamily='Arial Unicode MS';"
+                       "if(bc!==null)b.style.backgroundColor=bc;if(fs!==null)b.style.fontSize=fs;"
+                       "if(fc!==null)b.style.color=fc;imgStyleDimensions();return true;})(%1,%2,%3)")
+            .arg(valueOrNull(rows, &StyleRows::backBodyColor), valueOrNull(rows, &StyleRows::backFontSize),
+                 valueOrNull(rows, &StyleRows::backTextColor));
+    bool ok = false;
+    const bool styled = BackWB->evaluate(script, &ok).toBool();
+    if (!self || !ok || !styled || !rows)
+        return;
+    // A size that the list does not offer shows as none rather than as another size.
+    FSize->setCurrentIndex(FSize->findText(rows->fsizeText));
+}
