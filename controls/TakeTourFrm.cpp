@@ -4,6 +4,7 @@
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
 #include "controls/MediaPause.h"
+#include "controls/WindowIcons.h"
 #include "controls/wbPreview.h"
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
@@ -37,6 +38,7 @@ TakeTourFrm::TakeTourFrm(QWidget* owner) : QDialog(owner) {
     wbPreview1 = new wbPreview(this);
     Keys = new KeyDownRecord(this);
     Keys->KeyUp = [this](int keyCode, int shift) { return onKeyUp(keyCode, shift); };
+    FileHandlingMod::SetWindowIcons(this);
     FormsModule::TranslateForm(this);
 }
 
