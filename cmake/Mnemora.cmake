@@ -1,9 +1,13 @@
-# mnemora_library(<folder> [PUBLIC_LIBS libs...])
-# Builds every .cpp/.h in the folder (not in sub-folders) as the static library mnemora_<folder>.
+# mnemora_library(<folder> [PUBLIC_LIBS libs...] [PRIVATE_LIBS libs...] [EXCLUDE files...])
+# Builds every .cpp/.h in the folder (not in sub-folders) as the static library mnemora_<folder>;
+# EXCLUDE names files of the folder that belong to something else (a program's main.cpp).
 # Sources are globbed so that parallel work on one folder never touches this file.
 function(mnemora_library folder)
-    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
     add_library(mnemora_${folder} STATIC ${sources})
     target_include_directories(mnemora_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(mnemora_${folder} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})

@@ -53,4 +53,9 @@ void CloseAllMedia() {
         handlers().CloseAllMedia();
 }
 
+void OpenImportExportFrm(const QString& path, qint32 mode) {
+    if (handlers().OpenImportExportFrm)
+        handlers().OpenImportExportFrm(path, mode);
+}
+
 } // namespace ControlHooks

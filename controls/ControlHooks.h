@@ -44,6 +44,9 @@ struct Handlers {
     std::function<void(const QString& front, const QString& back, qint32 cardSetId)> ShowNewCreateCardFrm;
     // The language tools window with the text in its search box, modal, owned by the main window.
     std::function<void(const QString& text)> ShowLanguageToolsFrm;
+    // MathModule.OpenImportExportFrm: the package window for the path, modal over the main window
+    // (mode 1 imports); returns when it closes.
+    std::function<void(const QString& path, qint32 mode)> OpenImportExportFrm;
 };
 
 // The installed handlers (empty at start).
@@ -59,5 +62,6 @@ void RewindActivePlayer();
 void ForwardActivePlayer();
 int VideoPlayState();
 void CloseAllMedia();
+void OpenImportExportFrm(const QString& path, qint32 mode);
 
 } // namespace ControlHooks

@@ -26,9 +26,9 @@ void MyHtmlLabel::setBackColor(qint32 colour) {
     PropertyChanged(QStringLiteral("BackColor"));
 }
 
-void MyHtmlLabel::loadControls() {
+void MyHtmlLabel::loadControls(int timeoutMs) {
     loaded = false;
-    if (!m_wb->loadHtml(BackHTMLTxt))
+    if (!m_wb->loadHtml(BackHTMLTxt, QString(), timeoutMs))
         return;
     m_wb->setPageBackground(OleColor::ToQColor(mCommon::ResolveColour(m_BackColor)));
     m_wb->run(QStringLiteral("document.body.style.backgroundColor=%1;")

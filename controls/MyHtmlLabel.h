@@ -17,8 +17,8 @@ public:
     qint32 BackColor() const { return m_BackColor; }
     void setBackColor(qint32 colour);
 
-    // Writes the empty label page; loaded is True when it is ready.
-    void loadControls();
+    // Writes the empty label page, waiting up to timeoutMs; loaded is True when it is ready.
+    void loadControls(int timeoutMs = 30000);
     // Shows html as the label's whole content and scrolls to the top.
     void setData(const QString& html);
     // True: the content reads right to left; False: the direction attribute is removed.

@@ -17,19 +17,19 @@ QString SingleInstance::LockPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("Mnemora.lock");
 }
 
-bool SingleInstance::tryLock() {
+SingleInstance::Result SingleInstance::tryLock() {
     if (isLocked())
-        return true;
+        return Result::Locked;
     const QString path = LockPath();
     if (path.isEmpty())
-        return false;
+        return Result::Unavailable;
     auto lock = std::make_unique<QLockFile>(path);
     // An instance may run for days: only a dead owner makes the lock stale, never its age.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
-        return false;
+        return lock->error() == QLockFile::LockFailedError ? Result::AnotherInstance : Result::Unavailable;
     m_lock = std::move(lock);
-    return true;
+    return Result::Locked;
 }
 
 void SingleInstance::unlock() {

@@ -16,9 +16,12 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this process now holds the lock (or already held it); false while another living
-    // instance holds it, or when the runtime folder cannot be used.
-    bool tryLock();
+    enum class Result {
+        Locked,          // this process holds the lock (now or already)
+        AnotherInstance, // another living instance holds it
+        Unavailable,     // the runtime folder or the lock file cannot be used
+    };
+    Result tryLock();
     void unlock();
     bool isLocked() const;
 

@@ -9,6 +9,7 @@ QString AppFolder;
 QString DataPath;
 QString MediaFolder;
 bool RightToLeft = false;
+QString CommandLinePath;
 
 void SetDataPath(const QString& folder) {
     DataPath = platform::Paths::WithTrailingSlash(platform::Paths::ShortPath(folder));

@@ -55,7 +55,7 @@ int RunPeer(const QStringList& args) {
     const QString mode = args.value(0);
     if (mode == QLatin1String("instance")) {
         platform::SingleInstance instance;
-        if (!instance.tryLock()) {
+        if (instance.tryLock() != platform::SingleInstance::Result::Locked) {
             Print(QStringLiteral("busy"));
             return 2;
         }
@@ -188,7 +188,7 @@ void tst_WindowEndpoint::lockAndSocketOfAKilledInstanceAreTakenOver() {
 
     // While it lives: no second instance, and both of its endpoints answer.
     platform::SingleInstance second;
-    QVERIFY(!second.tryLock());
+    QCOMPARE(second.tryLock(), platform::SingleInstance::Result::AnotherInstance);
     QProcess* busy = startPeer({"instance"});
     QVERIFY(!waitForLine(busy, "busy").isEmpty());
     QVERIFY(busy->waitForFinished(20000));
@@ -204,7 +204,7 @@ void tst_WindowEndpoint::lockAndSocketOfAKilledInstanceAreTakenOver() {
     QVERIFY(QFile::exists(platform::SingleInstance::LockPath()));
     QVERIFY(QFile::exists(platform::RuntimeFolder() + windowName));
     QVERIFY(!Endpoints::IsWindow(windowName));
-    QVERIFY(second.tryLock());
+    QCOMPARE(second.tryLock(), platform::SingleInstance::Result::Locked);
     WindowEndpoint discovery;
     QVERIFY(discovery.listenAs(Endpoints::DiscoveryName()));
     QCOMPARE(discovery.name(), Endpoints::DiscoveryName());

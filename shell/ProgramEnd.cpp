@@ -1,0 +1,51 @@
+#include "shell/ProgramEnd.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace GraphicsModule {
+namespace {
+
+bool ending = false;
+
+EndRoutine& Routine() {
+    static EndRoutine routine;
+    return routine;
+}
+
+} // namespace
+
+bool IsCloseByUser(const QCloseEvent* event, bool byEscape) {
+    return !ending && (byEscape || (event && event->spontaneous()));
+}
+
+bool ProgramIsEnding() {
+    return ending;
+}
+
+void SetProgramIsEnding(bool value) {
+    ending = value;
+}
+
+void SetEndRoutine(EndRoutine routine) {
+    Routine() = std::move(routine);
+}
+
+void EndProgram() {
+    if (Routine())
+        return Routine()(ProgramEnd::Normal);
+    // Leaves every event loop, modal ones included, so nothing of the start keeps running.
+    QCoreApplication::quit();
+}
+
+void EndProcessAtOnce() {
+    if (Routine())
+        return Routine()(ProgramEnd::AtOnce);
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+} // namespace GraphicsModule

@@ -1,0 +1,94 @@
+#include "shell/ProgramEntry.h"
+
+#include "controls/mCommon.h"
+#include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+#include "platform/WindowEndpoint.h"
+#include "shell/LoginFrm.h"
+#include "shell/ProgramEnd.h"
+#include "shell/StartUpMod.h"
+#include "store/BaseMod.h"
+#include "store/FileHandlingMod.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace GraphicsModule {
+namespace {
+
+QWidget* TopLevelTagged(const QString& tag) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == tag && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// Every step of the entry ignores its own failure and the next one runs.
+template <class F> void Try(F&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString CommandLineToPath(const QStringList& arguments) {
+    QString line = arguments.join(QLatin1Char(' '));
+    line.remove(QLatin1Char('"'));
+    return FileHandlingMod::ShortPath(line);
+}
+
+void BringTopWindowForward() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = TopLevelTagged(QStringLiteral("IntroFrm"));
+    if (!window)
+        window = TopLevelTagged(QStringLiteral("LoginFrm"));
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+bool Main(const QStringList& arguments) {
+    Try([&] { BaseMod::CommandLinePath = CommandLineToPath(arguments.mid(1)); });
+
+    // The lock and the discovery endpoint live as long as the program.
+    static platform::SingleInstance instance;
+    if (instance.tryLock() == platform::SingleInstance::Result::AnotherInstance) {
+        Try([] { StartUpMod::ActivatePrevInstance(BaseMod::CommandLinePath); });
+        return false;
+    }
+
+    // No window of an earlier run may be addressed: its names may still stand in the settings.
+    Try([] {
+        platform::SaveSetting(QStringLiteral("HWNDS"), QStringLiteral("CCIT"), QStringLiteral("-1"));
+        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHwnd"), QStringLiteral("-1"));
+    });
+    Try([] {
+        auto* discovery = new platform::WindowEndpoint(qApp);
+        discovery->setWindowProc([](const platform::EndpointFrame& frame) {
+            if (frame.kind == platform::EndpointFrame::Activate)
+                BringTopWindowForward();
+        });
+        discovery->listenAs(platform::Endpoints::DiscoveryName());
+    });
+    Try([] {
+        // From the session's end on, every close is the program's.
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [] { SetProgramIsEnding(true); });
+    });
+    Try([] { mCommon::DisableNavigationSounds(); });
+    Try([] {
+        auto* splash = new LoginFrm;
+        splash->Form_Load();
+        splash->show();
+    });
+    return true;
+}
+
+} // namespace GraphicsModule
