@@ -142,7 +142,10 @@ void LoginFrm::Form_Load() {
     });
     platform::SaveSetting(QStringLiteral("HWNDS"), QStringLiteral("MAIN"), m_endpoint->name());
 
+    QPointer<LoginFrm> self(this);
     LoginFrmStatusLbl->loadControls(LabelWaitLimitMs);
+    if (!self || m_unloaded)
+        return; // closed by the program while the page loaded
     if (!LoginFrmStatusLbl->loaded) {
         LoginFrmStatusLbl->hide();
         PlainStatusLbl->show();

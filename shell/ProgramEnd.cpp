@@ -10,6 +10,7 @@ namespace GraphicsModule {
 namespace {
 
 bool ending = false;
+bool ended = false;
 
 EndRoutine& Routine() {
     static EndRoutine routine;
@@ -30,6 +31,10 @@ void SetProgramIsEnding(bool value) {
     ending = value;
 }
 
+bool ProgramEnded() {
+    return ended;
+}
+
 void SetEndRoutine(EndRoutine routine) {
     Routine() = std::move(routine);
 }
@@ -37,7 +42,9 @@ void SetEndRoutine(EndRoutine routine) {
 void EndProgram() {
     if (Routine())
         return Routine()(ProgramEnd::Normal);
-    // Leaves every event loop, modal ones included, so nothing of the start keeps running.
+    ended = true;
+    // Leaves every event loop, modal ones included, so nothing of the start keeps running. Before
+    // the main loop has started this does nothing: the program's main asks ProgramEnded() then.
     QCoreApplication::quit();
 }
 

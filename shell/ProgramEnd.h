@@ -23,5 +23,7 @@ using EndRoutine = std::function<void(ProgramEnd how)>;
 void SetEndRoutine(EndRoutine routine);
 void EndProgram();
 void EndProcessAtOnce();
+// True once EndProgram ran (it may run before the main loop starts).
+bool ProgramEnded();
 
 } // namespace GraphicsModule

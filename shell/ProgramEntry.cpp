@@ -3,6 +3,7 @@
 #include "controls/mCommon.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "platform/WindowEndpoint.h"
 #include "shell/LoginFrm.h"
 #include "shell/ProgramEnd.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace GraphicsModule {
@@ -39,6 +41,21 @@ QString CommandLineToPath(const QStringList& arguments) {
     QString line = arguments.join(QLatin1Char(' '));
     line.remove(QLatin1Char('"'));
     return FileHandlingMod::ShortPath(line);
+}
+
+void CloseAllWindows() {
+    // The open modal window first, so that the windows under it are free to go.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    // Closing one window may delete others: each is looked at through a guard.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows << window;
+    for (const QPointer<QWidget>& window : windows) {
+        // The splash window counts while it loads, before it shows.
+        if (window && (window->isVisible() || window->objectName() == QLatin1String("LoginFrm")))
+            window->close();
+    }
 }
 
 void BringTopWindowForward() {
@@ -79,14 +96,20 @@ bool Main(const QStringList& arguments) {
         discovery->listenAs(platform::Endpoints::DiscoveryName());
     });
     Try([] {
-        // From the session's end on, every close is the program's.
+        // From the session's end or a termination signal on, every close is the program's.
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [] { SetProgramIsEnding(true); });
+        QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp, [] {
+            SetProgramIsEnding(true);
+            CloseAllWindows();
+        });
     });
     Try([] { mCommon::DisableNavigationSounds(); });
     Try([] {
-        auto* splash = new LoginFrm;
+        QPointer<LoginFrm> splash = new LoginFrm;
         splash->Form_Load();
-        splash->show();
+        // The load lets events run: a termination signal may have closed the window meanwhile.
+        if (splash && !splash->Unloaded())
+            splash->show();
     });
     return true;
 }

@@ -16,6 +16,9 @@ QString CommandLineToPath(const QStringList& arguments);
 // on in its windows, and true is returned.
 bool Main(const QStringList& arguments);
 
+// Closes every window as the program does (no question); a termination signal does this.
+void CloseAllWindows();
+
 // Restores, raises and activates this instance's top window: the open modal window, else the main
 // window, else the splash window.
 void BringTopWindowForward();

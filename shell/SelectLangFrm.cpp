@@ -8,6 +8,7 @@
 #include "controls/WindowIcons.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "shell/ProgramEnd.h"
 #include "store/BaseMod.h"
 #include "store/GraphicsModule.h"
 #include "store/LanguageDatabase.h"
@@ -161,7 +162,8 @@ void SelectLangFrm::SaveChangesCmd_Click() {
 }
 
 void SelectLangFrm::closeEvent(QCloseEvent* event) {
-    if (!m_unloading && !Parent) {
+    // Once the program is ending (logout, shutdown, a termination signal) nothing is asked.
+    if (!m_unloading && !Parent && !GraphicsModule::ProgramIsEnding()) {
         // At the first start a language must be chosen with Ok.
         event->ignore();
         warnToSelect();

@@ -1,7 +1,10 @@
 // The program Mnemora: its entry and the wiring of the windows that the lower layers reach only
 // through hooks.
 
+#include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
+#include "store/CardDatabase.h"
+#include "store/LanguageDatabase.h"
 
 #include <QApplication>
 
@@ -12,7 +15,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Mnemora"));
     QCoreApplication::setApplicationName(QStringLiteral("Mnemora"));
 
-    if (!GraphicsModule::Main(QCoreApplication::arguments()))
-        return 0;
-    return QApplication::exec();
+    int code = 0;
+    if (GraphicsModule::Main(QCoreApplication::arguments()) && !GraphicsModule::ProgramEnded())
+        code = QApplication::exec();
+    // The databases close while the libraries under them still stand, however the program ended.
+    StringMod::CloseLanguageDatabase();
+    NewDBFunctionsMod::CloseListsRS();
+    return code;
 }

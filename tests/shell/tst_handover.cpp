@@ -312,8 +312,12 @@ void tst_HandOver::secondInstanceEndsWhenTheRunningOneIsKilled() {
     QProcess* next = startProgram({});
     QTRY_VERIFY_WITH_TIMEOUT(Endpoints::IsWindow(Endpoints::DiscoveryName()), 30000);
     QCOMPARE(next->state(), QProcess::Running);
-    next->kill();
-    QVERIFY(next->waitForFinished(10000));
+    // A termination signal closes it the normal way: it ends by itself and leaves nothing behind.
+    ::kill(next->processId(), SIGTERM);
+    QVERIFY(next->waitForFinished(30000));
+    QCOMPARE(next->exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFile::exists(platform::SingleInstance::LockPath()));
+    QVERIFY(!Endpoints::IsWindow(Endpoints::DiscoveryName()));
 }
 
 int main(int argc, char** argv) {

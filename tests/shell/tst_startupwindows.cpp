@@ -8,6 +8,7 @@
 #include "platform/WindowEndpoint.h"
 #include "shell/LoginFrm.h"
 #include "shell/ProgramEnd.h"
+#include "shell/ProgramEntry.h"
 #include "shell/SelectLangFrm.h"
 #include "shell/StartUpSequence.h"
 #include "shell/UpdateCheck.h"
@@ -22,6 +23,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -216,6 +218,7 @@ private slots:
     void failingStepIsReportedAndSkipped();
     void exitConfirmedDuringTheWaitStopsTheStart();
     void firstStartAsksForTheLanguage();
+    void activationBringsTheTopWindowForward();
     void languageDialogFromTheMainWindow();
     void doubleClickOrEnterIsOk();
     void displayLanguageFollowsTheChoice_data();
@@ -556,6 +559,39 @@ void tst_StartUpWindows::firstStartAsksForTheLanguage() {
     QCOMPARE(GraphicsModule::DisplayLanguage, QString("Arabic"));
     QVERIFY(BaseMod::RightToLeft);
     QVERIFY(world.mainWindow && world.mainWindow->isVisible());
+}
+
+void tst_StartUpWindows::activationBringsTheTopWindowForward() {
+    QWidget splash, mainWindow, other;
+    splash.setObjectName("LoginFrm");
+    mainWindow.setObjectName("IntroFrm");
+    for (QWidget* window : {&splash, &other})
+        window->show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    GraphicsModule::BringTopWindowForward();
+    QTRY_VERIFY(splash.isActiveWindow());
+
+    // The main window before the splash window, restored when minimised.
+    mainWindow.showMinimized();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    GraphicsModule::BringTopWindowForward();
+    QTRY_VERIFY(mainWindow.isActiveWindow());
+    QVERIFY(!mainWindow.isMinimized());
+
+    // An open modal window before both.
+    QDialog modal(&mainWindow);
+    bool modalActive = false;
+    QTimer::singleShot(0, &modal, [&] {
+        other.activateWindow();
+        QTest::qWait(100);
+        GraphicsModule::BringTopWindowForward();
+        modalActive = QTest::qWaitFor([&] { return modal.isActiveWindow(); }, 5000);
+        modal.reject();
+    });
+    modal.exec();
+    QVERIFY(modalActive);
 }
 
 void tst_StartUpWindows::languageDialogFromTheMainWindow() {
