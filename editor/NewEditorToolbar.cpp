@@ -49,12 +49,25 @@ const char* const DownArrowSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">
 <path d="M3 5.5l5 5 5-5" fill="none" stroke="#404040" stroke-width="1.8" stroke-linecap="round"/></svg>)";
 
-Picture MenuPicture(const QString& key) {
-    return Picture::FromImage(QImage(QStringLiteral(":/MENU/") + key + QStringLiteral(".png")), Picture::Icon);
+QImage MenuImage(const QString& key) {
+    return QImage(QStringLiteral(":/MENU/") + key + QStringLiteral(".png"));
 }
 
-Picture SvgPicture(const char* svg) {
-    return Picture::FromSvg(QByteArray(svg));
+QImage SvgImage(const char* svg) {
+    return Picture::FromSvg(QByteArray(svg)).toImage(QSize(16, 16));
+}
+
+// The look of a button that cannot be used now: the picture in pale grey over the face.
+QImage Faded(const QImage& image) {
+    QImage faded = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    return faded;
 }
 
 void place(QWidget* widget, int left, int top, int width, int height) {
@@ -62,7 +75,7 @@ void place(QWidget* widget, int left, int top, int width, int height) {
 }
 
 // A square toolbar button in the toolbar's look.
-cmd* ToolButton(QWidget* frame, const char* name, int left, int top, const Picture& picture, const char* tip) {
+cmd* ToolButton(QWidget* frame, const char* name, int left, int top, const QImage& picture, const char* tip) {
     auto* button = new cmd(frame);
     button->setObjectName(QString::fromLatin1(name));
     button->setAndroidButton(false);
@@ -75,7 +88,8 @@ cmd* ToolButton(QWidget* frame, const char* name, int left, int top, const Pictu
     button->setBorderHoverColor(RGB(64, 64, 64));
     button->setFontColor(RGB(0, 0, 0));
     button->setFontHoverColor(RGB(0, 0, 255));
-    button->setPictureNormal(picture);
+    button->setPictureDisabled(Picture::FromImage(Faded(picture), Picture::Icon));
+    button->setPictureNormal(Picture::FromImage(picture, Picture::Icon));
     if (tip)
         button->setToolTip(StringMod::Translate(QString::fromLatin1(tip)));
     place(button, left, top, 330, 330);
@@ -143,15 +157,15 @@ void NewEditor::buildToolbar() {
     }));
 
     QWidget* f = ToolbarFrame;
-    undoCMD = ToolButton(f, "undoCMD", 30, 120, MenuPicture(QStringLiteral("undo")), "Undo");
-    redoCMD = ToolButton(f, "redoCMD", 390, 120, MenuPicture(QStringLiteral("redo")), "Redo");
-    cutCMD = ToolButton(f, "cutCMD", 870, 120, MenuPicture(QStringLiteral("cut")), "Cut");
-    copyCMD = ToolButton(f, "copyCMD", 1230, 120, MenuPicture(QStringLiteral("copy")), "Copy");
-    pasteCMD = ToolButton(f, "pasteCMD", 1590, 120, MenuPicture(QStringLiteral("paste")), "Paste");
-    DeleteCMD = ToolButton(f, "DeleteCMD", 1950, 120, MenuPicture(QStringLiteral("delete")), "Delete");
-    bold = ToolButton(f, "bold", 2430, 120, SvgPicture(BoldSvg), "Bold");
-    italic = ToolButton(f, "italic", 2790, 120, SvgPicture(ItalicSvg), "Italic");
-    underline = ToolButton(f, "underline", 3150, 120, SvgPicture(UnderlineSvg), "Underline");
+    undoCMD = ToolButton(f, "undoCMD", 30, 120, MenuImage(QStringLiteral("undo")), "Undo");
+    redoCMD = ToolButton(f, "redoCMD", 390, 120, MenuImage(QStringLiteral("redo")), "Redo");
+    cutCMD = ToolButton(f, "cutCMD", 870, 120, MenuImage(QStringLiteral("cut")), "Cut");
+    copyCMD = ToolButton(f, "copyCMD", 1230, 120, MenuImage(QStringLiteral("copy")), "Copy");
+    pasteCMD = ToolButton(f, "pasteCMD", 1590, 120, MenuImage(QStringLiteral("paste")), "Paste");
+    DeleteCMD = ToolButton(f, "DeleteCMD", 1950, 120, MenuImage(QStringLiteral("delete")), "Delete");
+    bold = ToolButton(f, "bold", 2430, 120, SvgImage(BoldSvg), "Bold");
+    italic = ToolButton(f, "italic", 2790, 120, SvgImage(ItalicSvg), "Italic");
+    underline = ToolButton(f, "underline", 3150, 120, SvgImage(UnderlineSvg), "Underline");
 
     FSize = new QComboBox(f);
     FSize->setObjectName(QStringLiteral("FSize"));
@@ -163,7 +177,8 @@ void NewEditor::buildToolbar() {
                                         "padding: 0px 2px; font-size: 12px; }"));
     place(FSize, 3660, 120, 675, 315);
 
-    FontColorCMD = ToolButton(f, "FontColorCMD", 4440, 120, SvgPicture(FontColorSvg), "Font Color");
+    FontColorCMD = ToolButton(f, "FontColorCMD", 4440, 120,
+                              Picture::FromSvg(QByteArray(FontColorSvg)).toImage(QSize(12, 12)), "Font Color");
     FontColorCMD->setRoundCorner(3);
     FontColorCMD->setBorder(false);
     FontColorCMD->setBackBorderColor(RGB(240, 240, 240));
@@ -177,13 +192,13 @@ void NewEditor::buildToolbar() {
     FCLBL->setPalette(swatch);
     place(FCLBL, 4440, 360, 330, 135);
 
-    removeformat = ToolButton(f, "removeformat", 4830, 120, SvgPicture(RemoveFormatSvg), "Remove Format");
-    record = ToolButton(f, "record", 30, 555, MenuPicture(QStringLiteral("record")), nullptr);
-    insertpicture = ToolButton(f, "insertpicture", 405, 555, MenuPicture(QStringLiteral("insertpicture")),
+    removeformat = ToolButton(f, "removeformat", 4830, 120, SvgImage(RemoveFormatSvg), "Remove Format");
+    record = ToolButton(f, "record", 30, 555, MenuImage(QStringLiteral("record")), nullptr);
+    insertpicture = ToolButton(f, "insertpicture", 405, 555, MenuImage(QStringLiteral("insertpicture")),
                                "Insert picture or directly copy and paste it into card back");
-    insertaudio = ToolButton(f, "insertaudio", 780, 555, MenuPicture(QStringLiteral("insertaudio")),
+    insertaudio = ToolButton(f, "insertaudio", 780, 555, MenuImage(QStringLiteral("insertaudio")),
                              "Insert audio file or directly copy and paste it into card back");
-    insertvideo = ToolButton(f, "insertvideo", 1155, 555, MenuPicture(QStringLiteral("insertvideo")),
+    insertvideo = ToolButton(f, "insertvideo", 1155, 555, MenuImage(QStringLiteral("insertvideo")),
                              "Insert video file or directly copy and paste it into card back");
     for (cmd* button : {record, insertpicture, insertaudio, insertvideo})
         button->setHandCursor(true);
@@ -191,8 +206,8 @@ void NewEditor::buildToolbar() {
     Line1[0] = SeparatorLine(f, "Line1_0");
     Line1[1] = SeparatorLine(f, "Line1_1");
 
-    UpArrowImage = SvgPicture(UpArrowSvg);
-    DownArrowImage = SvgPicture(DownArrowSvg);
+    UpArrowImage = Picture::FromSvg(QByteArray(UpArrowSvg));
+    DownArrowImage = Picture::FromSvg(QByteArray(DownArrowSvg));
     HideToolbarCMD = new cmd(this);
     HideToolbarCMD->setObjectName(QStringLiteral("HideToolbarCMD"));
     HideToolbarCMD->setAndroidButton(false);

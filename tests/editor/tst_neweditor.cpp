@@ -2,6 +2,7 @@
 // reset, the navigation lock, inert card content, cancelling a recording's marker, the undo and redo
 // buttons and the word-selection bar.
 
+#include "controls/ControlHooks.h"
 #include "controls/FlyFrm.h"
 #include "controls/FormsModule.h"
 #include "controls/cmd.h"
@@ -85,6 +86,7 @@ private slots:
     void selectionBarRule();
     void selectionBarByDraggingInTheBack();
     void selectionBarCloses();
+    void shortcutKeysFindTheEditor();
 
 private:
     void load(qint32 type);
@@ -675,6 +677,31 @@ void tst_NewEditor::selectionBarCloses() {
     QCursor::setPos(away);
     dispatch(m_ed->BackWB, "mouseout");
     QTRY_VERIFY(!FormsModule::FlyFrmOpen);
+}
+
+// ---- shortcut keys ------------------------------------------------------------------------------------------------
+
+void tst_NewEditor::shortcutKeysFindTheEditor() {
+    load(1);
+    QStringList calls;
+    auto& hooks = ControlHooks::handlers();
+    hooks.HotKeyCtlF = [&](const QString& word) {
+        calls << QStringLiteral("search:") + word;
+        return false;
+    };
+    hooks.OpenLanguageToolsFrm = [&](const QString& text) { calls << QStringLiteral("tools:") + text; };
+    focusPane(m_ed->BackWB);
+    // Ctrl+F is the editor's own (it searches its selection); Ctrl+T takes its selected text.
+    int key = 70;
+    int shift = 2;
+    FormsModule::ProcessHotKeysAtKeyUp(key, shift);
+    QCOMPARE(key, 70);
+    key = 84;
+    FormsModule::ProcessHotKeysAtKeyUp(key, shift);
+    QCOMPARE(key, -1);
+    QCOMPARE(calls, QStringList{QStringLiteral("tools:")});
+    hooks.HotKeyCtlF = nullptr;
+    hooks.OpenLanguageToolsFrm = nullptr;
 }
 
 QTEST_MAIN(tst_NewEditor)
