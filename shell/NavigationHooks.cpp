@@ -17,4 +17,9 @@ void OpenStartUpFrm(qint32 listMode) {
         navigationHandlers().OpenStartUpFrm(listMode);
 }
 
+void ShowPreferencesFrm(QWidget* owner, qint32 cardSetId) {
+    if (navigationHandlers().ShowPreferencesFrm)
+        navigationHandlers().ShowPreferencesFrm(owner, cardSetId);
+}
+
 } // namespace FormsModule

@@ -3,8 +3,11 @@
 #include <QtGlobal>
 #include <functional>
 
-// The way from the main window's overview into the study screen and the card-set browser. Both sit
-// above the shell, so the program's main installs the handlers; a call without a handler does nothing.
+class QWidget;
+
+// The way from the main window's overview into the study screen, the card-set browser and the study
+// plan dialog. They are made apart from the main window, so the program's main installs the handlers;
+// a call without a handler does nothing.
 namespace FormsModule {
 
 struct NavigationHandlers {
@@ -12,11 +15,14 @@ struct NavigationHandlers {
     std::function<void(qint32 kind)> OpenStudyWindow;
     // Shows the card-set browser for FormsModule::CurrentCardSet in this list mode (3: all its cards).
     std::function<void(qint32 listMode)> OpenStartUpFrm;
+    // Shows the study plan dialog (PreferencesFrm) of a card set modally over owner.
+    std::function<void(QWidget* owner, qint32 cardSetId)> ShowPreferencesFrm;
 };
 
 NavigationHandlers& navigationHandlers();
 
 void OpenStudyWindow(qint32 kind);
 void OpenStartUpFrm(qint32 listMode);
+void ShowPreferencesFrm(QWidget* owner, qint32 cardSetId);
 
 } // namespace FormsModule
