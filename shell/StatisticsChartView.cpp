@@ -49,6 +49,7 @@ void StatisticsChartView::SetData(const StatisticsChartData::ChartData& data) {
     if (scale.automatic) {
         const qint32 top = data.counts.isEmpty() ? 1 : *std::max_element(data.counts.cbegin(), data.counts.cend());
         m_values->setRange(0, std::max(top, 1));
+        m_values->setTickCount(6); // nice numbers keep the count of ticks they are given
         m_values->applyNiceNumbers();
     } else {
         m_values->setRange(scale.min, scale.max);
