@@ -1,6 +1,9 @@
 // The program Mnemora: its entry and the wiring of the windows that the lower layers reach only
 // through hooks.
 
+#include "controls/FormsModule.h"
+#include "media/MediaHooks.h"
+#include "media/MediaMod.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
 #include "store/CardDatabase.h"
@@ -14,6 +17,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Mnemora"));
     QCoreApplication::setApplicationName(QStringLiteral("Mnemora"));
+
+    // The media keys of every window reach the media commands; their notices and the resume prompt go
+    // over the main window once it has loaded.
+    MediaMod::InstallControlHooks();
+    MediaHooks::handlers().MainWindow = [] { return FormsModule::MainWindow.data(); };
 
     int code = 0;
     if (GraphicsModule::Main(QCoreApplication::arguments()) && !GraphicsModule::ProgramEnded())
