@@ -105,6 +105,12 @@ qint32 SecondAccentColor(); // RGB(166, 149, 199)
 // control. Only Ctrl exactly counts. A key that ran a command sets both values to -1.
 void ProcessHotKeysAtKeyUp(int& keyCode, int& shift);
 
+// Lets every open card preview window put its stored front back when the edited front is empty.
+void ValidateDisplayedCardFronts();
+// False when a create-card window holds the learner's input (a visible one is centred and focused);
+// true when every create-card window may close.
+bool CreateCardFrmsCanClose();
+
 // Focuses the create-card window opened for that front (its trimmed PreSearchedCardFront equals it,
 // letter case counting); true when there was one.
 bool FocusCreateCardFrmByFront(const QString& front);

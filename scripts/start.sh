@@ -3,9 +3,4 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
-program="$root/build/Mnemora/Mnemora"
-if [[ ! -x "$program" ]]; then
-    echo "Mnemora is built up to its card store and controls; the program window arrives with the shell."
-    exit 0
-fi
-exec "$program" "$@"
+exec "$root/build/Mnemora/Mnemora" "$@"

@@ -6,6 +6,7 @@
 #include "media/MediaMod.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
+#include "shell/ProgramWiring.h"
 #include "store/CardDatabase.h"
 #include "store/LanguageDatabase.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     MediaMod::InstallControlHooks();
     MediaHooks::handlers().MainWindow = [] { return FormsModule::MainWindow.data(); };
 
+    GraphicsModule::WireProgram();
     int code = 0;
     if (GraphicsModule::Main(QCoreApplication::arguments()) && !GraphicsModule::ProgramEnded())
         code = QApplication::exec();

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+
+class CardSetBrowserScreen;
+class CardSetsList;
+class KeyDownRecord;
+class MyGifCtl;
+class NewCMD;
+class PlainTextBox;
+class QLabel;
+class QLineEdit;
+class ShadowStrip;
+class StudyScreen;
+class cmd;
+class wbPreview;
+
+namespace platform {
+class WindowEndpoint;
+}
+
+// The program's main window: it lives for the whole run and shows one face at a time by its Mode
+// (MainWindowMode: 0 card-set list, 1 card-set overview, 3 statistics, 4 browser, 5 study). It opens
+// maximised with its busy overlay up; its first activation starts the deferred start, which opens
+// the card database and fills the card-set list. Sizes are twips.
+//
+// Closing: a close by the user (close box, Esc, File > Exit) from the browser or the study screen
+// returns to the list; from the other faces it asks the exit question. A close by the program
+// (logout, shutdown, a termination signal) asks nothing. Either is refused while the window works.
+class IntroFrm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit IntroFrm(QWidget* parent = nullptr);
+    ~IntroFrm() override;
+
+    // Public variables read and written by other windows.
+    qint32 Mode = 0;
+    qint32 PreviousMode = 0;
+    qint32 SelectedCardSetID = 0;
+    QString NewDeckName;
+    QString ExportToPath;
+    QString ExportListID;
+    bool ReloadAllCardSetsAfterChangingDataFolderLocation = false;
+    QString m_AudioFileName;
+
+    // The owner kept for the shared audio player's notices.
+    QWidget* Parent() const { return m_parentForm; }
+    void SetParent(QWidget* owner) { m_parentForm = owner; }
+    // The window title; the window navigation sets the card set's name or the product name.
+    QString CaptionW() const { return m_captionW; }
+    void setCaptionW(const QString& text);
+
+    // The hosted screens, handed over by the program's main before the window is shown.
+    void setCardSetBrowserScreen(CardSetBrowserScreen* screen);
+    void setStudyScreen(StudyScreen* screen);
+    CardSetBrowserScreen* CardSetBrowserCtl1() const { return m_browser; }
+    StudyScreen* StudyCardSetCtl1() const { return m_study; }
+
+    void Form_Resize();
+    void LoadIntroFrm();
+    void ReloadIntroFrmList();
+    void WaitingGIFVisibility(bool show);
+    void Adjustmode();
+    void ShowHelpPage();
+
+    // The deferred start has run (its busy phase is over).
+    bool Started() const { return m_started; }
+    bool Busy() const { return m_busy; }
+    // Where the layout keeps a control, in twips inside its container.
+    QRectF PlaceOf(const QString& control) const { return m_places.value(control); }
+    // The endpoint names published in Settings\MainHwnd and HWNDS\MAIN, and in HWNDS\CCIT.
+    QString WindowEndpointName() const;
+    QString CommandEndpointName() const;
+
+    // Closes the window as the user would (Esc, File > Exit): the exit question follows.
+    void CloseByUser();
+
+    // Hosted controls.
+    QWidget* TopPic = nullptr;
+    cmd* FileMnu = nullptr;
+    cmd* SettingCMD = nullptr;
+    cmd* HelpMnu = nullptr;
+    QWidget* VersionNumLBL = nullptr;
+    cmd* CMD4 = nullptr;
+    cmd* OpenWebsiteCMD = nullptr;
+    cmd* LikeCMD = nullptr;
+    cmd* BackCMD = nullptr;
+    cmd* BannerLBL = nullptr;
+    QWidget* BackLabel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    CardSetsList* DecksList = nullptr;
+    cmd* RefreshCMD = nullptr;
+    cmd* MoveCardSetUpCMD = nullptr;
+    cmd* MoveCardSetDownCMD = nullptr;
+    wbPreview* InstructionsCtl = nullptr;
+    QWidget* Frame1 = nullptr;
+    cmd* CMD3 = nullptr;
+    NewCMD* NewCMD1 = nullptr;
+    ShadowStrip* ShadowBarImg = nullptr;
+    ShadowStrip* ShadowBar2 = nullptr;
+    QWidget* Picture1 = nullptr;
+    cmd* SharedListsCmd = nullptr;
+    QWidget* GIFcontainer = nullptr;
+    MyGifCtl* WaitingGIF = nullptr;
+    cmd* notificationLBL = nullptr;
+    QLineEdit* ReceiveCommandTxt = nullptr;
+    PlainTextBox* PlainTextBox1 = nullptr;
+
+    QTimer OnceAfterShowTimer;
+    QTimer CLOSETOAPPLYUPDATESTimer;
+    QTimer Timer1;
+    QTimer ImportByDragTimer;
+
+signals:
+    // The deferred start has ended (also when a step of it failed).
+    void startUpFinished();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void installEndpoints();
+    void Form_Activate();
+    bool Form_KeyUp(int keyCode, int shift);
+    // The close request; true when the window may close.
+    bool Form_QueryUnload(bool byUser);
+    void Form_Unload();
+    void OnceAfterShowTimer_Timer();
+    void InitMainWindow();
+    // The hidden plain-text converter and the "Getting Started" page, both browser pages.
+    void LoadBrowserPages();
+    void ShowStartUpTips();
+    void ApplyColours();
+    void CLOSETOAPPLYUPDATESTimer_Timer();
+    void DecksList_Click();
+    void HelpMnu_Click();
+    void NewCMD1_Click();
+    void ReturnToPreviousMode();
+    void closeByProgram();
+    bool isFree() const;
+
+    void buildControls();
+    // Registers a control with its designed place (twips) for the layout.
+    template <class W> W* design(W* widget, const QString& name, const QRectF& place);
+    void applyPlace(const QString& name, const QRectF& twips);
+    void hoverTip(cmd* button, const QString& text);
+
+    QHash<QString, QWidget*> m_controls;
+    QHash<QString, QRectF> m_places;
+    QPointer<QWidget> m_parentForm;
+    QString m_captionW;
+    CardSetBrowserScreen* m_browser = nullptr;
+    StudyScreen* m_study = nullptr;
+    KeyDownRecord* m_keys = nullptr;
+    platform::WindowEndpoint* m_windowEndpoint = nullptr;
+    platform::WindowEndpoint* m_commandEndpoint = nullptr;
+
+    bool FirstActivation = false;
+    bool m_busy = false;
+    bool m_started = false;
+    bool m_pagesLoaded = false;
+    bool m_closeByUser = false;
+    bool m_keyDownWhileBusy = false;
+    bool m_unloaded = false;
+};

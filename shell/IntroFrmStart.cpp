@@ -1,0 +1,249 @@
+// The main window's load, its first activation and the deferred start that opens the card database.
+
+#include "browse/CardSetsList.h"
+#include "controls/FormsModule.h"
+#include "controls/HelpFrm.h"
+#include "controls/HostedScreens.h"
+#include "controls/PlainTextBox.h"
+#include "controls/SelectDefaultDataStorageLocationFrm.h"
+#include "controls/WindowIcons.h"
+#include "controls/cmd.h"
+#include "controls/wbPreview.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+#include "shell/IntroFrm.h"
+#include "shell/StartUpMod.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/FileHandlingMod.h"
+#include "store/FormsModuleState.h"
+#include "store/GraphicsModule.h"
+#include "store/MediaFolder.h"
+#include "store/SessionMedia.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+// "main window shows the list" at info level, for timing the start (QT_LOGGING_RULES="mnemora.startup.info=true").
+Q_LOGGING_CATEGORY(lcStartup, "mnemora.startup", QtWarningMsg)
+
+using platform::Twips::FromPixelsX;
+using platform::Twips::FromPixelsY;
+
+namespace {
+
+// Runs one step of a start-up procedure; a step that fails is skipped.
+template <class F> bool Try(F&& step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void IntroFrm::Form_Load() {
+    Try([] { FormsModule::MainWindowLoaded = true; });
+    Try([this] { FormsModule::MainWindow = this; });
+    Try([this] { installEndpoints(); });
+    Try([this] { FileHandlingMod::SetWindowIcons(this); });
+    Try([this] { GIFcontainer->raise(); });
+    Try([this] { ApplyColours(); });
+    Try([this] {
+        applyPlace(QStringLiteral("WaitingGIF"), {0, 0, PlaceOf("WaitingGIF").width(), PlaceOf("WaitingGIF").height()});
+    });
+    FirstActivation = true;
+}
+
+bool IntroFrm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QMainWindow::event(e);
+}
+
+void IntroFrm::showEvent(QShowEvent* e) {
+    if (FirstActivation && !e->spontaneous()) {
+        // Without a window manager nothing maximises the window: it takes the screen's work area itself.
+        if (const QScreen* screen = this->screen(); screen && size() != screen->availableGeometry().size()) {
+            setGeometry(screen->availableGeometry());
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
+    }
+    QMainWindow::showEvent(e);
+    // Platforms without a window system never activate a window: the first show starts the window.
+    const QString platform = QGuiApplication::platformName();
+    if (FirstActivation && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
+        activateWindow();
+        Form_Activate();
+    } else if (FirstActivation) {
+        // A desktop without a window manager may never activate it: the start must not wait for that.
+        QTimer::singleShot(1000, this, [this] {
+            if (FirstActivation)
+                Form_Activate();
+        });
+    }
+}
+
+void IntroFrm::Form_Activate() {
+    try {
+        if (FirstActivation) {
+            FirstActivation = false;
+            OnceAfterShowTimer.start();
+        }
+        if (!isFree())
+            return;
+        if (Mode == 0 && DecksList->isVisible())
+            DecksList->setFocus();
+        else if (Mode == 4 && m_browser && m_browser->screenWidget()->isVisible())
+            m_browser->screenWidget()->setFocus();
+        else if (Mode == 5 && m_study && m_study->screenWidget()->isVisible())
+            m_study->screenWidget()->setFocus();
+    } catch (...) {
+    }
+}
+
+void IntroFrm::OnceAfterShowTimer_Timer() {
+    OnceAfterShowTimer.stop();
+    FirstActivation = false;
+    WaitingGIFVisibility(true);
+    // Whatever fails, the window ends up free, so that it can always be closed.
+    auto freed = qScopeGuard([this] {
+        if (m_busy)
+            WaitingGIFVisibility(false);
+        if (DecksList->WaitingState)
+            DecksList->HideWaitingGIF();
+        m_started = true;
+        emit startUpFinished();
+    });
+    try {
+        InitMainWindow();
+        LoadIntroFrm();
+        // The hidden browser pages take a while to load: when the list has rows they load once it shows.
+        if (DecksList->ListCount() == 0)
+            LoadBrowserPages();
+        if (m_browser)
+            m_browser->loadControl();
+        if (m_study)
+            m_study->loadControl();
+        WaitingGIFVisibility(false);
+        qCInfo(lcStartup, "main window shows the list of %d card sets", int(DecksList->ListCount()));
+        if (!m_pagesLoaded) {
+            m_busy = true; // a close waits until the pages are there
+            const auto loaded = qScopeGuard([this] { m_busy = false; });
+            LoadBrowserPages();
+        }
+        if (!BaseMod::CommandLinePath.isEmpty()) {
+            Form_Resize();
+            StartUpMod::OpenAssosiatedFile(BaseMod::CommandLinePath);
+        }
+        Picture1->show();
+        ShowStartUpTips();
+    } catch (...) {
+    }
+}
+
+void IntroFrm::InitMainWindow() {
+    FormsModule::TranslateForm(this);
+    HelpFrm* balloon = HelpFrm::instance();
+    balloon->MainWindow = this;
+    balloon->SharedListsCmd = SharedListsCmd;
+    balloon->OpenWebsiteCMD = OpenWebsiteCMD;
+    Mode = 0;
+    applyPlace(QStringLiteral("GIFcontainer"),
+               {0, 0, FromPixelsX(centralWidget()->width()), FromPixelsY(centralWidget()->height())});
+    FormsModule::StudyKind = -1;
+    FileHandlingMod::ResetSessionTables();
+    BannerLBL->setPictureAlign(0);
+    platform::SaveSetting(QStringLiteral("HWNDS"), QStringLiteral("MAIN"), WindowEndpointName());
+    platform::SaveSetting(QStringLiteral("HWNDS"), QStringLiteral("CCIT"), CommandEndpointName());
+}
+
+void IntroFrm::LoadBrowserPages() {
+    m_pagesLoaded = true;
+    Try([this] {
+        PlainTextBox1->loadControl();
+        PlainTextBox1->move(PlainTextBox1->x(), -PlainTextBox1->height());
+    });
+    Try([this] {
+        InstructionsCtl->loadHtml(FileHandlingMod::ReadResourceText(
+            GraphicsModule::DisplayLanguage == QLatin1String("Arabic") ? 22 : 23, QStringLiteral("TEXT")));
+    });
+}
+
+void IntroFrm::LoadIntroFrm() {
+    // Each step stands alone: a failing restore or clean-up never keeps the card database from opening.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    Try([this] { DecksList->Clear(); });
+    if (BaseMod::DataPath.isEmpty()) {
+        Try([this] {
+            BaseMod::DataPath = SelectDefaultDataStorageLocationFrm::ProposedDataPath();
+            SelectDefaultDataStorageLocationFrm window(this);
+            window.exec();
+            activateWindow(); // back from the dialog: the start-up tips follow over this window
+        });
+    }
+    Try([] { FileHandlingMod::RestoreDeletedMediaFiles(); });
+    Try([] {
+        const QString run = platform::GetSetting(QStringLiteral("Setting"), QStringLiteral("ExportImport"));
+        if (run == QLatin1String("Import"))
+            FileHandlingMod::DeletePackedFiles();
+        else if (!run.isEmpty())
+            FileHandlingMod::RemoveExportExtension();
+    });
+    Try([this] {
+        NewDBFunctionsMod::ConnectListsRS();
+        if (NewDBFunctionsMod::CardDatabaseStatus() != NewDBFunctionsMod::CardDatabaseState::Open)
+            QMessageBox::critical(this, QStringLiteral("Mnemora"), NewDBFunctionsMod::CardDatabaseErrorMessage());
+    });
+    Try([this] { ReloadIntroFrmList(); });
+    Try([this] {
+        if (DecksList->ListCount() > 0)
+            DecksList->GotoFirst();
+    });
+    Try([this] { Adjustmode(); });
+}
+
+void IntroFrm::ReloadIntroFrmList() {
+    // The list takes input again on every way out.
+    const auto ready = qScopeGuard([this] { DecksList->HideWaitingGIF(); });
+    DecksList->ShowWaitingGIF();
+    DecksList->ReloadSets();
+    DecksList->AfterLoading();
+}
+
+void IntroFrm::ShowStartUpTips() {
+    // Another window in front (a dialog over this one) skips the tips; none is kept for the next start.
+    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+        return;
+    if (platform::GetSetting(QStringLiteral("Setting"), QStringLiteral("TakeTourAtStartup"), QStringLiteral("Yes")) ==
+        QLatin1String("Yes")) {
+        platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("TakeTourAtStartup"), QStringLiteral("No"));
+        ShowHelpPage();
+        activateWindow(); // back from the help page: the balloon belongs to this window
+    }
+    if (platform::GetSetting(QStringLiteral("Setting"), HelpFrm::DownloadNoticeText, QStringLiteral("Yes")) ==
+        QLatin1String("Yes"))
+        FormsModule::ShowToolTip(this, SharedListsCmd, HelpFrm::DownloadNoticeText, 0, true, true);
+}
+
+void IntroFrm::ShowHelpPage() {
+    const qint32 page = GraphicsModule::DisplayLanguage == QLatin1String("Arabic") ? 16 : 17;
+    FormsModule::ShowTakeTourFrm(this, FileHandlingMod::ReadResourceText(page, QStringLiteral("TEXT")), true);
+}
+
+void IntroFrm::HelpMnu_Click() {
+    if (DecksList->WaitingState)
+        return;
+    HelpMnu->setEnabled(false);
+    const auto again = qScopeGuard([this] { HelpMnu->setEnabled(true); });
+    ShowHelpPage();
+}

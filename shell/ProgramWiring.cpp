@@ -1,0 +1,46 @@
+#include "shell/ProgramWiring.h"
+
+#include "controls/FormsModule.h"
+#include "controls/MainWindowModeSource.h"
+#include "platform/TerminationSignals.h"
+#include "shell/IntroFrm.h"
+#include "shell/ProgramEnd.h"
+#include "shell/StartUpSequence.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace GraphicsModule {
+
+void WireProgram() {
+    MainWindowModeSource::install([] {
+        const auto* window = qobject_cast<const IntroFrm*>(FormsModule::MainWindow.data());
+        return window ? window->Mode : 0;
+    });
+    StartUpSequence::SetMainWindowLoader([]() -> QWidget* {
+        auto* window = new IntroFrm;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp,
+                     [] { CloseProgramWindows(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [] { CloseProgramWindows(); });
+}
+
+void CloseProgramWindows() {
+    SetProgramIsEnding(true);
+    // Before the main window the program entry closes the start-up's windows itself.
+    QPointer<QWidget> main = FormsModule::MainWindow;
+    if (!main || !main->isVisible() || main->close())
+        return;
+    // Refused while the window works: asked again once the work is over.
+    auto* again = new QTimer(qApp);
+    QObject::connect(again, &QTimer::timeout, again, [again, main] {
+        if (!main || !main->isVisible() || main->close())
+            again->deleteLater();
+    });
+    again->start(250);
+}
+
+} // namespace GraphicsModule

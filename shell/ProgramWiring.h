@@ -1,0 +1,13 @@
+#pragma once
+
+// What the program's main installs before the start: the main window that the start-up opens, and
+// the end of the session or a termination signal as a close by the program.
+namespace GraphicsModule {
+
+void WireProgram();
+
+// Closes the main window as the program does (nothing is asked); its unload closes the other windows.
+// A main window that refuses while it works is asked again until it has closed.
+void CloseProgramWindows();
+
+} // namespace GraphicsModule

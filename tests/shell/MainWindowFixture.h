@@ -1,0 +1,108 @@
+#pragma once
+
+// The main window on temporary folders: a HOME, a settings store, a data folder with its card database,
+// the built program folder's lang.db, and stand-ins for the two screens the window hosts.
+
+#include "controls/FormsModule.h"
+#include "controls/HelpFrm.h"
+#include "controls/HostedScreens.h"
+#include "platform/Settings.h"
+#include "shell/IntroFrm.h"
+#include "shell/ShadowStrip.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/CardSets.h"
+#include "store/LanguageDatabase.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+class FakeStudyScreen : public QWidget, public StudyScreen {
+public:
+    int loads = 0, saves = 0, helps = 0;
+    QWidget* screenWidget() override { return this; }
+    void loadControl() override { ++loads; }
+    void saveThisCard() override { ++saves; }
+    void HelpCMD_Click() override { ++helps; }
+};
+
+class FakeBrowserScreen : public QWidget, public CardSetBrowserScreen {
+public:
+    int loads = 0;
+    QWidget* screenWidget() override { return this; }
+    void loadControl() override { ++loads; }
+};
+
+class MainWindowRun {
+public:
+    // cardSets < 0: no card database yet and no data folder chosen (a first start).
+    explicit MainWindowRun(int cardSets = 3) {
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        // The tips of a first start are tested on their own.
+        platform::SaveSetting("Setting", "TakeTourAtStartup", "No");
+        platform::SaveSetting("Setting", HelpFrm::DownloadNoticeText, "No");
+        BaseMod::AppFolder = qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/";
+        StringMod::ConnectTovConfigDB();
+        if (cardSets >= 0) {
+            platform::SaveSetting("Settings", "CreateDefaultCardsets", "Yes"); // an empty schema
+            BaseMod::SetDataPath(m_data.dataPath());
+            platform::SaveSetting("Setting", "DataPath", m_data.dataPath());
+            NewDBFunctionsMod::ConnectListsRS();
+            for (int i = 1; i <= cardSets; ++i)
+                NewDBFunctionsMod::CreateNewCardSet(QString("Set %1").arg(i));
+            NewDBFunctionsMod::CloseListsRS();
+        } else {
+            BaseMod::SetDataPath(QString());
+        }
+    }
+    ~MainWindowRun() {
+        window.reset();
+        NewDBFunctionsMod::CloseListsRS();
+        StringMod::CloseLanguageDatabase();
+        BaseMod::SetDataPath(QString());
+        BaseMod::RightToLeft = false;
+        FormsModule::RecordingDialogOpen = false;
+        FormsModule::MainWindow = nullptr;
+        qputenv("HOME", m_oldHome);
+    }
+    MainWindowRun(const MainWindowRun&) = delete;
+    MainWindowRun& operator=(const MainWindowRun&) = delete;
+
+    // Makes the window with its stand-in screens and shows it maximised; the deferred start follows.
+    IntroFrm* show() {
+        window = std::make_unique<IntroFrm>();
+        study = new FakeStudyScreen; // the window takes them as its children
+        browser = new FakeBrowserScreen;
+        window->setStudyScreen(study);
+        window->setCardSetBrowserScreen(browser);
+        window->showMaximized();
+        return window.get();
+    }
+    // Shows the window and waits until its deferred start has ended.
+    IntroFrm* start() {
+        show();
+        if (!QTest::qWaitFor([this] { return window->Started(); }, 30000))
+            return nullptr;
+        return window.get();
+    }
+
+    QString home() const { return m_home.path() + "/"; }
+    QString dataPath() const { return m_data.dataPath(); }
+    QString mediaFolder() const { return m_data.mediaFolder(); }
+
+    testsupport::TempSettings settings;
+    QPointer<FakeStudyScreen> study;
+    QPointer<FakeBrowserScreen> browser;
+    std::unique_ptr<IntroFrm> window;
+
+private:
+    QTemporaryDir m_home;
+    testsupport::TempDataFolder m_data;
+    QByteArray m_oldHome;
+};

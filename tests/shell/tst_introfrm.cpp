@@ -1,0 +1,305 @@
+#include "browse/CardSetsList.h"
+#include "controls/NewCMD.h"
+#include "controls/SelectDefaultDataStorageLocationFrm.h"
+#include "controls/wbPreview.h"
+#include "platform/WindowEndpoint.h"
+#include "store/FormsModuleState.h"
+#include "tests/controls/ModalDriver.h"
+#include "tests/shell/MainWindowFixture.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+QString setting(const char* section, const QString& key) {
+    return platform::GetSetting(section, key);
+}
+
+// Closes the help page window when it opens; notes that it did.
+ModalDriver::Step closeHelpPage(int* opened) {
+    return [=](QWidget* w) {
+        if (w->objectName() != "TakeTourFrm")
+            return false;
+        ++*opened;
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+        return true;
+    };
+}
+
+// Notes the message box's text and closes it.
+ModalDriver::Step noteMessage(QStringList* texts) {
+    return [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box)
+            return false;
+        texts->append(box->text());
+        QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+        return true;
+    };
+}
+
+bool balloonShowsDownloadNotice() {
+    HelpFrm* balloon = HelpFrm::instance();
+    return balloon->isVisible() && balloon->tipText() == HelpFrm::DownloadNoticeText;
+}
+
+// Catches what the window opens in the default browser.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    LinkCatcher() {
+        QDesktopServices::setUrlHandler("https", this, "open");
+        QDesktopServices::setUrlHandler("http", this, "open");
+    }
+    ~LinkCatcher() override {
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("http");
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+class tst_IntroFrm : public QObject {
+    Q_OBJECT
+private slots:
+    void deferredStartFillsTheListAndPublishesEndpoints();
+    void withoutCardSetsTheGettingStartedPageShows();
+    void firstStartChoosesTheDataFolderAndOffersTips();
+    void interruptedPackageRunsAreCleanedUp_data();
+    void interruptedPackageRunsAreCleanedUp();
+    void badCardDatabaseIsSaidInWords_data();
+    void badCardDatabaseIsSaidInWords();
+    void downloadNowOpensOnlyWebAddresses();
+    void updaterNoticeFollowsItsTimer();
+};
+
+void tst_IntroFrm::deferredStartFillsTheListAndPublishesEndpoints() {
+    MainWindowRun run(3);
+    IntroFrm* w = run.show();
+    // Until the deferred start has run the window is busy and refuses to close.
+    QVERIFY(!w->Started());
+    QVERIFY(w->isMaximized());
+    QCOMPARE(w->objectName(), QString("IntroFrm"));
+    QCOMPARE(w->font().pointSize(), 12);
+    QTRY_VERIFY_WITH_TIMEOUT(w->Started(), 30000);
+
+    QCOMPARE(w->DecksList->ListCount(), 3);
+    QCOMPARE(w->Mode, 0);
+    QVERIFY(w->DecksList->isVisible() && w->Label1->isVisible() && w->Picture1->isVisible());
+    QVERIFY(!w->InstructionsCtl->isVisible());
+    QVERIFY(!w->GIFcontainer->isVisible() && !w->Busy());
+    QCOMPARE(w->SelectedCardSetID, w->DecksList->getSelectedICardSetID);
+    QVERIFY(w->SelectedCardSetID > 0);
+    QCOMPARE(run.study->loads, 1);
+    QCOMPARE(run.browser->loads, 1);
+    QCOMPARE(FormsModule::StudyKind, -1);
+    QVERIFY(FormsModule::MainWindowLoaded);
+    QCOMPARE(FormsModule::MainWindow.data(), w);
+
+    // The window's endpoint and the command box's, both reachable.
+    const QString mainHwnd = setting("Settings", "MainHwnd");
+    const QString ccit = setting("HWNDS", "CCIT");
+    QCOMPARE(mainHwnd, w->WindowEndpointName());
+    QCOMPARE(setting("HWNDS", "MAIN"), mainHwnd);
+    QCOMPARE(ccit, w->CommandEndpointName());
+    QVERIFY(mainHwnd != ccit);
+    QVERIFY(platform::Endpoints::IsWindow(mainHwnd));
+    QVERIFY(platform::Endpoints::IsWindow(ccit));
+    QVERIFY(platform::Endpoints::Send(ccit, platform::EndpointFrame::setText("hello")));
+    QTRY_COMPARE(w->ReceiveCommandTxt->text(), QString("hello"));
+
+    // A close by the program asks nothing; the unload leaves no window for later processes.
+    QVERIFY(w->close());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(setting("HWNDS", "CCIT"), QString("-1"));
+    QCOMPARE(setting("Settings", "MainHwnd"), QString("-1"));
+    QVERIFY(!platform::Endpoints::IsWindow(mainHwnd));
+    QVERIFY(!platform::Endpoints::IsWindow(ccit));
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Closed);
+    QVERIFY(!StringMod::LanguageDb().isOpen());
+    QVERIFY(!FormsModule::MainWindow);
+}
+
+void tst_IntroFrm::withoutCardSetsTheGettingStartedPageShows() {
+    MainWindowRun run(0);
+    IntroFrm* w = run.start();
+    QVERIFY(w);
+    QCOMPARE(w->DecksList->ListCount(), 0);
+    QVERIFY(w->InstructionsCtl->isVisible());
+    QVERIFY(!w->DecksList->isVisible() && !w->Label1->isVisible() && !w->BackLabel2->isVisible());
+    QVERIFY(!w->RefreshCMD->isVisible());
+    // The shadow lies directly under the top bar.
+    QVERIFY(w->ShadowBarImg->isVisible());
+    QCOMPARE(w->PlaceOf("ShadowBarImg").top(), 480.0);
+    QTRY_VERIFY(w->InstructionsCtl->loaded);
+}
+
+void tst_IntroFrm::firstStartChoosesTheDataFolderAndOffersTips() {
+    MainWindowRun run(-1);
+    platform::DeleteSetting("Setting", "TakeTourAtStartup");
+    platform::DeleteSetting("Setting", HelpFrm::DownloadNoticeText);
+    QString proposed;
+    int helpPages = 0;
+    {
+        ModalDriver driver({[&](QWidget* w) {
+                                auto* window = qobject_cast<SelectDefaultDataStorageLocationFrm*>(w);
+                                if (!window)
+                                    return false;
+                                proposed = window->NewLocation();
+                                QMetaObject::invokeMethod(
+                                    window, [window] { window->SaveCMD_Click(); }, Qt::QueuedConnection);
+                                return true;
+                            },
+                            closeHelpPage(&helpPages)});
+        IntroFrm* w = run.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Started(), 30000);
+        QVERIFY(driver.done());
+    }
+    const QString data = run.home() + "ZorvekData/";
+    QCOMPARE(proposed, data);
+    QCOMPARE(setting("Setting", "DataPath"), data);
+    QVERIFY(QFileInfo::exists(data + "ConfigDB.db"));
+    QCOMPARE(run.window->DecksList->ListCount(), 21);
+    QCOMPARE(helpPages, 1);
+    QCOMPARE(setting("Setting", "TakeTourAtStartup"), QString("No"));
+    QTRY_VERIFY(balloonShowsDownloadNotice());
+
+    // Any close request closes the balloon for good, one that is then refused too.
+    IntroFrm* w = run.window.get();
+    QCOMPARE(setting("Setting", HelpFrm::DownloadNoticeText), QString());
+    {
+        ModalDriver driver({[](QWidget* window) {
+            if (window->objectName() != "CloseForm")
+                return false;
+            QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+            return true;
+        }});
+        w->CloseByUser();
+        QVERIFY(driver.done());
+    }
+    QVERIFY(w->isVisible());
+    QVERIFY(!HelpFrm::instance()->isVisible());
+    QCOMPARE(setting("Setting", HelpFrm::DownloadNoticeText), QString("No"));
+
+    // The next start: no help page, no balloon.
+    QVERIFY(w->close());
+    run.window.reset();
+    QVERIFY(run.start());
+    QTest::qWait(300);
+    QVERIFY(!balloonShowsDownloadNotice());
+    QCOMPARE(run.window->DecksList->ListCount(), 21);
+}
+
+void tst_IntroFrm::interruptedPackageRunsAreCleanedUp_data() {
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QStringList>("dataFiles");  // left in the data folder
+    QTest::addColumn<QStringList>("mediaFiles"); // left in the media folder, with their contents
+    // Seeded: data "a.Quillet"; media "x.jpg.Quillet" ("packed"), "x.jpg" ("old"), "y.Quillet",
+    // "s.mp3.Deleted", "t.mp3.Deleted" beside "t.mp3" ("kept").
+    QTest::newRow("import") << "Import" << QStringList{}
+                            << QStringList{"x.jpg=old", "s.mp3=deleted", "t.mp3=kept", "t.mp3.Deleted=deleted"};
+    QTest::newRow("export of a card set")
+        << "7" << QStringList{"a.Quillet"}
+        << QStringList{"x.jpg=packed", "y=y", "s.mp3=deleted", "t.mp3=kept", "t.mp3.Deleted=deleted"};
+    QTest::newRow("unknown text counts as an export")
+        << "garbage" << QStringList{"a.Quillet"}
+        << QStringList{"x.jpg=packed", "y=y", "s.mp3=deleted", "t.mp3=kept", "t.mp3.Deleted=deleted"};
+    QTest::newRow("none") << "" << QStringList{"a.Quillet"}
+                          << QStringList{"x.jpg.Quillet=packed", "x.jpg=old",  "y.Quillet=y",
+                                         "s.mp3=deleted",        "t.mp3=kept", "t.mp3.Deleted=deleted"};
+}
+
+void tst_IntroFrm::interruptedPackageRunsAreCleanedUp() {
+    QFETCH(QString, run);
+    QFETCH(QStringList, dataFiles);
+    QFETCH(QStringList, mediaFiles);
+    MainWindowRun main(1);
+    const QString media = main.mediaFolder();
+    QVERIFY(testsupport::writeFile(main.dataPath() + "a.Quillet", "a"));
+    for (const auto& [name, body] : {std::pair{"x.jpg.Quillet", "packed"},
+                                     {"x.jpg", "old"},
+                                     {"y.Quillet", "y"},
+                                     {"s.mp3.Deleted", "deleted"},
+                                     {"t.mp3.Deleted", "deleted"},
+                                     {"t.mp3", "kept"}})
+        QVERIFY(testsupport::writeFile(media + name, body));
+    if (!run.isEmpty())
+        platform::SaveSetting("Setting", "ExportImport", run);
+    QVERIFY(main.start());
+
+    QStringList inData = QDir(main.dataPath()).entryList({"*.Quillet"}, QDir::Files);
+    QCOMPARE(inData, dataFiles);
+    QStringList found;
+    for (const QString& name : QDir(media).entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(".png") || name == "_1sec.mp3")
+            continue; // the built-in files
+        found.append(name + "=" + QString::fromUtf8(testsupport::readFile(media + name)));
+    }
+    found.sort();
+    mediaFiles.sort();
+    QCOMPARE(found, mediaFiles);
+    QCOMPARE(setting("Setting", "ExportImport"), run); // the package runs own the setting
+}
+
+void tst_IntroFrm::badCardDatabaseIsSaidInWords_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("damaged") << QByteArray("SQLite format 3\0 and then nothing useful", 40);
+    QTest::newRow("not a database") << QByteArray(8192, 'x');
+}
+
+void tst_IntroFrm::badCardDatabaseIsSaidInWords() {
+    QFETCH(QByteArray, content);
+    MainWindowRun run(0);
+    QVERIFY(testsupport::writeFile(run.dataPath() + "ConfigDB.db", content));
+    QStringList messages;
+    {
+        ModalDriver driver({noteMessage(&messages)});
+        QVERIFY(run.start());
+        QVERIFY(driver.done());
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains("ConfigDB.db"), qPrintable(messages.first()));
+    IntroFrm* w = run.window.get();
+    QCOMPARE(w->DecksList->ListCount(), 0);
+    QVERIFY(!w->Busy() && !w->DecksList->WaitingState);
+    // The window still closes.
+    QVERIFY(w->close());
+    QCOMPARE(setting("HWNDS", "CCIT"), QString("-1"));
+}
+
+void tst_IntroFrm::downloadNowOpensOnlyWebAddresses() {
+    MainWindowRun run(1);
+    IntroFrm* w = run.start();
+    QVERIFY(w);
+    LinkCatcher links;
+    for (const char* link : {"https://cards.example.org/set.mnemora", "http://example.org/a", "file:///etc/passwd",
+                             "javascript:alert(1)", "cards.example.org", ""}) {
+        FormsModule::CurrentCardSet.Link = link;
+        emit w->NewCMD1->Click();
+    }
+    QCOMPARE(links.opened, QList<QUrl>({QUrl("https://cards.example.org/set.mnemora"), QUrl("http://example.org/a")}));
+    FormsModule::CurrentCardSet = {};
+}
+
+void tst_IntroFrm::updaterNoticeFollowsItsTimer() {
+    MainWindowRun run(1);
+    IntroFrm* w = run.start();
+    QVERIFY(w);
+    QStringList messages;
+    ModalDriver driver({noteMessage(&messages)});
+    w->CLOSETOAPPLYUPDATESTimer.start();
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(messages, QStringList{"Please, close the program then reopen it again for updates to take place."});
+    QVERIFY(!w->CLOSETOAPPLYUPDATESTimer.isActive());
+}
+
+QTEST_MAIN(tst_IntroFrm)
+#include "tst_introfrm.moc"
