@@ -223,7 +223,7 @@ void VirtualRowList::LoadRow(int index) {
     row->setAcceptDrops(false);
     row->installEventFilter(this);
     connect(row, &ListCMD::MouseDown, this, [this, index](qint16 button) { ListCMD_MouseDown(index, button); });
-    connect(row, &ListCMD::MouseUp, this, &VirtualRowList::SettingClick);
+    connect(row, &ListCMD::MouseUp, this, [this] { RowMouseUp(); });
     connect(row, &ListCMD::DblClick, this, [this, index] { ListCMD_DblClick(index); });
     connect(row, &ListCMD::MouseEnter, this, [this, index] { ListCMD_MouseEnter(index); });
 
@@ -326,9 +326,13 @@ void VirtualRowList::UpdateScrollBarVisibility() {
 void VirtualRowList::AdjustScrollMax() {
     if (!ListRS)
         return;
+    ApplyScrollMax(ListEngine::ScrollMax(m_rows, ListCount()));
+}
+
+void VirtualRowList::ApplyScrollMax(qint32 max) {
     // Min stays 1; an empty list's Max of 0 leaves the hidden bar at 1. A click beside the thumb
     // pages by the shown rows, and the thumb's length shows how much of the list they are.
-    m_VScroll1->setMaximum(std::max(1, ListEngine::ScrollMax(m_rows, ListCount())));
+    m_VScroll1->setMaximum(std::max(1, max));
     m_VScroll1->setPageStep(std::max<int>(1, m_rows));
 }
 
@@ -340,7 +344,7 @@ void VirtualRowList::ShowDisplayRecords() {
         return;
     }
     if (m_barShown)
-        ListRS->setAbsolutePosition(std::max(1, m_VScroll1->value()));
+        ListRS->setAbsolutePosition(std::max(1, ScrollValue()));
     else
         ListRS->moveFirst();
     const bool imageColumn = HasImageColumn();
@@ -360,7 +364,7 @@ void VirtualRowList::ShowDisplayRecords() {
         const qint32 id = CurrentId();
         row->setValueStr(QString::number(id));
         // Checked first: the kind's step shows the selection mark from it.
-        row->Checked = id == m_selectedId;
+        row->Checked = IsRowChecked(id);
         FillRow(i);
         if (image)
             image->show();
@@ -370,49 +374,49 @@ void VirtualRowList::ShowDisplayRecords() {
 }
 
 void VirtualRowList::VScroll1_Change() {
-    if (WaitingState || !ListRS || ListCount() <= 1 || !m_barShown || m_VScroll1->value() == m_lastShown)
+    if (WaitingState || !ListRS || ListCount() <= 1 || !m_barShown || ScrollValue() == m_lastShown)
         return;
     const qint32 position = ListRS->absolutePosition();
     ShowDisplayRecords();
-    m_lastShown = m_VScroll1->value();
+    m_lastShown = ScrollValue();
     ListRS->setAbsolutePosition(position);
 }
 
 void VirtualRowList::SetScrollValueRefill(qint32 value) {
     m_lastShown = -1;
-    const int before = m_VScroll1->value();
-    m_VScroll1->setValue(value);
-    if (m_VScroll1->value() == before)
+    const qint32 before = ScrollValue();
+    SetScrollValue(value);
+    if (ScrollValue() == before)
         VScroll1_Change();
 }
 
 void VirtualRowList::MoveUp() {
     if (WaitingState)
         return;
-    m_VScroll1->setValue(m_VScroll1->value() - 1);
+    SetScrollValue(ScrollValue() - 1);
 }
 
 void VirtualRowList::MoveDown() {
     if (WaitingState)
         return;
-    m_VScroll1->setValue(m_VScroll1->value() + 1);
+    SetScrollValue(ScrollValue() + 1);
 }
 
 void VirtualRowList::MovePageUp() {
     if (WaitingState)
         return;
-    m_VScroll1->setValue(m_VScroll1->value() - ListEngine::PageStep(m_rows, ListCount()));
+    SetScrollValue(ScrollValue() - ListEngine::PageStep(m_rows, ListCount()));
 }
 
 void VirtualRowList::MovePageDown() {
     if (WaitingState)
         return;
-    m_VScroll1->setValue(m_VScroll1->value() + ListEngine::PageStep(m_rows, ListCount()));
+    SetScrollValue(ScrollValue() + ListEngine::PageStep(m_rows, ListCount()));
 }
 
 void VirtualRowList::Scroll2Top() {
     if (m_barShown)
-        m_VScroll1->setValue(1);
+        SetScrollValue(ScrollMinimum());
 }
 
 // ---- selection --------------------------------------------------------------------------------
@@ -544,6 +548,7 @@ void VirtualRowList::Clear() {
 void VirtualRowList::AfterLoading() {
     UpdateScrollBarVisibility();
     AdjustScrollMax();
+    AfterLoadingScroll();
     if (ListCount() == 0) {
         Clear();
     } else {
@@ -559,7 +564,11 @@ void VirtualRowList::AfterLoading() {
 }
 
 void VirtualRowList::UpdateEmptyNotice() {
-    m_NoDatatoPreviewLbl->setVisible(m_ListType == 3 && ListCount() == 0);
+    ShowEmptyNotice(m_ListType == 3 && ListCount() == 0);
+}
+
+void VirtualRowList::ShowEmptyNotice(bool shown) {
+    m_NoDatatoPreviewLbl->setVisible(shown);
     CentreNotices();
 }
 
@@ -660,18 +669,20 @@ void VirtualRowList::UserControl_KeyDown(int KeyCode, int Shift) {
         return;
     m_keyCode = KeyCode;
     m_keyShift = Shift;
+    KeyDownExtra(KeyCode, Shift);
     ListEngine::KeyState state;
     state.key = KeyCode;
     state.shift = Shift;
-    state.selection = getSelectedICardSetID != -1;
+    state.selection = HasSelection();
     state.bar = m_barShown;
     state.S = ListEngine::PageStep(m_rows, ListCount());
     state.r = m_selectedIndex;
     state.selectedShown = IsSelectedItemShown();
     state.onLastRecord = ListRS && ListRS->absolutePosition() == ListCount();
+    AdjustKeyState(state);
     ListEngine::KeyAction action = ListEngine::KeyDownAction(state);
     if (action.bringBack) {
-        GotoValue(getSelectedICardSetID);
+        GotoValue(SelectedIdForKeys());
         state.r = m_selectedIndex;
         state.selectedShown = true;
         state.onLastRecord = ListRS && ListRS->absolutePosition() == ListCount();
@@ -704,7 +715,7 @@ void VirtualRowList::UserControl_KeyUp(int KeyCode) {
     m_keyShift = -1;
     if (WaitingState)
         return;
-    switch (ListEngine::KeyUpAction(KeyCode, rememberedKey, rememberedShift, getSelectedICardSetID != -1)) {
+    switch (ListEngine::KeyUpAction(KeyCode, rememberedKey, rememberedShift, HasSelection())) {
     case ListEngine::KeyUpEvent::Click:
         emit Click();
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/ListEngine.h"
 #include "controls/PropertyBag.h"
 
 #include <QList>
@@ -49,7 +50,7 @@ public:
     double Right() const;
     qint32 ListCount() const;
 
-    void Clear();
+    virtual void Clear();
     void AfterLoading();
     void DisplayResults();
     void ShowWaitingGIF();
@@ -86,8 +87,9 @@ public:
     qint16 VisibleRows() const { return m_rows; }
     bool ScrollBarShown() const { return m_barShown; }
     QScrollBar* VScroll1() const { return m_VScroll1; }
-    qint32 ScrollValue() const { return m_VScroll1->value(); }
-    qint32 ScrollMax() const { return m_VScroll1->maximum(); }
+    // The scroll position and its range; a kind may keep them apart from the bar (a 32-bit adapter).
+    virtual qint32 ScrollValue() const { return m_VScroll1->value(); }
+    virtual qint32 ScrollMax() const { return m_VScroll1->maximum(); }
     int PoolSize() const { return int(m_ListCMD.size()); }
     ListCMD* Row(int index) const { return m_ListCMD.value(index); }
     RowImage* RowImageOf(int index) const { return m_SettingCMD.value(index); }
@@ -124,10 +126,36 @@ protected:
     // The mark of a row's image for kinds that show the selection there; none for the others.
     virtual Picture SelectionMark(bool checked) const;
 
-    // Engine steps the kinds call.
-    void ClearSelection();
-    void ListCMD_Select(int Index);
-    bool IsSelectedItemShown() const;
+    // Engine steps the kinds call; the virtual ones a kind may replace.
+    virtual void ClearSelection();
+    virtual void ListCMD_Select(int Index);
+    virtual bool IsSelectedItemShown() const;
+    // Whether anything is selected, as keys and key-up events see it.
+    virtual bool HasSelection() const { return getSelectedICardSetID != -1; }
+    // The record a key brings back into view when the selection has scrolled away.
+    virtual qint32 SelectedIdForKeys() const { return getSelectedICardSetID; }
+    // Whether a shown record's row is checked.
+    virtual bool IsRowChecked(qint32 id) const { return id == m_selectedId; }
+    // The scroll position: set (clamped to the range; refills through the Change routine), lowest
+    // value, and the range's Max as AdjustScrollMax computes it.
+    virtual void SetScrollValue(qint32 value) { m_VScroll1->setValue(value); }
+    virtual qint32 ScrollMinimum() const { return m_VScroll1->minimum(); }
+    virtual void ApplyScrollMax(qint32 max);
+    // Where a load leaves the scroll position, after AdjustScrollMax.
+    virtual void AfterLoadingScroll() {}
+    // The kind's keys beyond the engine's, at key-down (not while waiting), and its view of the state
+    // the engine's keys act on.
+    virtual void KeyDownExtra(int KeyCode, int Shift) {
+        Q_UNUSED(KeyCode);
+        Q_UNUSED(Shift);
+    }
+    virtual void AdjustKeyState(ListEngine::KeyState& state) const { Q_UNUSED(state); }
+    virtual void ListCMD_MouseDown(int Index, qint16 Button);
+    virtual void ListCMD_DblClick(int Index);
+    virtual void RowMouseUp() { emit SettingClick(); }
+    // The Change routine of the scroll position: refills the shown rows when it moved.
+    void VScroll1_Change();
+    void ShowEmptyNotice(bool shown);
     void UpdateScrollBarVisibility();
     void AdjustScrollMax();
     void ShowDisplayRecords();
@@ -146,6 +174,7 @@ protected:
     ListCMD* TemplateRow() const { return m_ListCMD.first(); }
     RowImage* TemplateImage() const { return m_SettingCMD.first(); }
     qint32 RememberedSelectedId() const { return m_selectedId; }
+    void SetSelectedRowIndex(qint16 index) { m_selectedIndex = index; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -162,11 +191,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void VScroll1_Change();
     void UserControl_KeyDown(int KeyCode, int Shift);
     void UserControl_KeyUp(int KeyCode);
-    void ListCMD_MouseDown(int Index, qint16 Button);
-    void ListCMD_DblClick(int Index);
     void ListCMD_MouseEnter(int Index);
     void SettingCMD_MouseDown(int Index, qint16 Button);
     void DetectMouseLeaveTimer_Timer();

@@ -3,6 +3,8 @@
 //   27         gear beside each card set of the main list, 22 x 22 on white
 //   28, 29     download icon, two frames, 32 x 34, black glyph on white
 //   30, 31     card-set status: blue play triangle (cards to study now), green tick (nothing now), 32 x 34 on white
+//   32, 75     suspended card of the card list: a tilted red card, 25 x 25 on white / on the window colour
+//   84, 85     other cards: the same card in blue, 25 x 25 on white / on RGB(242,242,242)
 //   86 - 117   button faces, 300 x 112 (ten skins in normal, hover and pressed; 104 and 105 disabled)
 //   49 - 60    busy ring, 32 x 32 on the window colour
 //   61 - 68    two chasing arrows, 64 x 64 on white
@@ -155,6 +157,25 @@ QImage Tick() {
     p.drawPath(tick);
     p.end();
     return Shrink(big, 32, 34);
+}
+
+// A card of the card list, tilted, in its colour (red: suspended, blue: not), 25 x 25 on ground.
+QImage TiltedCard(const QColor& colour, const QColor& ground) {
+    QImage big = Canvas(25 * kScale, 25 * kScale, ground);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kScale, kScale);
+    p.translate(12.5, 12.5);
+    p.rotate(-14);
+    p.setPen(QPen(colour.darker(135), 1.1));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(-7, -9.5, 14, 19), 1.8, 1.8);
+    // Two text lines on the card's face.
+    p.setPen(QPen(QColor(255, 255, 255, 210), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(-4, -4), QPointF(4, -4));
+    p.drawLine(QPointF(-4, 0), QPointF(2, 0));
+    p.end();
+    return Shrink(big, 25, 25);
 }
 
 // ---- button faces --------------------------------------------------------------------------
@@ -481,6 +502,11 @@ int main(int argc, char** argv) {
     ok &= Save(DownloadFrame(0), folder, 29);
     ok &= Save(PlayTriangle(), folder, 30);
     ok &= Save(Tick(), folder, 31);
+    const QColor cardRed(215, 45, 45), cardBlue(40, 95, 200);
+    ok &= Save(TiltedCard(cardRed, kWhite), folder, 32);
+    ok &= Save(TiltedCard(cardRed, kWindow), folder, 75);
+    ok &= Save(TiltedCard(cardBlue, kWhite), folder, 84);
+    ok &= Save(TiltedCard(cardBlue, QColor(242, 242, 242)), folder, 85);
 
     // Skins by ButtonType: green, red, blue on white and on the window colour, sky blue and amber.
     const QColor green(107, 174, 58), red(217, 80, 50), blue(60, 93, 158), sky(0, 183, 246), amber(254, 194, 83);
