@@ -1,8 +1,10 @@
-// lists_demo <data folder>: the card-set list of a data folder's ConfigDB.db (seed one with
+// lists_demo <data folder> [rtl]: the card-set list of a data folder's ConfigDB.db (seed one with
 // tools/seed_cards) as the main window shows it, as the card-set picker shows it, and the language
-// list of lang.db, with buttons for the rank moves and a line that names each event.
+// list of lang.db, with buttons for the rank moves, the card list of the largest card set as the
+// card-set browser shows it (Ctrl+A and its button select all), and a line that names each event.
 // The user's settings store is not touched: a private one is used for the run.
 
+#include "browse/BrowseSetListCtl.h"
 #include "browse/CardSetsList.h"
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
@@ -50,6 +52,24 @@ void FillMainList(CardSetsList* list) {
     list->HideWaitingGIF();
 }
 
+// The card-set browser's list of the card set with the most cards.
+BrowseSetListCtl* MakeCardList(QWidget* parent) {
+    auto* list = new BrowseSetListCtl(parent);
+    list->ReadProperties(PropertyBag(QVariantMap{{"ListType", 1},
+                                                 {"CheckedColor", 0xFF0000},
+                                                 {"CheckedFontColor", 0xFFFFFF},
+                                                 {"FontSize", 14},
+                                                 {"BackColor", 0xFFFFFF}}));
+    list->setMinimumSize(280, 200);
+    return list;
+}
+
+qint32 LargestCardSet() {
+    platform::Recordset rs = NewDBFunctionsMod::CardDb().openRecordset(
+        QStringLiteral("SELECT CardSetID FROM [Table1] GROUP BY CardSetID ORDER BY count(*) DESC LIMIT 1"));
+    return rs.isValid() && !rs.eof() ? rs.value(0).toInt() : -1;
+}
+
 QString ProgramFolder() {
     const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     if (QFileInfo::exists(beside + QStringLiteral("lang.db")))
@@ -62,8 +82,13 @@ QString ProgramFolder() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2 || !QFileInfo(QString::fromLocal8Bit(argv[1])).isDir()) {
-        std::fprintf(stderr, "usage: lists_demo <data folder>\n");
+        std::fprintf(stderr, "usage: lists_demo <data folder> [rtl]\n");
         return 2;
+    }
+    // "rtl": as with the Arabic display language.
+    if (argc > 2 && qstrcmp(argv[2], "rtl") == 0) {
+        BaseMod::RightToLeft = true;
+        QApplication::setLayoutDirection(Qt::RightToLeft);
     }
     QTemporaryDir privateSettings;
     platform::SetSettingsFile(privateSettings.path() + QStringLiteral("/Mnemora.ini"));
@@ -116,10 +141,42 @@ int main(int argc, char** argv) {
     CardSetsList* languages = MakeList(0, &window);
     column(QStringLiteral("Languages (ListType 0)"), languages);
 
+    BrowseSetListCtl* cards = MakeCardList(&window);
+    auto* selectAll = new QPushButton(QStringLiteral("Select all"));
+    {
+        auto* box = new QVBoxLayout;
+        box->addWidget(new QLabel(QStringLiteral("Card list (ListType 1)")));
+        box->addWidget(cards, 1);
+        box->addWidget(selectAll);
+        columns->addLayout(box, 3);
+        auto report = [events, cards](const char* name) {
+            const QStringList ids = cards->getMultiSelectedItems.split(u',', Qt::SkipEmptyParts);
+            events->setText(
+                QStringLiteral("Card list: %1 (%2 of %3 cards selected, first %4, text \"%5\", card set %6)")
+                    .arg(QLatin1String(name))
+                    .arg(ids.size())
+                    .arg(cards->ListCount())
+                    .arg(ids.value(0, QStringLiteral("-")), cards->getSelectedItemText)
+                    .arg(cards->getSelectedItemCardSetID));
+        };
+        QObject::connect(cards, &BrowseSetListCtl::Click, cards, [=] { report("Click"); });
+        QObject::connect(cards, &BrowseSetListCtl::DblClick, cards, [=] { report("DblClick"); });
+        QObject::connect(cards, &BrowseSetListCtl::RightClick, cards, [=] { report("RightClick"); });
+        QObject::connect(cards, &BrowseSetListCtl::DeleteButton, cards, [=] { report("DeleteButton"); });
+        QObject::connect(cards, &BrowseSetListCtl::ListChanged, cards, [=] { report("ListChanged"); });
+        // As the card-set browser answers Ctrl+A.
+        auto all = [=] {
+            cards->selectAll();
+            report("selectAll");
+        };
+        QObject::connect(cards, &BrowseSetListCtl::SelectAllPressed, cards, all);
+        QObject::connect(selectAll, &QPushButton::clicked, cards, all);
+    }
+
     auto* layout = new QVBoxLayout(&window);
     layout->addLayout(columns, 1);
     layout->addWidget(events);
-    window.resize(1180, 640);
+    window.resize(1500, 640);
     window.show();
 
     if (NewDBFunctionsMod::CardDatabaseStatus() != NewDBFunctionsMod::CardDatabaseState::Open)
@@ -131,6 +188,10 @@ int main(int argc, char** argv) {
     languages->ShowWaitingGIF();
     languages->SetRSOnlyForSelectLangType(StringMod::LanguageNamesRs);
     languages->RemoveElementByValue(1);
+    cards->InitiateRS(QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] "
+                                     "WHERE CardSetID=%1 ORDER BY ID ASC")
+                          .arg(LargestCardSet()));
+    cards->GotoFirst();
 
     const int result = app.exec();
     StringMod::CloseLanguageDatabase();
