@@ -467,6 +467,12 @@ void tst_CardList::longListThroughTheAdapter() {
     f.list->GotoLast();
     QCOMPARE(f.list->getSelectedItemText, QStringLiteral("Card 100000"));
     QCOMPARE(f.list->SelectedRowIndex(), qint16(9));
+    // A card that is not in the list: nothing selected, no Click.
+    clicks.clear();
+    QVERIFY(!f.list->GotoValue(f.ids.last() + 1));
+    QCOMPARE(f.list->getMultiSelectedItems, QString());
+    QCOMPARE(f.list->getSelectedItemCardSetID, -1);
+    QCOMPARE(clicks.size(), 0);
 }
 
 void tst_CardList::loadsRaiseTheirEvents() {
