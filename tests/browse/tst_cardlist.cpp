@@ -493,6 +493,12 @@ void tst_CardList::loadsRaiseTheirEvents() {
     QCOMPARE(f.captions().first(), QStringLiteral("Card 1"));
     QCOMPARE(f.list->getMultiSelectedItems, QString());
     QVERIFY(rows.isValid()); // the host keeps its recordset
+    // Clear keeps the copy: the rows go, the bar stays while the copy needs it, no label.
+    f.list->Clear();
+    QCOMPARE(f.captions(), QStringList());
+    QVERIFY(f.list->ScrollBarShown());
+    QVERIFY(!f.list->NoDatatoPreviewLbl()->isVisible());
+    QCOMPARE(f.list->ListCount(), 30);
     // An empty load: twice as well, and the label.
     changed.clear();
     QVERIFY(f.list->InitiateRS(BrowseAll(f.set + 1)));
