@@ -12,6 +12,7 @@
 #include "controls/wbPreview.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrmLayout.h"
+#include "shell/IntroFrmPanel.h"
 #include "shell/ShadowStrip.h"
 #include "store/BaseMod.h"
 #include "store/FormsModuleState.h"
@@ -38,24 +39,6 @@ constexpr qint32 TopBarColour = OleColor::RGB(66, 103, 178);
 constexpr qint32 BandColour = OleColor::RGB(251, 204, 10);
 constexpr qint32 BottomBarColour = OleColor::RGB(240, 240, 240);
 constexpr qint32 White = OleColor::RGB(255, 255, 255);
-
-// A plain coloured panel of the window (bars, band, containers). A left-button press on it drags the
-// window, as on its title bar.
-class Panel : public QWidget {
-public:
-    Panel(QWidget* parent, qint32 colour) : QWidget(parent) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, OleColor::ToQColor(colour));
-        setPalette(p);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && window()->windowHandle())
-            window()->windowHandle()->startSystemMove();
-    }
-};
 
 // The busy overlay: it takes every click while the window works.
 class Overlay : public QWidget {
@@ -111,19 +94,13 @@ IntroFrm::IntroFrm(QWidget* parent) : QMainWindow(parent) {
     connect(&CLOSETOAPPLYUPDATESTimer, &QTimer::timeout, this, &IntroFrm::CLOSETOAPPLYUPDATESTimer_Timer);
 
     buildControls();
+    buildOverview();
     Form_Load();
 }
 
 IntroFrm::~IntroFrm() {
     if (!m_unloaded)
         Form_Unload();
-}
-
-template <class W> W* IntroFrm::design(W* widget, const QString& name, const QRectF& place) {
-    widget->setObjectName(name);
-    m_controls.insert(name, widget);
-    applyPlace(name, place);
-    return widget;
 }
 
 void IntroFrm::applyPlace(const QString& name, const QRectF& twips) {
@@ -359,50 +336,6 @@ void IntroFrm::WaitingGIFVisibility(bool show) {
         }
     } catch (...) {
     }
-}
-
-void IntroFrm::Adjustmode() {
-    const bool list = Mode == 0;
-    const bool hasRows = DecksList->ListCount() > 0;
-    Frame1->setVisible(!FormsModule::CurrentCardSet.Link.isEmpty() && Mode == 1);
-    if (!Frame1->isHidden())
-        Frame1->raise();
-    for (QWidget* w : std::initializer_list<QWidget*>{FileMnu, SettingCMD, HelpMnu, ShadowBar2})
-        w->setVisible(list);
-    if (m_study)
-        m_study->screenWidget()->setVisible(Mode == 5);
-    if (m_browser)
-        m_browser->screenWidget()->setVisible(Mode == 4);
-    ShadowBarImg->setVisible(!hasRows && list);
-    applyPlace(QStringLiteral("ShadowBarImg"),
-               {0, m_places.value(QStringLiteral("TopPic")).height(), FromPixelsX(centralWidget()->width()),
-                m_places.value(QStringLiteral("ShadowBarImg")).height()});
-
-    TopPic->setVisible(Mode == 0 || Mode == 1 || Mode == 3);
-    DecksList->setVisible(list && hasRows);
-    Label1->setVisible(list && hasRows);
-    InstructionsCtl->setVisible(list && !hasRows);
-    BannerLBL->setVisible(Mode == 1 || Mode == 3);
-    BackCMD->setVisible(Mode == 1 || Mode == 3);
-    Picture1->setVisible(list);
-    if (Mode == 0 || Mode == 1 || Mode == 3) {
-        QPalette p = centralWidget()->palette();
-        p.setColor(QPalette::Window, Mode == 3 ? QColor(240, 240, 240) : QColor(Qt::white));
-        centralWidget()->setPalette(p);
-    }
-
-    BackLabel2->setVisible(!Label1->isHidden());
-    for (QWidget* w : std::initializer_list<QWidget*>{RefreshCMD, MoveCardSetDownCMD, MoveCardSetUpCMD})
-        w->setVisible(!Label1->isHidden());
-    GIFcontainer->raise();
-    Form_Resize();
-
-    if (list && !DecksList->isHidden())
-        DecksList->setFocus();
-    else if (Mode == 4 && m_browser)
-        m_browser->screenWidget()->setFocus();
-    else if (Mode == 5 && m_study)
-        m_study->screenWidget()->setFocus();
 }
 
 void IntroFrm::DecksList_Click() {

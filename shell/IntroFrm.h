@@ -11,11 +11,13 @@ class CardSetBrowserScreen;
 class CardSetsList;
 class KeyDownRecord;
 class MyGifCtl;
+class MyProgressBar;
 class NewCMD;
 class PlainTextBox;
 class QLabel;
 class QLineEdit;
 class ShadowStrip;
+class StatisticsPanel;
 class StudyScreen;
 class cmd;
 class wbPreview;
@@ -66,6 +68,17 @@ public:
     void ReloadIntroFrmList();
     void WaitingGIFVisibility(bool show);
     void Adjustmode();
+    // The overview's counts of SelectedCardSetID, read again and shown.
+    void CalculateAllVariables();
+    // The has-work mark of every card set in the list; a card database that fails part-way is told
+    // in a notice.
+    void ReCalculateAllCardSetsStatus();
+    // The media check of the package window.
+    void CheckMediaFilesCmd();
+    // The offers of the overview's continue button, as the last calculation left them.
+    bool CanStudyNow() const { return m_CanStudyNow; }
+    bool OfferContinueLearning() const { return m_OfferContinueLearning; }
+    bool OfferReviewAhead() const { return m_OfferReviewAhead; }
     void ShowHelpPage();
 
     // The deferred start has run (its busy phase is over).
@@ -111,6 +124,28 @@ public:
     QLineEdit* ReceiveCommandTxt = nullptr;
     PlainTextBox* PlainTextBox1 = nullptr;
 
+    // The card-set overview.
+    QWidget* Image1 = nullptr;
+    QWidget* Picture2 = nullptr;
+    NewCMD* BrowseCardSetCMD = nullptr;
+    NewCMD* ChangeCardSetSettings = nullptr;
+    cmd* CMD2 = nullptr;
+    cmd* NewCardsLBL = nullptr;
+    cmd* DueCardsLBL = nullptr;
+    NewCMD* NormalStudyCMD = nullptr;
+    cmd* CMD1 = nullptr;
+    cmd* CardsStudied2dayLBL = nullptr;
+    cmd* CardsReviewed2dayLBL = nullptr;
+    cmd* InfoLbl = nullptr;
+    QWidget* ContinueFrame = nullptr;
+    cmd* CongratesLBL = nullptr;
+    NewCMD* ContinueStudyCMD = nullptr;
+    MyProgressBar* CardSetStatusBar = nullptr;
+    cmd* ShowStatisticsCMD = nullptr;
+    // The statistics face.
+    ShadowStrip* ShadowImgGray = nullptr;
+    StatisticsPanel* StatisticsPic = nullptr;
+
     QTimer OnceAfterShowTimer;
     QTimer CLOSETOAPPLYUPDATESTimer;
     QTimer Timer1;
@@ -150,6 +185,18 @@ private:
     bool isFree() const;
 
     void buildControls();
+    void buildOverview();
+    void DisplayResultsAfterCalculations();
+    void ShowStudyTodayRows(bool visible);
+    void SetCompletedPercent(double percent);
+    void MirrorForRightToLeft();
+    void Timer1_Timer();
+    void DecksList_DblClick();
+    void BackCMD_Click();
+    void ShowStatisticsCMD_Click();
+    void ChangeCardSetSettings_Click();
+    // A start button: disabled, with the wait pointer, while the session of that kind opens.
+    void StartStudy(cmd* button, qint32 kind);
     // Registers a control with its designed place (twips) for the layout.
     template <class W> W* design(W* widget, const QString& name, const QRectF& place);
     void applyPlace(const QString& name, const QRectF& twips);
@@ -166,6 +213,10 @@ private:
     platform::WindowEndpoint* m_commandEndpoint = nullptr;
 
     bool FirstActivation = false;
+    bool m_CanStudyNow = false;
+    bool m_OfferContinueLearning = false;
+    bool m_OfferReviewAhead = false;
+    bool m_mirrored = false;
     bool m_busy = false;
     bool m_started = false;
     bool m_pagesLoaded = false;
@@ -173,3 +224,10 @@ private:
     bool m_keyDownWhileBusy = false;
     bool m_unloaded = false;
 };
+
+template <class W> W* IntroFrm::design(W* widget, const QString& name, const QRectF& place) {
+    widget->setObjectName(name);
+    m_controls.insert(name, widget);
+    applyPlace(name, place);
+    return widget;
+}

@@ -152,6 +152,7 @@ void IntroFrm::OnceAfterShowTimer_Timer() {
 
 void IntroFrm::InitMainWindow() {
     FormsModule::TranslateForm(this);
+    MirrorForRightToLeft();
     HelpFrm* balloon = HelpFrm::instance();
     balloon->MainWindow = this;
     balloon->SharedListsCmd = SharedListsCmd;
@@ -218,6 +219,7 @@ void IntroFrm::ReloadIntroFrmList() {
     DecksList->ShowWaitingGIF();
     DecksList->ReloadSets();
     DecksList->AfterLoading();
+    ReCalculateAllCardSetsStatus();
 }
 
 void IntroFrm::ShowStartUpTips() {

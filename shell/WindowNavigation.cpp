@@ -37,6 +37,10 @@ void BackToIntrofrm(qint32 targetMode) {
         QEventLoop pause;
         QTimer::singleShot(50, &pause, &QEventLoop::quit);
         pause.exec();
+        if (!MainWindow) // closed meanwhile
+            return;
+        intro->CalculateAllVariables();
+        intro->ReCalculateAllCardSetsStatus();
     } catch (...) {
     }
 }
