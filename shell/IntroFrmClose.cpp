@@ -184,7 +184,8 @@ bool IntroFrm::Form_QueryUnload(bool byUser) {
             return false;
         setEnabled(false);
         if (byUser) {
-            if (!CloseForm::Ask(this, DecksList->GetOneUnfinishedSetName())) {
+            // The program ending while the question is open (logout, a termination signal) closes all the same.
+            if (!CloseForm::Ask(this, DecksList->GetOneUnfinishedSetName()) && !GraphicsModule::ProgramIsEnding()) {
                 setEnabled(true);
                 return false;
             }

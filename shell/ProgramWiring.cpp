@@ -32,6 +32,9 @@ void CloseProgramWindows() {
     SetProgramIsEnding(true);
     // Before the main window the program entry closes the start-up's windows itself.
     QPointer<QWidget> main = FormsModule::MainWindow;
+    // An open question (the exit question too) goes first: the close path goes on without its answer.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && main)
+        modal->close();
     if (!main || !main->isVisible() || main->close())
         return;
     // Refused while the window works: asked again once the work is over.

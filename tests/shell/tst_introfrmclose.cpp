@@ -2,7 +2,11 @@
 #include "controls/ControlHooks.h"
 #include "controls/CreateCardWindow.h"
 #include "controls/cmd.h"
+#include "platform/TerminationSignals.h"
 #include "shell/CloseForm.h"
+#include "shell/ProgramEnd.h"
+#include "shell/ProgramEntry.h"
+#include "shell/ProgramWiring.h"
 #include "store/SessionMedia.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/shell/MainWindowFixture.h"
@@ -11,6 +15,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <csignal>
 
 namespace {
 
@@ -61,17 +67,26 @@ void enterMode(IntroFrm* w, qint32 mode, qint32 previous) {
 class tst_IntroFrmClose : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void closePath_data();
     void closePath();
     void aBusyPhaseRefusesUntilItEnds();
+    void terminationWhileTheExitQuestionIsOpenCloses();
     void keys_data();
     void keys();
 
 private:
     int m_mediaStops = 0;
 };
+
+void tst_IntroFrmClose::initTestCase() {
+    // As the program wires a termination signal.
+    GraphicsModule::WireProgram();
+    connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, this,
+            [] { GraphicsModule::CloseAllWindows(); });
+}
 
 void tst_IntroFrmClose::init() {
     m_mediaStops = 0;
@@ -82,6 +97,7 @@ void tst_IntroFrmClose::cleanup() {
     ControlHooks::handlers().CloseAllMedia = nullptr;
     FormsModule::RecordingDialogOpen = false;
     FormsModule::RecordingDialog = nullptr;
+    GraphicsModule::SetProgramIsEnding(false);
 }
 
 void tst_IntroFrmClose::closePath_data() {
@@ -227,6 +243,31 @@ void tst_IntroFrmClose::aBusyPhaseRefusesUntilItEnds() {
     w->CloseByUser();
     QVERIFY(!w->isVisible());
     QCOMPARE(questions, 1);
+}
+
+void tst_IntroFrmClose::terminationWhileTheExitQuestionIsOpenCloses() {
+    MainWindowRun run(1);
+    IntroFrm* w = run.start();
+    QVERIFY(w);
+    QVERIFY(testsupport::writeFile(run.mediaFolder() + "n_new.jpg", "jpg"));
+    NewMediaFiles.Add("n_new.jpg", "n_new.jpg");
+    bool asked = false;
+    {
+        ModalDriver driver({[&](QWidget* modal) {
+            if (!qobject_cast<CloseForm*>(modal))
+                return false;
+            asked = true;
+            ::raise(SIGTERM);
+            return true;
+        }});
+        w->CloseByUser();
+        QVERIFY(driver.done());
+    }
+    QVERIFY(asked);
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Closed);
+    QVERIFY(!QFileInfo::exists(run.mediaFolder() + "n_new.jpg"));
+    QCOMPARE(platform::GetSetting("Settings", "MainHwnd"), QString("-1"));
 }
 
 void tst_IntroFrmClose::keys_data() {
