@@ -93,7 +93,8 @@ void tst_Processes::findsProgramsAndScriptsByName() {
 }
 
 void tst_Processes::killEndsEveryMatchIncludingOnesIgnoringTerm() {
-    const QString name = QStringLiteral("Kill_Me_Stand_In_Program");
+    // The pid keeps a run beside another run of this test from killing its children.
+    const QString name = QStringLiteral("Kill_Me_Stand_In_%1").arg(QCoreApplication::applicationPid());
     QProcess* program = start(copyProgram(name), {QStringLiteral("60")});
     QProcess* stubborn = start(writeScript(name, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.2; done\n"));
     QProcess* other = start(copyProgram(QStringLiteral("Kill_Me_Not_Stand_In")), {QStringLiteral("60")});
