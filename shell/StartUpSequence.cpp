@@ -189,10 +189,13 @@ bool StartUpSequence::LanguageDatabaseStep() {
 }
 
 bool StartUpSequence::SelectLanguageStep() {
-    {
-        SelectLangFrm dialog(m_splash);
-        dialog.exec();
-    }
+    // On the heap: when the program ends meanwhile, the splash goes while the dialog still runs and
+    // takes its child dialog with it.
+    QPointer<SelectLangFrm> dialog = new SelectLangFrm(m_splash);
+    dialog->exec();
+    delete dialog.data();
+    if (stopped())
+        return false;
     StartUpSteps::ReadLanguageSettings();
     return true;
 }

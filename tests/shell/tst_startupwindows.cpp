@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
@@ -218,6 +219,7 @@ private slots:
     void failingStepIsReportedAndSkipped();
     void exitConfirmedDuringTheWaitStopsTheStart();
     void firstStartAsksForTheLanguage();
+    void programEndDuringTheLanguageChoiceStopsTheStart();
     void activationBringsTheTopWindowForward();
     void languageDialogFromTheMainWindow();
     void doubleClickOrEnterIsOk();
@@ -559,6 +561,31 @@ void tst_StartUpWindows::firstStartAsksForTheLanguage() {
     QCOMPARE(GraphicsModule::DisplayLanguage, QString("Arabic"));
     QVERIFY(BaseMod::RightToLeft);
     QVERIFY(world.mainWindow && world.mainWindow->isVisible());
+}
+
+void tst_StartUpWindows::programEndDuringTheLanguageChoiceStopsTheStart() {
+    // Logout, shutdown or a termination signal while the first-start dialog waits for a choice.
+    StartUpWorld world;
+    platform::DeleteSetting("Settings", "UserLang");
+    const auto notEnding = qScopeGuard([] { GraphicsModule::SetProgramIsEnding(false); });
+    bool stillOpen = false;
+    DialogScript script({[](SelectLangFrm*) {
+                             GraphicsModule::SetProgramIsEnding(true);
+                             GraphicsModule::CloseAllWindows();
+                         },
+                         // Runs only when the dialog outlived the end; lets the test go on.
+                         [&](SelectLangFrm* dialog) {
+                             stillOpen = true;
+                             dialog->done(QDialog::Rejected);
+                         }});
+    QVERIFY(world.start());
+    QVERIFY(!stillOpen);
+    QCOMPARE(script.messages, QStringList()); // neither the warning nor the exit question
+    QCOMPARE(world.steps, StepsUpTo("ReadLanguageSettings") << "SelectLangFrm");
+    QCOMPARE(world.ends, QStringList{"normal"});
+    QVERIFY(!world.pageRequested());
+    QCOMPARE(world.mainWindowLoads, QStringList());
+    QCOMPARE(platform::GetSetting("Settings", "UserLang"), QString());
 }
 
 void tst_StartUpWindows::activationBringsTheTopWindowForward() {
