@@ -6,6 +6,7 @@
 #include "controls/HelpFrm.h"
 #include "controls/HostedScreens.h"
 #include "controls/KeyDownRecord.h"
+#include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "platform/Settings.h"
 #include "platform/WindowEndpoint.h"
@@ -113,6 +114,12 @@ bool IntroFrm::Form_KeyUp(int keyCode, int) {
                 m_study->HelpCMD_Click();
             else if (Mode != 5)
                 ShowHelpPage();
+        } else if ((keyCode == VK_SPACE || keyCode == VK_RETURN) && Mode == 1) {
+            // The overview never offers both at once.
+            if (NormalStudyCMD->isEnabled() && NormalStudyCMD->isVisible())
+                emit NormalStudyCMD->Click();
+            if (ContinueStudyCMD->isEnabled() && ContinueStudyCMD->isVisible())
+                emit ContinueStudyCMD->Click();
         } else if (keyCode == VK_BACK && (Mode == 1 || Mode == 3)) {
             emit BackCMD->Click();
         } else if (keyCode == VK_ESCAPE) {

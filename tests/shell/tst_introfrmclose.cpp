@@ -1,6 +1,7 @@
 #include "browse/CardSetsList.h"
 #include "controls/ControlHooks.h"
 #include "controls/CreateCardWindow.h"
+#include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "platform/TerminationSignals.h"
 #include "shell/CloseForm.h"
@@ -274,7 +275,7 @@ void tst_IntroFrmClose::keys_data() {
     QTest::addColumn<qint32>("mode");
     QTest::addColumn<QString>("keys"); // press/release steps: "+Key" down, "-Key" up, "busy"/"free" switches
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("expect"); // "question", "help", "study help", "back" or "nothing"
+    QTest::addColumn<QString>("expect"); // "question", "help", "study help", "back", "start", "continue" or "nothing"
 
     QTest::newRow("Esc in the list asks") << 0 << "+Esc -Esc" << 0 << "question";
     QTest::newRow("F1 in the list: help page") << 0 << "+F1 -F1" << 0 << "help";
@@ -285,6 +286,9 @@ void tst_IntroFrmClose::keys_data() {
     QTest::newRow("Shift+Backspace") << 1 << "+Back -Back" << int(Qt::ShiftModifier) << "nothing";
     QTest::newRow("Ctrl+Esc") << 0 << "+Esc -Esc" << int(Qt::ControlModifier) << "nothing";
     QTest::newRow("Space in the overview without study buttons") << 1 << "+Space -Space" << 0 << "nothing";
+    QTest::newRow("Space in the overview: Start Now") << 1 << "start +Space -Space" << 0 << "start";
+    QTest::newRow("Enter in the overview: Continue Learning") << 1 << "continue +Enter -Enter" << 0 << "continue";
+    QTest::newRow("Enter in the list") << 0 << "start +Enter -Enter" << 0 << "nothing";
     QTest::newRow("Esc released without its key-down") << 0 << "-Esc" << 0 << "nothing";
     QTest::newRow("Enter down elsewhere, Esc released") << 0 << "+Enter -Esc" << 0 << "nothing";
     QTest::newRow("Esc down while busy, released when free") << 0 << "busy +Esc free -Esc" << 0 << "nothing";
@@ -301,8 +305,12 @@ void tst_IntroFrmClose::keys() {
     QVERIFY(w);
     if (mode != 0)
         enterMode(w, mode, 0);
+    if (mode == 1)
+        w->CalculateAllVariables(); // the overview of a card set without cards: nothing to study
     w->activateWindow();
     QSignalSpy back(w->BackCMD, &cmd::Click);
+    QSignalSpy start(w->NormalStudyCMD, &cmd::Click);
+    QSignalSpy resume(w->ContinueStudyCMD, &cmd::Click);
     int questions = 0, helpPages = 0;
     {
         ModalDriver driver({[&](QWidget* modal) {
@@ -315,14 +323,22 @@ void tst_IntroFrmClose::keys() {
                                                {"Enter", Qt::Key_Return}};
         for (const QString& step : keys.split(' ')) {
             QWidget* target = w->focusWidget() ? w->focusWidget() : w;
-            if (step == "busy")
+            if (step == "start") {
+                w->NormalStudyCMD->show();
+                w->NormalStudyCMD->setEnabled(true);
+            } else if (step == "continue") {
+                w->NormalStudyCMD->setEnabled(false);
+                w->ContinueFrame->show();
+                w->ContinueStudyCMD->setEnabled(true);
+            } else if (step == "busy") {
                 w->WaitingGIFVisibility(true);
-            else if (step == "free")
+            } else if (step == "free") {
                 w->WaitingGIFVisibility(false);
-            else if (step.startsWith('+'))
+            } else if (step.startsWith('+')) {
                 QTest::keyPress(target, names.value(step.mid(1)), Qt::KeyboardModifiers(modifiers));
-            else
+            } else {
                 QTest::keyRelease(target, names.value(step.mid(1)), Qt::KeyboardModifiers(modifiers));
+            }
         }
         QTest::qWait(200);
     }
@@ -330,6 +346,8 @@ void tst_IntroFrmClose::keys() {
     QCOMPARE(helpPages, expect == "help" ? 1 : 0);
     QCOMPARE(run.study->helps, expect == "study help" ? 1 : 0);
     QCOMPARE(back.count(), expect == "back" ? 1 : 0);
+    QCOMPARE(start.count(), expect == "start" ? 1 : 0);
+    QCOMPARE(resume.count(), expect == "continue" ? 1 : 0);
     QVERIFY(w->isVisible());
     w->close();
 }
