@@ -102,8 +102,9 @@ QString ProgramPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Mnemora/Mnemora");
 }
 
-// Seconds from the launch until the list is shown; a negative value when the program did not get there.
-double StartOnce(const PreparedHome& home, const UpdatePage& page) {
+// Seconds from the launch until the list is shown; a negative value when the program did not get there,
+// with the end of what it wrote in *failure.
+double StartOnce(const PreparedHome& home, const UpdatePage& page, QString* failure) {
     QProcess program;
     program.setProcessEnvironment(home.environment(page.url()));
     QByteArray errors;
@@ -120,6 +121,8 @@ double StartOnce(const PreparedHome& home, const UpdatePage& page) {
             break;
         }
     }
+    if (seconds < 0)
+        *failure = QStringLiteral("the program did not show its list: ") + QString::fromLocal8Bit(errors.right(600));
     // The program closes as it does at a termination signal, with its databases closed.
     if (program.state() != QProcess::NotRunning) {
         ::kill(pid_t(program.processId()), SIGTERM);
@@ -141,15 +144,16 @@ void BM_StartUntilListShown(benchmark::State& state) {
         return;
     }
     // One start beforehand, so that the program, its libraries and the card database are in the caches.
-    if (StartOnce(home, page) < 0) {
-        state.SkipWithError("the program did not show its list");
+    QString failure;
+    if (StartOnce(home, page, &failure) < 0) {
+        state.SkipWithError(qPrintable(failure));
         return;
     }
     const bool lessWaits = state.range(0) == 1;
     for (auto _ : state) {
-        const double seconds = StartOnce(home, page);
+        const double seconds = StartOnce(home, page, &failure);
         if (seconds < 0) {
-            state.SkipWithError("the program did not show its list");
+            state.SkipWithError(qPrintable(failure));
             return;
         }
         state.SetIterationTime(lessWaits ? seconds - FixedWaitsSeconds : seconds);
