@@ -77,6 +77,7 @@ private slots:
     void interruptedPackageRunsAreCleanedUp();
     void badCardDatabaseIsSaidInWords_data();
     void badCardDatabaseIsSaidInWords();
+    void unusableMediaFolderKeepsTheStartGoing();
     void downloadNowOpensOnlyWebAddresses();
     void updaterNoticeFollowsItsTimer();
 };
@@ -273,6 +274,23 @@ void tst_IntroFrm::badCardDatabaseIsSaidInWords() {
     // The window still closes.
     QVERIFY(w->close());
     QCOMPARE(setting("HWNDS", "CCIT"), QString("-1"));
+}
+
+void tst_IntroFrm::unusableMediaFolderKeepsTheStartGoing() {
+    // The media folder is a plain file: nothing in it can be listed, restored or cleaned up.
+    MainWindowRun run(2);
+    QVERIFY(QDir(run.mediaFolder()).removeRecursively());
+    QVERIFY(testsupport::writeFile(run.mediaFolder().chopped(1), "not a folder"));
+    platform::SaveSetting("Setting", "ExportImport", "Import");
+    QStringList messages;
+    ModalDriver driver({noteMessage(&messages)});
+    IntroFrm* w = run.start();
+    QVERIFY(w);
+    QCOMPARE(w->DecksList->ListCount(), 2);
+    QVERIFY(!w->Busy() && !w->DecksList->WaitingState);
+    QVERIFY(w->close());
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Closed);
+    QCOMPARE(setting("Settings", "MainHwnd"), QString("-1"));
 }
 
 void tst_IntroFrm::downloadNowOpensOnlyWebAddresses() {
