@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrm.h"
+#include "shell/ProgramEnd.h"
 #include "shell/StartUpMod.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
@@ -126,6 +127,8 @@ void IntroFrm::OnceAfterShowTimer_Timer() {
     try {
         InitMainWindow();
         LoadIntroFrm();
+        if (GraphicsModule::ProgramIsEnding())
+            return;
         // The hidden browser pages take a while to load: when the list has rows they load once it shows.
         if (DecksList->ListCount() == 0)
             LoadBrowserPages();
@@ -191,6 +194,11 @@ void IntroFrm::LoadIntroFrm() {
             window.exec();
             activateWindow(); // back from the dialog: the start-up tips follow over this window
         });
+        if (GraphicsModule::ProgramIsEnding()) {
+            // Ended while the folder was asked for: nothing goes into a folder the user never confirmed.
+            BaseMod::DataPath.clear();
+            return;
+        }
     }
     Try([] { FileHandlingMod::RestoreDeletedMediaFiles(); });
     Try([] {

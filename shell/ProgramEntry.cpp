@@ -12,6 +12,7 @@
 #include "store/FileHandlingMod.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -44,9 +45,18 @@ QString CommandLineToPath(const QStringList& arguments) {
 }
 
 void CloseAllWindows() {
-    // The open modal window first, so that the windows under it are free to go.
-    if (QWidget* modal = QApplication::activeModalWidget())
+    // The open modal windows first, top down, so that the windows under them are free to go. A dialog
+    // that insists on an answer (a first-start choice) gets none: it ends as cancelled.
+    QPointer<QWidget> previous;
+    while (QWidget* found = QApplication::activeModalWidget()) {
+        if (found == previous)
+            break; // neither closes nor can be ended
+        QPointer<QWidget> modal(found);
         modal->close();
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+        previous = modal;
+    }
     // Closing one window may delete others: each is looked at through a guard.
     QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())

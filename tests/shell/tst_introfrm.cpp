@@ -3,6 +3,9 @@
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
 #include "controls/wbPreview.h"
 #include "platform/WindowEndpoint.h"
+#include "shell/ProgramEnd.h"
+#include "shell/ProgramEntry.h"
+#include "shell/ProgramWiring.h"
 #include "store/FormsModuleState.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/shell/MainWindowFixture.h"
@@ -73,6 +76,7 @@ private slots:
     void deferredStartFillsTheListAndPublishesEndpoints();
     void withoutCardSetsTheGettingStartedPageShows();
     void firstStartChoosesTheDataFolderAndOffersTips();
+    void programEndDuringTheDataFolderChoiceCreatesNothing();
     void interruptedPackageRunsAreCleanedUp_data();
     void interruptedPackageRunsAreCleanedUp();
     void badCardDatabaseIsSaidInWords_data();
@@ -197,6 +201,38 @@ void tst_IntroFrm::firstStartChoosesTheDataFolderAndOffersTips() {
     QTest::qWait(300);
     QVERIFY(!balloonShowsDownloadNotice());
     QCOMPARE(run.window->DecksList->ListCount(), 21);
+}
+
+void tst_IntroFrm::programEndDuringTheDataFolderChoiceCreatesNothing() {
+    // Logout or a termination signal while the first start waits for the data folder: the window that
+    // insists on Ok is ended, the main window closes, and no folder the user never confirmed is used.
+    MainWindowRun run(-1);
+    const auto notEnding = qScopeGuard([] { GraphicsModule::SetProgramIsEnding(false); });
+    bool asked = false;
+    QStringList messages;
+    ModalDriver driver(
+        {[&](QWidget* w) {
+             if (!qobject_cast<SelectDefaultDataStorageLocationFrm*>(w))
+                 return false;
+             asked = true;
+             QMetaObject::invokeMethod(
+                 qApp,
+                 [] {
+                     GraphicsModule::CloseProgramWindows(); // what the program does at a termination signal
+                     GraphicsModule::CloseAllWindows();
+                 },
+                 Qt::QueuedConnection);
+             return true;
+         },
+         noteMessage(&messages)}); // none expected: the start stops where it was
+    IntroFrm* w = run.show();
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(BaseMod::DataPath, QString());
+    QCOMPARE(setting("Setting", "DataPath"), QString());
+    QVERIFY(!QFileInfo::exists(run.home() + "ZorvekData"));
 }
 
 void tst_IntroFrm::interruptedPackageRunsAreCleanedUp_data() {
