@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+class ArchiveRun;
+}
+
+// Reading a package safely: it is listed and checked, extracted into a fresh staging folder inside
+// the data folder, and checked again, before anything of it is used. A refused package leaves the
+// data folder as it was (the staging folder goes).
+namespace PackageExtraction {
+
+struct StagedPackage {
+    enum Outcome {
+        Staged,    // extracted and checked: acceptedEntries may be moved into place
+        Refused,   // hostile, broken, wrong password, or no room; see reason
+        Cancelled, // the learner cancelled
+    };
+    Outcome outcome = Refused;
+    QString stagingFolder;       // inside the data folder, ending in "/"; "" unless Staged
+    QStringList acceptedEntries; // relative to the staging folder: "Import.db.Quillet", "J/<name>.Quillet"
+    QString reason;              // why it was refused, in words (for the record, not for the learner)
+};
+
+// Lists the package with the archive tool, refuses it when an entry's name leaves the folder, is a
+// link or occurs twice, or when the files do not fit into the free space of the data folder's file
+// system (availableBytes; -1 asks the file system); extracts it into a staging folder with the
+// window's run, stopping when the folder grows past the listed size; then requires exit code 0,
+// exactly the listed entries as regular files of their listed sizes, and "Import.db.Quillet".
+// cancelled() is polled throughout.
+StagedPackage ExtractPackage(platform::ArchiveRun& run, const QString& packagePath, const QString& dataPath,
+                             const std::function<bool()>& cancelled, qint64 availableBytes = -1);
+
+// Removes the staging folder of a staged package (after its files were moved, or to give it up).
+void Discard(StagedPackage& package);
+
+} // namespace PackageExtraction
