@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const QString data = dir.path() + QStringLiteral("/ZorvekData/");
+    QDir().mkpath(data + QStringLiteral("J"));
     BaseMod::SetDataPath(data);
-    QDir().mkpath(BaseMod::MediaFolder);
     const QString package = dir.path() + QStringLiteral("/Everyday words.Mnemora");
 
     QWidget main;
