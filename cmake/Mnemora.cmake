@@ -23,7 +23,7 @@ function(mnemora_add_test folder source)
     target_link_libraries(${target} PRIVATE mnemora_testsupport Qt6::Test ${ARG_LIBS})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS ${folder} TIMEOUT 600
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # Programs and helper files of the program folder go to build/Mnemora/.

@@ -30,4 +30,7 @@ public:
     // Pauses, sets the position (seconds) and plays.
     virtual void seek2pos(double Pos) = 0;
     virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // Plays from the start.
+    virtual void restart() = 0;
 };

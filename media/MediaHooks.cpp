@@ -15,6 +15,14 @@ bool IsMainWindow(const QWidget* form) {
     return form && form == MainWindow();
 }
 
+bool IsStudyView(const QWidget* form) {
+    return IsMainWindow(form) && handlers().MainWindowMode && handlers().MainWindowMode() == 5 && PlayerBar();
+}
+
+StudyPlayerBar* PlayerBar() {
+    return handlers().PlayerBar ? handlers().PlayerBar() : nullptr;
+}
+
 QWidget* NotificationLabel(QWidget* form) {
     if (!form)
         return nullptr;

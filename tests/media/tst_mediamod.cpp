@@ -55,6 +55,8 @@ struct FakeAudio : AudioPlayer {
     void StopWmp() override { calls << QStringLiteral("stop"); }
     void seek2pos(double Pos) override { calls << QStringLiteral("seek %1").arg(Pos); }
     void Play() override { calls << QStringLiteral("play"); }
+    void Pause() override { calls << QStringLiteral("pause"); }
+    void restart() override { calls << QStringLiteral("restart"); }
 };
 
 // The video window: notes its calls in the test's log and deletes itself when unloaded.

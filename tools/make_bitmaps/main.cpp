@@ -2,6 +2,7 @@
 //   24, 25     selection marks of the list rows, filled and empty, 22 x 22 on the window colour
 //   27         gear beside each card set of the main list, 22 x 22 on white
 //   28, 29     download icon, two frames, 32 x 34, black glyph on white
+//   35, 36     play and pause icons of the players' play/pause buttons, 24 x 24 on the window colour
 //   30, 31     card-set status: blue play triangle (cards to study now), green tick (nothing now), 32 x 34 on white
 //   32, 75     suspended card of the card list: a tilted red card, 25 x 25 on white / on the window colour
 //   84, 85     other cards: the same card in blue, 25 x 25 on white / on RGB(242,242,242)
@@ -12,6 +13,7 @@
 //   80 - 83    playback rate 1.0, 0.95, 0.9, 0.8: a speedometer whose needle sits lower for slower rates,
 //              32 x 32 on white
 //   120        sad face, 41 x 35 on white
+//   PlayerBack, PlayerForward, PlayerReplay, PlayerClose: the other player buttons, 24 x 24 on the window colour
 // the popup menus' pictures by key into the folder MENU beside the output folder,
 // and the program icon "AAA", 256 x 256 with transparency, into the folder ICON beside it.
 // Usage: make_bitmaps <output folder>   (the repository's resources/BITMAP/)
@@ -31,11 +33,15 @@ namespace {
 const QColor kWindow(240, 240, 240);
 const QColor kWhite(255, 255, 255);
 
-bool Save(const QImage& image, const QString& folder, int id) {
-    const QString path = QDir(folder).filePath(QString::number(id) + ".png");
+bool Save(const QImage& image, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(name + ".png");
     const bool ok = image.convertToFormat(QImage::Format_RGB888).save(path, "PNG");
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
+}
+
+bool Save(const QImage& image, const QString& folder, int id) {
+    return Save(image, folder, QString::number(id));
 }
 
 QImage Canvas(int w, int h, const QColor& ground) {
@@ -483,6 +489,69 @@ QImage Speedometer(int slower) {
     return big.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// ---- player buttons --------------------------------------------------------------------------
+
+enum class PlayerGlyph { Play, Pause, Back, Forward, Replay, Close };
+
+QImage PlayerIcon(PlayerGlyph glyph) {
+    const int scale = 4;
+    QImage big = Canvas(24 * scale, 24 * scale, kWindow);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    const QColor ink(60, 60, 60);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    auto triangle = [&](double left, double right, double top, double bottom) {
+        QPainterPath path;
+        path.moveTo(left, top);
+        path.lineTo(right, (top + bottom) / 2);
+        path.lineTo(left, bottom);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    switch (glyph) {
+    case PlayerGlyph::Play:
+        triangle(7, 19, 4.5, 19.5);
+        break;
+    case PlayerGlyph::Pause:
+        p.drawRoundedRect(QRectF(6, 5, 4.2, 14), 1, 1);
+        p.drawRoundedRect(QRectF(13.8, 5, 4.2, 14), 1, 1);
+        break;
+    case PlayerGlyph::Forward:
+        triangle(3, 12.5, 6, 18);
+        triangle(11.5, 21, 6, 18);
+        break;
+    case PlayerGlyph::Back:
+        triangle(21, 11.5, 6, 18);
+        triangle(12.5, 3, 6, 18);
+        break;
+    case PlayerGlyph::Replay: {
+        // A ring open at the top right, its arrow head pointing along the ring.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::FlatCap));
+        const QRectF ring(5, 5, 14, 14);
+        p.drawArc(ring, 60 * 16, 290 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        QPainterPath head;
+        head.moveTo(11.5, 1.8);
+        head.lineTo(17.2, 5.6);
+        head.lineTo(11.8, 9.4);
+        head.closeSubpath();
+        p.drawPath(head);
+        break;
+    }
+    case PlayerGlyph::Close:
+        p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+        break;
+    }
+    p.end();
+    return big.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -537,6 +606,12 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k)
         ok &= Save(Speedometer(k), folder, 80 + k);
     ok &= Save(SadFace(), folder, 120);
+    ok &= Save(PlayerIcon(PlayerGlyph::Play), folder, 35);
+    ok &= Save(PlayerIcon(PlayerGlyph::Pause), folder, 36);
+    ok &= Save(PlayerIcon(PlayerGlyph::Back), folder, QStringLiteral("PlayerBack"));
+    ok &= Save(PlayerIcon(PlayerGlyph::Forward), folder, QStringLiteral("PlayerForward"));
+    ok &= Save(PlayerIcon(PlayerGlyph::Replay), folder, QStringLiteral("PlayerReplay"));
+    ok &= Save(PlayerIcon(PlayerGlyph::Close), folder, QStringLiteral("PlayerClose"));
     ok &= WriteMenuPictures(QDir(folder).absoluteFilePath(QStringLiteral("../MENU")));
 
     const QString iconFolder = QDir(folder).absoluteFilePath(QStringLiteral("../ICON"));
