@@ -96,6 +96,9 @@ PlayerCtl::PlayerCtl(QWidget* parent) : QWidget(parent) {
 
     PlayerTimerLbl = TimeLabel(this, QStringLiteral("PlayerTimerLbl"));
     Place(PlayerTimerLbl, 3120, 350, 660, 195);
+    // Fonts here may run wider than the designed width: the time must never be clipped.
+    PlayerTimerLbl->resize(std::max(PlayerTimerLbl->width(), PlayerTimerLbl->sizeHint().width()),
+                           std::max(PlayerTimerLbl->height(), PlayerTimerLbl->sizeHint().height()));
     TotalLengthLbl = TimeLabel(this, QStringLiteral("TotalLengthLbl"));
     TotalLengthLbl->move(ToPixelsX(10755), ToPixelsY(350));
     TotalLengthLbl->adjustSize();

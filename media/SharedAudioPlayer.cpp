@@ -38,6 +38,10 @@ SharedAudioPlayer::~SharedAudioPlayer() {
     m_wmp1->disconnect(this);
 }
 
+PlaySoundWhileVideoFrmIsOpenedFrm* SharedAudioPlayer::PlayAudioWindow() const {
+    return m_window;
+}
+
 int SharedAudioPlayer::playState() const {
     return m_wmp1->playState();
 }

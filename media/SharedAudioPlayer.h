@@ -60,7 +60,7 @@ public:
     void seek2pos(double Pos) override;
 
     // The Play Audio window while one is open.
-    PlaySoundWhileVideoFrmIsOpenedFrm* PlayAudioWindow() const { return m_window; }
+    PlaySoundWhileVideoFrmIsOpenedFrm* PlayAudioWindow() const;
 
 private:
     void wmp1_PlayStateChange(int NewState);
