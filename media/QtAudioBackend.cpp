@@ -1,30 +1,27 @@
 #include "media/QtAudioBackend.h"
 
+#include <QAudioOutput>
+#include <QMediaPlayer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 
-QtAudioBackend::QtAudioBackend(QObject* parent) : AudioBackend(parent) {
-    m_player.setAudioOutput(&m_output);
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &QtAudioBackend::followState);
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            reportError();
-        applyPendingPosition();
-        followState();
-    });
-    connect(&m_player, &QMediaPlayer::seekableChanged, this, &QtAudioBackend::applyPendingPosition);
-    connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
-            reportError();
-    });
-}
+QtAudioBackend::QtAudioBackend(QObject* parent) : AudioBackend(parent) {}
 
 QtAudioBackend::~QtAudioBackend() {
     // Nothing may be told about a player that goes.
     ++m_generation;
-    m_player.disconnect(this);
-    m_player.stop();
+    releasePlayer();
+}
+
+void QtAudioBackend::releasePlayer() {
+    if (!m_player)
+        return;
+    QMediaPlayer* player = m_player;
+    m_player = nullptr;
+    player->disconnect(this);
+    player->stop();
+    player->deleteLater();
 }
 
 int QtAudioBackend::playState() const {
@@ -32,9 +29,9 @@ int QtAudioBackend::playState() const {
 }
 
 int QtAudioBackend::stateNow() const {
-    if (!m_hasFile)
+    if (!m_player)
         return 0;
-    switch (m_player.mediaStatus()) {
+    switch (m_player->mediaStatus()) {
     case QMediaPlayer::InvalidMedia:
         return 0;
     case QMediaPlayer::EndOfMedia:
@@ -45,7 +42,7 @@ int QtAudioBackend::stateNow() const {
     default:
         break;
     }
-    switch (m_player.playbackState()) {
+    switch (m_player->playbackState()) {
     case QMediaPlayer::PlayingState:
         return 3;
     case QMediaPlayer::PausedState:
@@ -71,7 +68,7 @@ void QtAudioBackend::followState() {
 }
 
 void QtAudioBackend::reportError() {
-    if (!m_hasFile || m_errorReported)
+    if (!m_player || m_errorReported)
         return;
     m_errorReported = true;
     const quint64 generation = m_generation;
@@ -86,67 +83,82 @@ void QtAudioBackend::reportError() {
 
 void QtAudioBackend::open(const QString& path) {
     ++m_generation;
-    m_hasFile = true;
+    releasePlayer();
     m_errorReported = false;
     m_pendingMs = -1;
-    m_player.setSource(QUrl::fromLocalFile(path));
+    m_player = new QMediaPlayer(this);
+    m_player->setAudioOutput(new QAudioOutput(m_player));
+    m_player->setPlaybackRate(m_rate);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtAudioBackend::followState);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            reportError();
+        applyPendingPosition();
+        followState();
+    });
+    connect(m_player, &QMediaPlayer::seekableChanged, this, &QtAudioBackend::applyPendingPosition);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError)
+            reportError();
+    });
+    m_player->setSource(QUrl::fromLocalFile(path));
     followState();
 }
 
 void QtAudioBackend::close() {
     ++m_generation;
-    m_hasFile = false;
     m_pendingMs = -1;
-    m_player.stop();
-    m_player.setSource(QUrl());
+    releasePlayer();
     followState();
 }
 
 void QtAudioBackend::play() {
-    if (m_hasFile)
-        m_player.play();
+    if (m_player)
+        m_player->play();
 }
 
 void QtAudioBackend::pause() {
-    if (m_hasFile)
-        m_player.pause();
+    if (m_player)
+        m_player->pause();
 }
 
 void QtAudioBackend::stop() {
     m_pendingMs = -1;
-    if (m_hasFile)
-        m_player.stop();
+    if (m_player)
+        m_player->stop();
 }
 
 double QtAudioBackend::position() const {
     if (m_pendingMs >= 0)
         return m_pendingMs / 1000.0;
-    return m_player.position() / 1000.0;
+    return m_player ? m_player->position() / 1000.0 : 0;
 }
 
 bool QtAudioBackend::canSeek() const {
-    const QMediaPlayer::MediaStatus status = m_player.mediaStatus();
-    return m_player.isSeekable() && status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia;
+    if (!m_player)
+        return false;
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    return m_player->isSeekable() && status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia;
 }
 
 qint64 QtAudioBackend::clamped(qint64 ms) const {
-    const qint64 duration = m_player.duration();
+    const qint64 duration = m_player ? m_player->duration() : 0;
     if (duration > 0 && ms > duration)
         ms = duration;
     return ms < 0 ? 0 : ms;
 }
 
 void QtAudioBackend::setPosition(double seconds) {
-    if (!m_hasFile || !std::isfinite(seconds))
+    if (!m_player || !std::isfinite(seconds))
         return;
     const qint64 ms = std::llround(std::clamp(seconds, -1e9, 1e9) * 1000.0);
     if (!canSeek()) {
-        // The player drops a position set while the file opens.
-        m_pendingMs = ms < 0 ? 0 : ms;
+        // The player drops a position set while the file opens; a new file starts at 0 anyway.
+        m_pendingMs = ms > 0 ? ms : -1;
         return;
     }
     m_pendingMs = -1;
-    m_player.setPosition(clamped(ms));
+    m_player->setPosition(clamped(ms));
 }
 
 void QtAudioBackend::applyPendingPosition() {
@@ -154,18 +166,21 @@ void QtAudioBackend::applyPendingPosition() {
         return;
     const qint64 ms = clamped(m_pendingMs);
     m_pendingMs = -1;
-    m_player.setPosition(ms);
+    m_player->setPosition(ms);
 }
 
 double QtAudioBackend::duration() const {
-    return m_hasFile ? m_player.duration() / 1000.0 : 0;
+    return m_player ? m_player->duration() / 1000.0 : 0;
 }
 
 void QtAudioBackend::setRate(double rate) {
-    if (rate > 0)
-        m_player.setPlaybackRate(rate);
+    if (!(rate > 0))
+        return;
+    m_rate = rate;
+    if (m_player)
+        m_player->setPlaybackRate(rate);
 }
 
 double QtAudioBackend::rate() const {
-    return m_player.playbackRate();
+    return m_player ? m_player->playbackRate() : m_rate;
 }

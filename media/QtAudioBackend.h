@@ -2,12 +2,12 @@
 
 #include "media/AudioBackend.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+class QMediaPlayer;
 
-// The program's audio player: a QMediaPlayer with an audio output. Its events reach the shared audio
-// player through the event loop, never from inside the media player's own notifications, so that a
-// handler may close or reopen the file.
+// The program's audio player: a QMediaPlayer with an audio output, made afresh for every file (a player
+// that is reused after a seek sometimes reports the end of the next file at once). Its events reach the
+// shared audio player through the event loop, never from inside the media player's own notifications,
+// so that a handler may close or reopen the file.
 class QtAudioBackend : public AudioBackend {
     Q_OBJECT
 public:
@@ -26,9 +26,8 @@ public:
     void setRate(double rate) override;
     double rate() const override;
 
-    QMediaPlayer& player() { return m_player; }
-
 private:
+    void releasePlayer();
     int stateNow() const;
     void followState();
     void applyPendingPosition();
@@ -36,10 +35,9 @@ private:
     qint64 clamped(qint64 ms) const;
     void reportError();
 
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
-    bool m_hasFile = false;
+    QMediaPlayer* m_player = nullptr; // the open file's player; none without a file
     int m_state = 0;
+    double m_rate = 1;
     // A position asked for before the file could seek (milliseconds); -1 for none.
     qint64 m_pendingMs = -1;
     // Counts the files opened, so that an event of a file that is gone is dropped.

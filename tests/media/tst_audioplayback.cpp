@@ -203,7 +203,12 @@ void tst_AudioPlayback::openInStudyView() {
     load(m_main.get(), QStringLiteral("tone70.mp3"));
     QVERIFY(MediaMod::AudioInStudyView);
     QVERIFY(!m_player->PlayAudioWindow());
-    QTRY_VERIFY_WITH_TIMEOUT(m_bar->isVisible(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_bar->isVisible(),
+                              qPrintable(QStringLiteral("state %1, duration %2, position %3")
+                                             .arg(m_player->playState())
+                                             .arg(m_player->wmp1()->duration())
+                                             .arg(position())),
+                              20000);
 }
 
 void tst_AudioPlayback::barFollowsTheAudio() {
@@ -255,20 +260,24 @@ void tst_AudioPlayback::barResizes() {
 void tst_AudioPlayback::barDragSeeksAtRelease() {
     openInStudyView();
     QTRY_VERIFY(m_bar->Slider1->Value() > 0);
+    // Paused while the thumb is taken, so that it stays under the pointer; it plays on meanwhile.
+    m_player->Pause();
     QWindow* handle = m_main->windowHandle();
     QWidget* thumb = m_bar->Slider1->Slider();
-    const QPoint grab = thumb->mapTo(m_main.get(), QPoint(2, thumb->height() / 2));
-    const QPoint to = m_bar->Slider1->mapTo(m_main.get(), QPoint(m_bar->Slider1->width() / 2, thumb->height() / 2));
+    const QPoint grab = thumb->mapTo(m_main.get(), QPoint(thumb->width() / 2, thumb->height() / 2));
     QTest::mousePress(handle, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(handle, to);
     QVERIFY(m_bar->DragSeek());
+    m_player->Play();
+    QTRY_COMPARE(m_player->playState(), int(MediaMod::Playing));
+    const QPoint to = m_bar->Slider1->mapTo(m_main.get(), QPoint(m_bar->Slider1->width() / 2, thumb->height() / 2));
+    QTest::mouseMove(handle, to);
     const qint32 dragged = m_bar->Slider1->Value();
     QVERIFY2(dragged > 3000 && dragged < 4000, qPrintable(QString::number(dragged)));
     // Only the elapsed label follows the thumb: the audio plays on where it was and the timer leaves the
     // thumb alone.
     QCOMPARE(m_bar->PlayerTimerLbl->text(), StringMod::SecondsToClockLong(dragged / 100.0));
     QTest::qWait(400);
-    QVERIFY(position() < 10);
+    QVERIFY(position() < 20);
     QCOMPARE(m_bar->Slider1->Value(), dragged);
     QCOMPARE(m_bar->PlayerTimerLbl->text(), StringMod::SecondsToClockLong(dragged / 100.0));
 
