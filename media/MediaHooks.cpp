@@ -1,5 +1,7 @@
 #include "media/MediaHooks.h"
 
+#include "controls/MainWindowModeSource.h"
+
 namespace MediaHooks {
 
 Handlers& handlers() {
@@ -16,7 +18,7 @@ bool IsMainWindow(const QWidget* form) {
 }
 
 bool IsStudyView(const QWidget* form) {
-    return IsMainWindow(form) && handlers().MainWindowMode && handlers().MainWindowMode() == 5 && PlayerBar();
+    return IsMainWindow(form) && MainWindowModeSource::Mode() == 5 && PlayerBar();
 }
 
 StudyPlayerBar* PlayerBar() {

@@ -13,8 +13,6 @@ namespace MediaHooks {
 struct Handlers {
     // The main window; nullptr while there is none.
     std::function<QWidget*()> MainWindow;
-    // The main window's Mode (5 = study).
-    std::function<qint32()> MainWindowMode;
     // The study screen's player bar; nullptr while there is none.
     std::function<StudyPlayerBar*()> PlayerBar;
 };
@@ -24,7 +22,8 @@ Handlers& handlers();
 
 QWidget* MainWindow();
 bool IsMainWindow(const QWidget* form);
-// The form is the main window showing the study screen (Mode 5) with its player bar.
+// The form is the main window showing the study screen (its mode, from MainWindowModeSource, is 5) with
+// its player bar.
 bool IsStudyView(const QWidget* form);
 StudyPlayerBar* PlayerBar();
 // The hidden label named "notificationLBL" that a form's notices point at (a child of the form itself

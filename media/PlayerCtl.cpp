@@ -109,6 +109,8 @@ PlayerCtl::PlayerCtl(QWidget* parent) : QWidget(parent) {
     ShadowImgGray = new GrayShadow(this);
     ShadowImgGray->setObjectName(QStringLiteral("ShadowImgGray"));
     Place(ShadowImgGray, 0, 0, 12165, 135);
+    // Under the buttons, which reach into the strip.
+    ShadowImgGray->lower();
     playPicture();
 
     connect(PlayPauseCmd, &cmd::Click, this, &PlayerCtl::PlayPauseCmd_Click);

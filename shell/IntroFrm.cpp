@@ -10,6 +10,7 @@
 #include "controls/PropertyBag.h"
 #include "controls/cmd.h"
 #include "controls/wbPreview.h"
+#include "media/SharedAudioPlayer.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrmLayout.h"
 #include "shell/IntroFrmPanel.h"
@@ -93,6 +94,7 @@ IntroFrm::IntroFrm(QWidget* parent) : QMainWindow(parent) {
     connect(&OnceAfterShowTimer, &QTimer::timeout, this, &IntroFrm::OnceAfterShowTimer_Timer);
     connect(&CLOSETOAPPLYUPDATESTimer, &QTimer::timeout, this, &IntroFrm::CLOSETOAPPLYUPDATESTimer_Timer);
 
+    m_audio = new SharedAudioPlayer(nullptr, this);
     buildControls();
     buildOverview();
     Form_Load();

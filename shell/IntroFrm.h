@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
@@ -17,6 +16,7 @@ class PlainTextBox;
 class QLabel;
 class QLineEdit;
 class ShadowStrip;
+class SharedAudioPlayer;
 class StatisticsPanel;
 class StudyScreen;
 class cmd;
@@ -48,11 +48,10 @@ public:
     QString ExportToPath;
     QString ExportListID;
     bool ReloadAllCardSetsAfterChangingDataFolderLocation = false;
-    QString m_AudioFileName;
 
-    // The owner kept for the shared audio player's notices.
-    QWidget* Parent() const { return m_parentForm; }
-    void SetParent(QWidget* owner) { m_parentForm = owner; }
+    // The one hidden audio player of the program (its own child); the program's main installs it as the
+    // media commands' audio player.
+    SharedAudioPlayer* Audio() const { return m_audio; }
     // The window title; the window navigation sets the card set's name or the product name.
     QString CaptionW() const { return m_captionW; }
     void setCaptionW(const QString& text);
@@ -204,7 +203,7 @@ private:
 
     QHash<QString, QWidget*> m_controls;
     QHash<QString, QRectF> m_places;
-    QPointer<QWidget> m_parentForm;
+    SharedAudioPlayer* m_audio = nullptr;
     QString m_captionW;
     CardSetBrowserScreen* m_browser = nullptr;
     StudyScreen* m_study = nullptr;

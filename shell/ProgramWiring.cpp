@@ -2,6 +2,8 @@
 
 #include "controls/FormsModule.h"
 #include "controls/MainWindowModeSource.h"
+#include "media/MediaMod.h"
+#include "media/SharedAudioPlayer.h"
 #include "platform/TerminationSignals.h"
 #include "shell/IntroFrm.h"
 #include "shell/ProgramEnd.h"
@@ -21,6 +23,7 @@ void WireProgram() {
     StartUpSequence::SetMainWindowLoader([]() -> QWidget* {
         auto* window = new IntroFrm;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        MediaMod::InstallAudioPlayer(window->Audio());
         return window;
     });
     QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp,

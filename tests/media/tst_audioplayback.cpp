@@ -1,3 +1,4 @@
+#include "controls/MainWindowModeSource.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
 #include "media/MediaHooks.h"
@@ -81,7 +82,7 @@ void tst_AudioPlayback::initTestCase() {
     m_player = std::make_unique<SharedAudioPlayer>();
     MediaMod::InstallAudioPlayer(m_player.get());
     MediaHooks::handlers().MainWindow = [this] { return m_main.get(); };
-    MediaHooks::handlers().MainWindowMode = [this] { return m_mode; };
+    MainWindowModeSource::install([this] { return m_mode; });
     MediaHooks::handlers().PlayerBar = [this]() -> StudyPlayerBar* { return m_mode == 5 ? &m_study : nullptr; };
     MediaMod::InstallVideoWindowFactory([this]() -> VideoWindow* { return new FakeVideo(&m_videoLog); });
 }

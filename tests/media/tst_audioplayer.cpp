@@ -1,3 +1,4 @@
+#include "controls/MainWindowModeSource.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
 #include "media/MediaHooks.h"
@@ -97,7 +98,7 @@ void tst_AudioPlayer::init() {
     m_mode = 0;
     m_videoLog.clear();
     MediaHooks::handlers().MainWindow = [this] { return m_main.get(); };
-    MediaHooks::handlers().MainWindowMode = [this] { return m_mode; };
+    MainWindowModeSource::install([this] { return m_mode; });
     MediaHooks::handlers().PlayerBar = [this]() -> StudyPlayerBar* { return m_studyInstalled ? &m_study : nullptr; };
     MediaMod::InstallVideoWindowFactory([this]() -> VideoWindow* { return new FakeVideo(&m_videoLog); });
     HelpFrm::instance()->cancelshow();
@@ -112,6 +113,7 @@ void tst_AudioPlayer::cleanup() {
     m_form2.reset();
     m_main.reset();
     MediaHooks::handlers() = {};
+    MainWindowModeSource::install({});
     settle();
 }
 
