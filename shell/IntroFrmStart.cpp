@@ -9,6 +9,7 @@
 #include "controls/WindowIcons.h"
 #include "controls/cmd.h"
 #include "controls/wbPreview.h"
+#include "platform/ArchiveChecks.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrm.h"
@@ -208,6 +209,7 @@ void IntroFrm::LoadIntroFrm() {
         else if (!run.isEmpty())
             FileHandlingMod::RemoveExportExtension();
     });
+    Try([] { platform::RemoveLeftoverStagingFolders(BaseMod::DataPath); });
     Try([this] {
         NewDBFunctionsMod::ConnectListsRS();
         if (NewDBFunctionsMod::CardDatabaseStatus() != NewDBFunctionsMod::CardDatabaseState::Open)

@@ -4,6 +4,8 @@
 #include "controls/FormsModule.h"
 #include "media/MediaHooks.h"
 #include "media/MediaMod.h"
+#include "packages/PackageHooks.h"
+#include "shell/IntroFrm.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
 #include "shell/ProgramWiring.h"
@@ -23,6 +25,16 @@ int main(int argc, char** argv) {
     // over the main window once it has loaded.
     MediaMod::InstallControlHooks();
     MediaHooks::handlers().MainWindow = [] { return FormsModule::MainWindow.data(); };
+
+    // The package window opens from the main window's commands and the hand-over of a second start; it
+    // puts the main window back on its card-set list first.
+    PackageHooks::Install();
+    PackageHooks::handlers().ShowCardSetList = [] {
+        if (auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data())) {
+            window->Mode = 0;
+            window->Adjustmode();
+        }
+    };
 
     GraphicsModule::WireProgram();
     int code = 0;
