@@ -34,6 +34,7 @@ private slots:
     void startFailsAtOnce();
     void cancelKillsToolAndScriptTogether();
     void endsALeftoverToolFirst();
+    void aFailedWatchStopsTheRun();
     void refusesHostilePackages_data();
     void refusesHostilePackages();
     void acceptsOnlyThePackagesOwnEntries_data();
@@ -45,6 +46,8 @@ private:
     // Every file under the folder with its bytes, but the run's own script and log.
     static QMap<QString, QByteArray> snapshot(const QString& folder);
     static QStringList stagingFolders(const QString& dataPath);
+    // A file of mb MiB that does not compress, so that the tool works on it for a while.
+    static bool writeNoise(const QString& path, int mb);
     QString makePackage(const QString& folder, const QMap<QString, QByteArray>& files, const QString& password);
 
     QTemporaryDir m_program;
@@ -73,6 +76,23 @@ QMap<QString, QByteArray> tst_Archive::snapshot(const QString& folder) {
         files.insert(name, it.fileInfo().isFile() ? readFile(path) : QByteArray("<folder>"));
     }
     return files;
+}
+
+bool tst_Archive::writeNoise(const QString& path, int mb) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (int i = 0; i < mb; ++i) {
+        for (char& c : block) {
+            state = state * 1664525u + 1013904223u;
+            c = char(state >> 24);
+        }
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return true;
 }
 
 QStringList tst_Archive::stagingFolders(const QString& dataPath) {
@@ -226,19 +246,7 @@ void tst_Archive::cancelKillsToolAndScriptTogether() {
     QTemporaryDir work;
     const QString folder = work.path() + QLatin1Char('/');
     // Enough data that the tool is still at work when the cancel comes.
-    {
-        QFile big(folder + QStringLiteral("big.bin"));
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        quint32 state = 12345;
-        for (int mb = 0; mb < 96; ++mb) {
-            for (char& c : block) {
-                state = state * 1664525u + 1013904223u;
-                c = char(state >> 24);
-            }
-            QVERIFY(big.write(block) == block.size());
-        }
-    }
+    QVERIFY(writeNoise(folder + QStringLiteral("big.bin"), 96));
     QVERIFY(writeFile(folder + QStringLiteral("list.txt"), "big.bin\n"));
     platform::ArchiveRun run;
     QVERIFY(
@@ -278,6 +286,23 @@ void tst_Archive::endsALeftoverToolFirst() {
     QVERIFY(run.wait());
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(!readFile(run.logPath()).contains("an old log"));
+}
+
+void tst_Archive::aFailedWatchStopsTheRun() {
+    // How an extraction that outgrows its listed size is stopped: the watch fails once the tool has written.
+    QTemporaryDir work;
+    const QString folder = work.path() + QLatin1Char('/');
+    QVERIFY(writeNoise(folder + QStringLiteral("big.bin"), 64));
+    QVERIFY(writeFile(folder + QStringLiteral("list.txt"), "big.bin\n"));
+    platform::ArchiveRun run;
+    int looks = 0;
+    run.tickCheck = [&] { return ++looks < 1; };
+    QVERIFY(
+        run.start(tool(), PackageFormat::PackArguments(folder + "big.Mnemora", "secret", folder + "list.txt"), folder));
+    QVERIFY(!run.wait());
+    QVERIFY(run.wasKilled());
+    QCOMPARE(looks, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::IsProcessRunning(platform::ArchiveToolName()), 5000);
 }
 
 void tst_Archive::refusesHostilePackages_data() {

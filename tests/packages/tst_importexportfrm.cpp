@@ -1,10 +1,12 @@
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
+#include "controls/HelpFrm.h"
 #include "controls/MainWindowModeSource.h"
 #include "controls/MyProgressBar.h"
 #include "controls/cmd.h"
 #include "packages/ImportExportFrm.h"
 #include "packages/PackageHooks.h"
+#include "packages/PackageNotices.h"
 #include "platform/ArchiveRun.h"
 #include "platform/Twips.h"
 #include "store/BaseMod.h"
@@ -30,6 +32,8 @@ private slots:
     void mediaCheckWritesIntoTheWindow();
     void waitingAnimationCountsDots();
     void rightToLeftMovesOnlyTheWaitingLine();
+    void noticesGoToTheMainWindowsLabel_data();
+    void noticesGoToTheMainWindowsLabel();
 
 private:
     // Waits inside a run until the window is cancelled or the time is up; true when cancelled.
@@ -58,6 +62,7 @@ void tst_ImportExportFrm::init() {
 }
 
 void tst_ImportExportFrm::cleanup() {
+    HelpFrm::instance()->cancelshow();
     ImportExportFrm::runs() = {};
     PackageHooks::handlers() = {};
     MainWindowModeSource::install({});
@@ -195,6 +200,36 @@ void tst_ImportExportFrm::rightToLeftMovesOnlyTheWaitingLine() {
     }
     QCOMPARE(rightToLeft.ProgressBar1->geometry(), leftToRight.ProgressBar1->geometry());
     QCOMPARE(rightToLeft.CancelCmd->geometry(), leftToRight.CancelCmd->geometry());
+}
+
+void tst_ImportExportFrm::noticesGoToTheMainWindowsLabel_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("imported") << 0 << PackageNotices::ImportedText() << 4000;
+    QTest::newRow("cannot import") << 1 << PackageNotices::CannotImportText() << 5000;
+    QTest::newRow("failed") << 2 << PackageNotices::ProcessFailedText() << 2000;
+}
+
+void tst_ImportExportFrm::noticesGoToTheMainWindowsLabel() {
+    QFETCH(int, which);
+    QFETCH(QString, text);
+    QFETCH(int, timeoutMs);
+    auto* label = new QLabel(m_main);
+    label->setObjectName(QStringLiteral("notificationLBL"));
+    label->show();
+    if (which == 0)
+        PackageNotices::ShowImported();
+    else if (which == 1)
+        PackageNotices::ShowCannotImport();
+    else
+        PackageNotices::ShowProcessFailed();
+    HelpFrm* tip = HelpFrm::instance();
+    QTRY_VERIFY(tip->isVisible());
+    QCOMPARE(tip->tipText(), text);
+    QCOMPARE(tip->m_ctlHWND.data(), label);
+    QCOMPARE(tip->ParentHWND.data(), m_main);
+    QCOMPARE(tip->TimeOutTimer.interval(), timeoutMs);
 }
 
 QTEST_MAIN(tst_ImportExportFrm)
