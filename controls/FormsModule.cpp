@@ -13,6 +13,7 @@ QPointer<QWidget> RecordingDialogParent;
 bool ExitConfirmed = false;
 QPointer<QWidget> MainWindow;
 bool FlyFrmOpen = false;
+qint16 SelectedImageStyle = -1;
 bool WordSelectionBarEnabled = false;
 bool OpeningCreateCardFrm = false;
 

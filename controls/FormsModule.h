@@ -42,6 +42,8 @@ extern bool FlyFrmOpen;
 // The word-selection bar is switched on (Settings\FlyFrm); written by the card editor's load and the
 // card-set settings window.
 extern bool WordSelectionBarEnabled;
+// The choice of the picture alignment dialog: 0 left, 1 right, -1 none (set when the dialog shows).
+extern qint16 SelectedImageStyle;
 // True while a create-card window is being opened; a second request meanwhile does nothing.
 extern bool OpeningCreateCardFrm;
 

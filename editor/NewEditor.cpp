@@ -10,10 +10,50 @@
 #include "store/StringMod.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 
 using platform::Browser;
+
+namespace {
+
+// Our side of the back: which element a double-click was on, and which bound picture or marker got a
+// mouse-up (queued, so that each reported mouse-up finds its own record).
+const char* const BackInputJs = R"JS((function () {
+    if (window.__mnemoraEditorInput) return;
+    window.__mnemoraEditorInput = true;
+    window.__mnemoraForwardQueue = [];
+    document.addEventListener('dblclick', function (e) { window.__mnemoraDblTarget = e.target; }, true);
+    document.addEventListener('mouseup', function (e) {
+        var t = e.target;
+        if (!t || !t.__mnemoraForward) return;
+        window.__mnemoraForwardQueue.push(t.__mnemoraForward);
+        document.dispatchEvent(new Event('mnemoraforward'));
+    }, true);
+})();)JS";
+
+// Raises a click of the label (a press and a release over it).
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* widget = static_cast<QWidget*>(watched);
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint()))
+                m_onClick();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
 
 NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
     QFont font(QStringLiteral("Arial Unicode MS"));
@@ -28,14 +68,28 @@ NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
     BackWB->setObjectName(QStringLiteral("BackWB"));
     prepareFront();
     CardBackDocument::Prepare(*BackWB);
-    const QStringList events = {QStringLiteral("mouseup"), QStringLiteral("mouseout")};
-    FrontWB->listen(events);
-    BackWB->listen(events);
+    BackWB->addUserScript(QStringLiteral("mnemora-editor-input"), QString::fromLatin1(BackInputJs));
+    const QStringList events = {QStringLiteral("mouseup"), QStringLiteral("mouseout"),
+                                QStringLiteral("selectionchange")};
+    FrontWB->listen(events + QStringList{QStringLiteral("input"), QStringLiteral("select")});
+    BackWB->listen(events + QStringList{QStringLiteral("dblclick"), QStringLiteral("mnemoraforward")});
+    FrontWB->setKeyHandler([this](const platform::BrowserKey& key) { return onKey(key, false); });
+    BackWB->setKeyHandler([this](const platform::BrowserKey& key) { return onKey(key, true); });
+    connect(FrontWB, &Browser::contextMenuRequested, this, [this](const platform::BrowserMenuContext& context) {
+        if (CardFrontDoc)
+            CardFrontDoc_oncontextmenu(context);
+    });
+    connect(BackWB, &Browser::contextMenuRequested, this, [this] {
+        if (EditorDocument)
+            EditorDocument_oncontextmenu();
+    });
     connect(FrontWB, &Browser::domEvent, this, &NewEditor::onFrontEvent);
     connect(BackWB, &Browser::domEvent, this, &NewEditor::onBackEvent);
     connect(FrontWB, &Browser::pageFocused, this, [this] {
-        if (CardFrontDoc)
-            CardFrontDoc_onfocusin();
+        if (!CardFrontDoc)
+            return;
+        CardFrontDoc_onfocusin();
+        refreshFrontState();
     });
     connect(BackWB, &Browser::pageFocused, this, [this] {
         if (EditorDocument)
@@ -47,6 +101,8 @@ NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
     picClient->hide();
     buildToolbar();
     placeAtDesign();
+    FCLBL->installEventFilter(new ClickFilter(FCLBL, [this] { FCLBL_Click(); }));
+    connect(record, &cmd::MouseEnter, this, &NewEditor::record_MouseEnter);
 
     SelTimer.setInterval(300);
     HideFlyFrmTimer.setInterval(1500);

@@ -4,12 +4,14 @@
 #include "controls/Picture.h"
 #include "controls/PropertyBag.h"
 #include "controls/SelectedTextSource.h"
+#include "editor/EditorKeyRules.h"
 
 #include <QList>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -19,7 +21,9 @@ class clsForward;
 
 namespace platform {
 class Browser;
-}
+struct BrowserKey;
+struct BrowserMenuContext;
+} // namespace platform
 
 // The card editor: a card's plain-text front (at most 255 characters) in one browser pane, its HTML back
 // in another, a formatting toolbar under the front and, on the study screen, the word-selection bar for a
@@ -65,8 +69,17 @@ public:
     void reset();
 
     // ---- Layout and style refresh ---------------------------------------------------------------
+    // Places the front pane, the toolbar and the back pane (nothing before `loaded`), in one repaint.
     void ArrangeDivs();
+    // The current card set's styles again, whatever the editor type; without a current set only the
+    // front text is laid out again and the back's font family set. Hosts call it after the set's
+    // settings changed.
     void reloadStyles();
+
+    // ---- Read-only back -------------------------------------------------------------------------
+    // While read-only: one armed clsForward per img of the back, in document order, each playing its
+    // marker at a mouse-up on its element. toggleReadOnly and setBackData call it.
+    void AttachImagesEventsWhentoggle2ReadOnly();
 
     // ---- The editor's other half (neutral until built: no effect, empty or disabled answers) -------
     // Inserts an HTML fragment at the back's caret (at its end with insertdownloaddata); true when done.
@@ -153,6 +166,9 @@ signals:
     // Ctrl 2, Alt 4; X and Y in twips.
     void ToolbarMouseDown(qint16 Button, qint16 Shift, float X, float Y);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // ---- Documents --------------------------------------------------------------------------------
     // Defines do_resize() in our script world of the front pane's pages.
@@ -190,6 +206,37 @@ private:
     void selectionMade(bool inBack);
     // Closes the selection bar when it is open.
     static void closeFlyFrm();
+
+    // ---- Keys, menus, double-click (the page never acts on a key before these rules) ----------------
+    bool onKey(const platform::BrowserKey& key, bool inBack);
+    bool CardFrontDoc_onkeydown(const platform::BrowserKey& key);
+    bool EditorDocument_onkeydown(const platform::BrowserKey& key);
+    void CardFrontDoc_onkeyup(int keyCode);
+    void EditorDocument_onkeyup(int keyCode);
+    // Applies the rules to a key going down; Query asks without acting or storing.
+    bool keyDown(const platform::BrowserKey& key, bool inBack);
+    void keyUp(int keyCode);
+    void act(EditorKeyRules::Action action);
+    void recordKeyDown(const platform::BrowserKey& key);
+    // Enter in the front: a space at the caret, as the Space key would give it; true to swallow.
+    bool enterAsSpace(const platform::BrowserKey& enter);
+    // Runs a step that reaches outside the control after the key's event has returned, in order.
+    void later(std::function<void()> step);
+    void CardFrontDoc_oncontextmenu(const platform::BrowserMenuContext& context);
+    void EditorDocument_oncontextmenu();
+    void EditorDocument_ondblclick();
+    // What the documents last reported of their text and selection (keys never wait for a page).
+    void noteFrontState(const QVariantMap& event);
+    void refreshFrontState();
+    QString mirroredSelection() const;
+    // A bound picture or marker of the back got a mouse-up.
+    void onForwardedMouseUp();
+
+    // ---- Toolbar input ------------------------------------------------------------------------------
+    void FCLBL_Click();
+    void record_MouseEnter();
+    // The notice anchor of the parent form.
+    QWidget* notificationLabel() const;
 
     // ---- Timers -------------------------------------------------------------------------------------
     void SelTimer_Timer();
@@ -242,4 +289,14 @@ private:
     bool FrontDocLoaded = false;  // the template is written into that document
     bool BackDocLoaded = false;
     QString LastFrontText; // the front text the front text watch last reported
+
+    // Mirrors of the documents' state for the key rules.
+    int m_frontLength = 0;
+    QString m_frontSelection;
+    QString m_backSelection;
+    // ArrangeDivs waits for the front page: a layout asked for meanwhile runs once it is done.
+    bool m_arranging = false;
+    bool m_arrangeAgain = false;
+    // Counts the read-only bindings, so that a mouse-up of an element bound earlier finds no record.
+    int m_forwardGeneration = 0;
 };

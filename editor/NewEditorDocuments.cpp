@@ -35,6 +35,13 @@ const char* const DoResizeJs = R"JS(function do_resize() {
         t.rows = t.rows + 1;
 })JS";
 
+// An Enter that the key rules let reach the text area puts a space there, as the Space key would.
+const char* const EnterAsSpaceJs = R"JS(document.addEventListener('keydown', function (e) {
+    if (e.keyCode !== 13 || !window.FrontTextArea || e.target !== window.FrontTextArea) return;
+    e.preventDefault();
+    if (!e.target.readOnly) document.execCommand('insertText', false, ' ');
+}, true);)JS";
+
 const char* const FrontTextAreaStyle =
     " outline:none; border:none; overflow:hidden; resize: none; position:absolute; left:0px; top:0px;  "
     "margin: 0px 0px; padding: 0px 0px;  text-align: center; overflow-y: none;  "
@@ -100,6 +107,7 @@ const QString& NewEditor::FrontHTMLTxt() {
 
 void NewEditor::prepareFront() {
     FrontWB->addUserScript(QStringLiteral("mnemora-card-front"), QString::fromLatin1(DoResizeJs));
+    FrontWB->addUserScript(QStringLiteral("mnemora-card-front-enter"), QString::fromLatin1(EnterAsSpaceJs));
 }
 
 void NewEditor::loadFront() {
@@ -148,6 +156,8 @@ void NewEditor::CreateFrontTextArea() {
     if (!self || !ok || !created)
         return;
     FrontTextArea = true;
+    m_frontLength = 0;
+    m_frontSelection.clear();
     FitFrontArea();
 }
 
@@ -217,4 +227,40 @@ void NewEditor::styleBack() {
         return;
     // A size that the list does not offer shows as none rather than as another size.
     FSize->setCurrentIndex(FSize->findText(rows->fsizeText));
+}
+
+void NewEditor::reloadStyles() {
+    QPointer<NewEditor> self(this);
+    // The card set's rows whatever the editor type: those of the study screen.
+    const std::optional<StyleRows> rows = StyleRowsFor(3);
+    if (!CardFrontDoc || !EditorDocument)
+        return;
+    // Giving the text area its own text again makes the engine lay it out anew.
+    bool ok = false;
+    const bool front =
+        CardFrontDoc
+            ->evaluate(QStringLiteral("(function(fs,bc,fc){var t=window.FrontTextArea,b=document.body;"
+                                      "if(!t||!b)return false;if(fs!==null)t.style.fontSize=fs;"
+                                      "if(bc!==null){t.style.backgroundColor=bc;b.style.backgroundColor=bc;}"
+                                      "if(fc!==null)t.style.color=fc;t.value=t.value;return true;})(%1,%2,%3)")
+                           .arg(valueOrNull(rows, &StyleRows::areaFontSize),
+                                valueOrNull(rows, &StyleRows::areaBackColor),
+                                valueOrNull(rows, &StyleRows::areaTextColor)),
+                       &ok)
+            .toBool();
+    if (!self || !ok || !front)
+        return;
+    FitFrontArea();
+    if (!self)
+        return;
+    ArrangeDivs();
+    if (!self)
+        return;
+    EditorDocument->evaluate(QStringLiteral("(function(bc,fs,fc){var b=document.body;if(!b)return false;"
+                                            "b.style.fontFamily='Arial Unicode MS';"
+                                            "if(bc!==null)b.style.backgroundColor=bc;if(fs!==null)b.style.fontSize=fs;"
+                                            "if(fc!==null)b.style.color=fc;return true;})(%1,%2,%3)")
+                                 .arg(valueOrNull(rows, &StyleRows::backBodyColor),
+                                      valueOrNull(rows, &StyleRows::backFontSize),
+                                      valueOrNull(rows, &StyleRows::backTextColor)));
 }

@@ -1,13 +1,8 @@
-// The editor's layout and style refresh, and its other half: reading and writing the card, inserting
-// content, the paste routes, the front text watch, the edit commands and the toolbar's commands. Until
-// they are built each member here has no effect and gives its neutral answer (empty texts, False,
-// flag 2).
+// The editor's other half: reading and writing the card, inserting content, the paste routes, the front
+// text watch, the edit commands and the toolbar's commands. Until they are built each member here has
+// no effect and gives its neutral answer (empty texts, False, flag 2).
 
 #include "editor/NewEditor.h"
-
-void NewEditor::ArrangeDivs() {}
-
-void NewEditor::reloadStyles() {}
 
 bool NewEditor::InsertEditorData(const QString&, bool) {
     return false;

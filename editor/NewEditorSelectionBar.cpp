@@ -1,5 +1,5 @@
-// The documents' focus, mouse-up and mouse-out events, and the word-selection bar they drive on the
-// study screen.
+// The documents' events (focus, mouse-up, mouse-out and the rest, handed on), and the word-selection bar
+// they drive on the study screen.
 
 #include "controls/FlyFrm.h"
 #include "controls/FormsModule.h"
@@ -41,6 +41,8 @@ void NewEditor::onFrontEvent(const QVariantMap& event) {
         CardFrontDoc_onmouseup();
     else if (type == QLatin1String("mouseout"))
         CardFrontDoc_onmouseout();
+    else
+        noteFrontState(event);
 }
 
 void NewEditor::onBackEvent(const QVariantMap& event) {
@@ -51,6 +53,12 @@ void NewEditor::onBackEvent(const QVariantMap& event) {
         EditorDocument_onmouseup();
     else if (type == QLatin1String("mouseout"))
         EditorDocument_onmouseout();
+    else if (type == QLatin1String("selectionchange"))
+        m_backSelection = event.value(QStringLiteral("selection")).toString();
+    else if (type == QLatin1String("dblclick"))
+        EditorDocument_ondblclick();
+    else if (type == QLatin1String("mnemoraforward"))
+        onForwardedMouseUp();
 }
 
 void NewEditor::CardFrontDoc_onfocusin() {

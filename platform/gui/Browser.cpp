@@ -69,8 +69,22 @@ const char* const BridgeScript = R"JS(
         if (t && t.nodeType === 1) {
             d.targetId = t.id || '';
             d.targetTag = t.tagName || '';
-            if ((t.tagName === 'INPUT' || t.tagName === 'TEXTAREA') && typeof t.value === 'string')
+            if ((t.tagName === 'INPUT' || t.tagName === 'TEXTAREA') && typeof t.value === 'string') {
                 d.value = t.value;
+                if (typeof t.selectionStart === 'number') {
+                    d.selectionStart = t.selectionStart; d.selectionEnd = t.selectionEnd;
+                }
+            }
+        }
+        if (e.type === 'selectionchange' || e.type === 'select') {
+            var a = document.activeElement;
+            if (a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA') && typeof a.selectionStart === 'number') {
+                d.selection = a.value.substring(a.selectionStart, a.selectionEnd);
+                d.activeValueLength = a.value.length;
+            } else {
+                var s = window.getSelection();
+                d.selection = s ? s.toString() : '';
+            }
         }
         if (typeof e.keyCode === 'number') {
             d.keyCode = e.keyCode; d.ctrlKey = !!e.ctrlKey; d.shiftKey = !!e.shiftKey; d.altKey = !!e.altKey;

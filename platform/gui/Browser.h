@@ -59,7 +59,10 @@ struct BrowserMenuContext {
 // A DOM event that the page's application-world script reported (see Browser::listen).
 // Fields present for every event: "type", and of its target "targetId", "targetTag";
 // for keys "keyCode", "ctrlKey", "shiftKey", "altKey"; for mouse events "button", "x", "y" (page CSS
-// pixels); for events on a text input or text area its "value"; for "click" on a link its "href".
+// pixels); for events on a text input or text area its "value", "selectionStart", "selectionEnd"; for
+// "click" on a link its "href"; for "selectionchange" and "select" the page's selected text as
+// Browser::selectedText() gives it ("selection"), plus "activeValueLength" when the focus is in a text
+// input or text area (the length of its text).
 using BrowserEvent = QVariantMap;
 
 // Browser: the one browser control under every browser-hosted part of the program (HTML label,

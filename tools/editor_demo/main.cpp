@@ -20,9 +20,11 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
@@ -50,8 +52,11 @@ void SeedCurrentCardSet() {
     set.CardBackBC = OleColor::RGB(255, 250, 235);
 }
 
-// What the other half of the editor will write through setFrontData and setBackData.
+// What the other half of the editor will write through setFrontData and setBackData (and the editable
+// back of the create-card window, which toggleReadOnly will give).
 void WriteSampleCard(NewEditor& editor) {
+    if (!editor.EditorReadOnly)
+        editor.BackWB->evaluate(QStringLiteral("document.body.contentEditable='true';"));
     editor.FrontWB->evaluate(QStringLiteral("window.FrontTextArea.value='give up';do_resize();"));
     editor.BackWB->evaluate(
         QStringLiteral("document.body.innerHTML=%1;")
@@ -94,7 +99,14 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Card editor, type %1").arg(type));
     window.resize(platform::Twips::ToPixelsX(13680), platform::Twips::ToPixelsY(7695));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* editor = new NewEditor(&window);
+    layout->addWidget(editor);
+    // The host's notice anchor.
+    auto* notices = new QLabel(&window);
+    notices->setObjectName(QStringLiteral("notificationLBL"));
+    notices->setGeometry(window.width() / 2, 40, 1, 1);
     editor->setEditorType(type);
     editor->setForIntroForm(type == 3);
     if (type == 3)
@@ -102,6 +114,8 @@ int main(int argc, char** argv) {
     window.show();
     editor->loadControls();
     WriteSampleCard(*editor);
+    // The hosts lay the editor out once it is loaded.
+    editor->ArrangeDivs();
 
     const QString out = parser.value(QStringLiteral("out"));
     if (!out.isEmpty()) {
