@@ -38,7 +38,9 @@ QPixmap StripPicture(int width, int height) {
 
 ImageStyleFrm::ImageStyleFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("ImageStyleFrm"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Customized, so that window managers draw no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon());
     setWindowTitle(StringMod::Translate(QStringLiteral("Image Alignment")));
     QFont font(QStringLiteral("Tahoma"));
