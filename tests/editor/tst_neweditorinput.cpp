@@ -76,6 +76,8 @@ struct FakeAudio : AudioPlayer {
     void StopWmp() override {}
     void seek2pos(double) override {}
     void Play() override {}
+    void Pause() override {}
+    void restart() override {}
 };
 
 // The balloon's notice at the form's notificationLBL, if one was asked for; the balloon is then ended.
