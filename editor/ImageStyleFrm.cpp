@@ -89,7 +89,8 @@ ImageStyleFrm::ImageStyleFrm(QWidget* parent) : QDialog(parent), Parent(parent) 
 ImageStyleFrm::~ImageStyleFrm() = default;
 
 bool ImageStyleFrm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
+    // An activation that comes late (after a press already chose) keeps the choice.
+    if (event->type() == QEvent::WindowActivate && !m_chosen)
         FormsModule::SelectedImageStyle = -1;
     return QDialog::event(event);
 }
@@ -98,6 +99,7 @@ void ImageStyleFrm::showEvent(QShowEvent* event) {
     // Also where the window system never activates the dialog: a choice of an earlier showing never
     // counts for this one.
     FormsModule::SelectedImageStyle = -1;
+    m_chosen = false;
     QDialog::showEvent(event);
 }
 
@@ -115,6 +117,7 @@ bool ImageStyleFrm::eventFilter(QObject* watched, QEvent* event) {
 
 void ImageStyleFrm::imgStyleOption_MouseDown(int index) {
     FormsModule::SelectedImageStyle = qint16(index);
+    m_chosen = true;
     if (Parent)
         Parent->update();
     close();

@@ -35,4 +35,6 @@ protected:
 
 private:
     void imgStyleOption_MouseDown(int index);
+
+    bool m_chosen = false; // an option was pressed in this showing
 };

@@ -12,8 +12,8 @@
 #include "editor/EditorLayout.h"
 #include "editor/ImageStyleFrm.h"
 #include "editor/NewEditor.h"
-#include "media/AudioPlayer.h"
 #include "media/MediaMod.h"
+#include "media/SharedAudioPlayer.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
 #include "store/BaseMod.h"
@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -60,25 +61,14 @@ NewDBFunctionsMod::CardSetSettings StyledSet() {
     return set;
 }
 
-// The shared audio player: notes the files it is asked to load.
-struct FakeAudio : AudioPlayer {
-    QStringList loads;
-    QString m_AudioFileName() const override { return QString(); }
-    int playState() const override { return 1; }
-    void loadAudio(QWidget*, const QString& FileName, bool AutoPlay, bool&) override {
-        loads << FileName + (AutoPlay ? QStringLiteral(" auto") : QString());
-    }
-    void PlayPauseSub() override {}
-    void RewindAudio() override {}
-    void ForwardAudio() override {}
-    void CloseAudio() override {}
-    double GetWmpPosition() const override { return 0; }
-    void StopWmp() override {}
-    void seek2pos(double) override {}
-    void Play() override {}
-    void Pause() override {}
-    void restart() override {}
-};
+// A tone of a second in the media folder, made with ffmpeg.
+bool MakeTone(const QString& name) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+                  "-c:a", "libmp3lame", "-b:a", "64k", BaseMod::MediaFolder + name});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
 
 // The balloon's notice at the form's notificationLBL, if one was asked for; the balloon is then ended.
 struct Notice {
@@ -165,7 +155,7 @@ private:
     NewEditor* m_ed = nullptr;
     qint32 m_mode = 4;
     QStringList m_calls;
-    FakeAudio m_audio;
+    std::unique_ptr<SharedAudioPlayer> m_player;
 };
 
 void tst_NewEditorInput::initTestCase() {
@@ -194,7 +184,10 @@ void tst_NewEditorInput::initTestCase() {
     hooks.OpenCreateCardFrm = [this](const QString& front, const QString& back, qint32 set) {
         m_calls << QStringLiteral("create:%1|%2|%3").arg(front, back).arg(set);
     };
-    MediaMod::InstallAudioPlayer(&m_audio);
+    QVERIFY(MakeTone(QStringLiteral("r_1.mp3")));
+    QVERIFY(MakeTone(QStringLiteral("Jingle.mp3")));
+    m_player = std::make_unique<SharedAudioPlayer>();
+    MediaMod::InstallAudioPlayer(m_player.get());
     m_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_window));
     m_window.activateWindow();
@@ -206,7 +199,7 @@ void tst_NewEditorInput::init() {
     FormsModule::MainWindow = nullptr;
     m_mode = 4;
     m_calls.clear();
-    m_audio.loads.clear();
+    MediaMod::CloseAllMedia();
     HelpFrm::instance()->cancelshow();
 }
 
@@ -221,7 +214,9 @@ void tst_NewEditorInput::cleanup() {
 void tst_NewEditorInput::cleanupTestCase() {
     MainWindowModeSource::install({});
     ControlHooks::handlers() = {};
+    MediaMod::CloseAllMedia();
     MediaMod::InstallAudioPlayer(nullptr);
+    m_player.reset();
     FormsModule::CurrentCardSet = {};
     FormsModule::MainWindow = nullptr;
 }
@@ -888,24 +883,29 @@ void tst_NewEditorInput::doubleClickAlignsAPicture_data() {
     QTest::addColumn<QString>("answer"); // "left", "right" or "esc"
     QTest::addColumn<bool>("presetLeft");
     QTest::addColumn<QString>("styleAfter");
-    QTest::addColumn<QStringList>("plays");
+    QTest::addColumn<QString>("plays"); // the file the audio player took, "" for none
 
     QTest::newRow("left float, choose right") << "J"
                                               << "float: left;"
-                                              << "right" << true << "float: right; clear: right;" << QStringList();
+                                              << "right" << true << "float: right; clear: right;"
+                                              << "";
     QTest::newRow("right float, choose left") << "J"
                                               << "float: right;"
-                                              << "left" << false << "float: left; clear: left;" << QStringList();
+                                              << "left" << false << "float: left; clear: left;"
+                                              << "";
     QTest::newRow("no float presets right") << "J"
                                             << ""
-                                            << "left" << false << "float: left; clear: left;" << QStringList();
+                                            << "left" << false << "float: left; clear: left;"
+                                            << "";
     QTest::newRow("Esc leaves the picture") << "J"
                                             << "float: left;"
-                                            << "esc" << true << "float: left;" << QStringList();
+                                            << "esc" << true << "float: left;"
+                                            << "";
     // A marker whose file name holds a capital J: first the dialog, then it plays.
     QTest::newRow("marker named with a J") << "M, Jingle.mp3"
                                            << ""
-                                           << "esc" << false << "" << QStringList{QStringLiteral("Jingle.mp3")};
+                                           << "esc" << false << ""
+                                           << "Jingle.mp3";
 }
 
 void tst_NewEditorInput::doubleClickAlignsAPicture() {
@@ -914,9 +914,8 @@ void tst_NewEditorInput::doubleClickAlignsAPicture() {
     QFETCH(QString, answer);
     QFETCH(bool, presetLeft);
     QFETCH(QString, styleAfter);
-    QFETCH(QStringList, plays);
+    QFETCH(QString, plays);
     writePicture(QStringLiteral("pic.png"));
-    QVERIFY(testsupport::writeFile(m_data.mediaFolder() + QStringLiteral("Jingle.mp3"), QByteArray("ID3")));
     load(1);
     setBack(QStringLiteral("<p>text</p><img id=\"p\" alt=\"%1\" src=\"./J/pic.png\" style=\"%2\">")
                 .arg(alt.toHtmlEscaped(), style),
@@ -944,7 +943,7 @@ void tst_NewEditorInput::doubleClickAlignsAPicture() {
     QTRY_VERIFY(driver.done());
     QVERIFY(presetSeen);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QTRY_COMPARE(m_audio.loads, plays);
+    QTRY_COMPARE(m_player->m_AudioFileName(), plays);
     QTRY_COMPARE(back(QStringLiteral("document.getElementById('p').getAttribute('style')")).toString(), styleAfter);
     QCOMPARE(FormsModule::SelectedImageStyle, qint16(answer == QLatin1String("left")    ? 0
                                                      : answer == QLatin1String("right") ? 1
@@ -988,7 +987,6 @@ void tst_NewEditorInput::alignmentDialogKeys() {
 void tst_NewEditorInput::readOnlyBackPlaysMarkers() {
     writePicture(QStringLiteral("pic.png"));
     writePicture(QStringLiteral("marker.png"));
-    QVERIFY(testsupport::writeFile(m_data.mediaFolder() + QStringLiteral("r_1.mp3"), QByteArray("ID3")));
     load(2);
     setBack(QStringLiteral("<p>text</p><img id=\"m\" alt=\"M, r_1.mp3\" src=\"./J/marker.png\">"
                            "<img id=\"p\" alt=\"J\" src=\"./J/pic.png\">"),
@@ -998,11 +996,12 @@ void tst_NewEditorInput::readOnlyBackPlaysMarkers() {
     QCOMPARE(back(QStringLiteral("document.body.innerHTML")).toString().contains(QLatin1String("mnemora")), false);
 
     browsertest::click(*m_ed->BackWB, QStringLiteral("#m"));
-    QTRY_COMPARE(m_audio.loads, QStringList{QStringLiteral("r_1.mp3")});
+    QTRY_COMPARE(m_player->m_AudioFileName(), QStringLiteral("r_1.mp3"));
+    MediaMod::CloseAllMedia();
     // A picture names no file: nothing plays, and no notice says a file is missing.
     browsertest::click(*m_ed->BackWB, QStringLiteral("#p"));
     QTest::qWait(300);
-    QCOMPARE(m_audio.loads.size(), 1);
+    QCOMPARE(m_player->m_AudioFileName(), QString());
     QVERIFY(!HelpFrm::instance()->ParentHWND);
 
     // The window in front decides: its editor editing the card plays nothing.
@@ -1015,16 +1014,16 @@ void tst_NewEditorInput::readOnlyBackPlaysMarkers() {
     const Case cases[] = {
         {false, 4, false, false}, {true, 5, false, false}, {true, 5, true, true}, {true, 4, false, true}};
     for (const Case& c : cases) {
-        m_audio.loads.clear();
+        MediaMod::CloseAllMedia();
         FormsModule::MainWindow = c.mainWindow ? &m_window : nullptr;
         m_mode = c.mode;
         m_ed->EditorReadOnly = c.readOnly;
         browsertest::click(*m_ed->BackWB, QStringLiteral("#m"));
         if (c.plays) {
-            QTRY_COMPARE(m_audio.loads, QStringList{QStringLiteral("r_1.mp3")});
+            QTRY_COMPARE(m_player->m_AudioFileName(), QStringLiteral("r_1.mp3"));
         } else {
             QTest::qWait(300);
-            QCOMPARE(m_audio.loads, QStringList());
+            QCOMPARE(m_player->m_AudioFileName(), QString());
         }
     }
     m_ed->EditorReadOnly = true;
