@@ -58,4 +58,12 @@ void OpenImportExportFrm(const QString& path, qint32 mode) {
         handlers().OpenImportExportFrm(path, mode);
 }
 
+qint32 AddNewDeck() {
+    return handlers().AddNewDeck ? handlers().AddNewDeck() : 0;
+}
+
+QString AskNewDeckName(const QString& caption, const QString& presetName) {
+    return handlers().AskNewDeckName ? handlers().AskNewDeckName(caption, presetName) : QString();
+}
+
 } // namespace ControlHooks

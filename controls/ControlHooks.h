@@ -47,6 +47,13 @@ struct Handlers {
     // MathModule.OpenImportExportFrm: the package window for the path, modal over the main window
     // (mode 1 imports); returns when it closes.
     std::function<void(const QString& path, qint32 mode)> OpenImportExportFrm;
+
+    // IntroFrm.AddNewDeck: asks for a name, creates the card set and lists it in the main window; the new
+    // set's ID, 0 when none was created (the name dialog cancelled, or the store refused it).
+    std::function<qint32()> AddNewDeck;
+    // The card-set name dialog, modal over the main window, with its caption and the name preset in its
+    // box: the name without leading and trailing blanks, "" when the learner cancelled.
+    std::function<QString(const QString& caption, const QString& presetName)> AskNewDeckName;
 };
 
 // The installed handlers (empty at start).
@@ -63,5 +70,7 @@ void ForwardActivePlayer();
 int VideoPlayState();
 void CloseAllMedia();
 void OpenImportExportFrm(const QString& path, qint32 mode);
+qint32 AddNewDeck();
+QString AskNewDeckName(const QString& caption, const QString& presetName);
 
 } // namespace ControlHooks
