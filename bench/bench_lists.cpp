@@ -3,14 +3,18 @@
 // Run by hand (see bench/README.md).
 
 #include "bench/BenchSupport.h"
+#include "browse/BrowseSetListCtl.h"
 #include "browse/CardSetsList.h"
 #include "browse/ListRecordset.h"
+#include "browse/SearchCardInputFrm.h"
+#include "controls/HtmlTextBox.h"
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
 #include "tools/seed_cards/SeedCards.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -233,6 +237,25 @@ void BM_RankedSearch(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_RankedSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The card search window's search over every card of the store (2,000,000), from the click to the rows
+// handed to its list. Arg 1: "Match whole word only" for a front two cards have; 0: fronts containing
+// a number, which reads every front.
+void BM_SearchWindow(benchmark::State& state) {
+    cardListStore(state);
+    const bool whole = state.range(0) == 1;
+    SearchCardInputFrm window;
+    window.Form_Load();
+    window.Check1->setChecked(whole);
+    window.searchDBtxt->setText(whole ? seedcards::FrontText(123456) : QStringLiteral("23456"));
+    qint32 rows = 0;
+    for (auto _ : state) {
+        window.SearchCMD_Click();
+        rows = window.MyList1->ListCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_SearchWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

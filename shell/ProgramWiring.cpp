@@ -1,5 +1,8 @@
 #include "shell/ProgramWiring.h"
 
+#include "browse/NewDeckNameFrm.h"
+#include "browse/SearchCardInputFrm.h"
+#include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "controls/MainWindowModeSource.h"
 #include "media/MediaMod.h"
@@ -7,6 +10,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/IntroFrm.h"
 #include "shell/ProgramEnd.h"
+#include "shell/QuickCommands.h"
 #include "shell/StartUpSequence.h"
 
 #include <QApplication>
@@ -20,6 +24,16 @@ void WireProgram() {
         const auto* window = qobject_cast<const IntroFrm*>(FormsModule::MainWindow.data());
         return window ? window->Mode : 0;
     });
+    // The card search, the create-card window and the language tools for the shortcut keys and menus;
+    // the search window and the card-set name dialog open over the main window.
+    FormsModule::InstallQuickCommands();
+    ControlHooks::Handlers& hooks = ControlHooks::handlers();
+    hooks.ShowSearchCardInputFrm = [](const QString& word, const platform::Recordset& rows) {
+        SearchCardInputFrm::Show(FormsModule::OwnerWindow(), word, rows);
+    };
+    hooks.AskNewDeckName = [](const QString& caption, const QString& presetName) {
+        return NewDeckNameFrm::Ask(FormsModule::OwnerWindow(), caption, presetName);
+    };
     StartUpSequence::SetMainWindowLoader([]() -> QWidget* {
         auto* window = new IntroFrm;
         window->setAttribute(Qt::WA_DeleteOnClose);
