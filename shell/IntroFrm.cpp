@@ -97,6 +97,7 @@ IntroFrm::IntroFrm(QWidget* parent) : QMainWindow(parent) {
     m_audio = new SharedAudioPlayer(nullptr, this);
     buildControls();
     buildOverview();
+    buildListHome();
     Form_Load();
 }
 

@@ -15,6 +15,7 @@ class NewCMD;
 class PlainTextBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class ShadowStrip;
 class SharedAudioPlayer;
 class StatisticsPanel;
@@ -45,6 +46,8 @@ public:
     qint32 PreviousMode = 0;
     qint32 SelectedCardSetID = 0;
     QString NewDeckName;
+    // The card set the last AddNewDeck created; 0 when it created none.
+    qint32 NewDeckID = 0;
     QString ExportToPath;
     QString ExportListID;
     bool ReloadAllCardSetsAfterChangingDataFolderLocation = false;
@@ -79,6 +82,23 @@ public:
     bool OfferContinueLearning() const { return m_OfferContinueLearning; }
     bool OfferReviewAhead() const { return m_OfferReviewAhead; }
     void ShowHelpPage();
+
+    // Asks for a name and creates a card set; true when one was created.
+    bool AddNewDeck();
+    // Lists a card set that was just created (by the File menu or an import); selected when the list shows.
+    void AddNewCardSet2List(qint32 ID, const QString& Name);
+    // The card-set commands of the menus, on the set selected in the list.
+    void RenameCurrentDeck();
+    void DeleteCurrentDeck();
+    void ResetTiming();
+    void ExportCardSet();
+    void ImportCardSet();
+    void CheckForUpdatesCmd();
+    void ChangeDataFolder();
+    void ShowLanguageDialog();
+    // Takes a drop of exactly one local package file: it is imported once the drop is over.
+    void ImportByDrag(const QMimeData* Data);
+    QString DroppedFilePath() const { return m_DroppedFilePath; }
 
     // The deferred start has run (its busy phase is over).
     bool Started() const { return m_started; }
@@ -149,6 +169,7 @@ public:
     QTimer CLOSETOAPPLYUPDATESTimer;
     QTimer Timer1;
     QTimer ImportByDragTimer;
+    QTimer OpenWebstiteBallonTimer;
 
 signals:
     // The deferred start has ended (also when a step of it failed).
@@ -160,6 +181,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Form_Load();
@@ -185,6 +209,15 @@ private:
 
     void buildControls();
     void buildOverview();
+    void buildListHome();
+    void FileMnu_Click();
+    void SettingCMD_Click();
+    void DecksList_RightClick();
+    void DecksList_ListChanged();
+    void ImportByDragTimer_Timer();
+    void OpenWebstiteBallonTimer_Timer();
+    void ReceiveCommandTxt_Change();
+    void InstructionsCtl_LinkClicked(const QString& URL);
     void DisplayResultsAfterCalculations();
     void ShowStudyTodayRows(bool visible);
     void SetCompletedPercent(double percent);
@@ -205,6 +238,7 @@ private:
     QHash<QString, QRectF> m_places;
     SharedAudioPlayer* m_audio = nullptr;
     QString m_captionW;
+    QString m_DroppedFilePath;
     CardSetBrowserScreen* m_browser = nullptr;
     StudyScreen* m_study = nullptr;
     KeyDownRecord* m_keys = nullptr;

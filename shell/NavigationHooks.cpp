@@ -22,4 +22,9 @@ void ShowPreferencesFrm(QWidget* owner, qint32 cardSetId) {
         navigationHandlers().ShowPreferencesFrm(owner, cardSetId);
 }
 
+void CreateRecordingsMp3() {
+    if (navigationHandlers().CreateRecordingsMp3)
+        navigationHandlers().CreateRecordingsMp3();
+}
+
 } // namespace FormsModule

@@ -17,6 +17,8 @@ struct NavigationHandlers {
     std::function<void(qint32 listMode)> OpenStartUpFrm;
     // Shows the study plan dialog (PreferencesFrm) of a card set modally over owner.
     std::function<void(QWidget* owner, qint32 cardSetId)> ShowPreferencesFrm;
+    // The File menu's "Create MP3 Recordings File": one MP3 file of the card sets' recordings.
+    std::function<void()> CreateRecordingsMp3;
 };
 
 NavigationHandlers& navigationHandlers();
@@ -24,5 +26,6 @@ NavigationHandlers& navigationHandlers();
 void OpenStudyWindow(qint32 kind);
 void OpenStartUpFrm(qint32 listMode);
 void ShowPreferencesFrm(QWidget* owner, qint32 cardSetId);
+void CreateRecordingsMp3();
 
 } // namespace FormsModule

@@ -9,6 +9,8 @@
 #include "media/SharedAudioPlayer.h"
 #include "platform/TerminationSignals.h"
 #include "shell/IntroFrm.h"
+#include "shell/NavigationHooks.h"
+#include "shell/PreferencesFrm.h"
 #include "shell/ProgramEnd.h"
 #include "shell/QuickCommands.h"
 #include "shell/StartUpSequence.h"
@@ -33,6 +35,11 @@ void WireProgram() {
     };
     hooks.AskNewDeckName = [](const QString& caption, const QString& presetName) {
         return NewDeckNameFrm::Ask(FormsModule::OwnerWindow(), caption, presetName);
+    };
+    FormsModule::navigationHandlers().ShowPreferencesFrm = PreferencesFrm::ShowFor;
+    hooks.AddNewDeck = []() -> qint32 {
+        auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
+        return window && window->AddNewDeck() ? window->NewDeckID : 0;
     };
     StartUpSequence::SetMainWindowLoader([]() -> QWidget* {
         auto* window = new IntroFrm;

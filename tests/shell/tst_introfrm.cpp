@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QUrl>
 
 namespace {
@@ -118,8 +119,12 @@ void tst_IntroFrm::deferredStartFillsTheListAndPublishesEndpoints() {
     QVERIFY(mainHwnd != ccit);
     QVERIFY(platform::Endpoints::IsWindow(mainHwnd));
     QVERIFY(platform::Endpoints::IsWindow(ccit));
+    // The command box takes the text, and its handler empties it again.
+    QSignalSpy commandText(w->ReceiveCommandTxt, &QLineEdit::textChanged);
     QVERIFY(platform::Endpoints::Send(ccit, platform::EndpointFrame::setText("hello")));
-    QTRY_COMPARE(w->ReceiveCommandTxt->text(), QString("hello"));
+    QTRY_VERIFY(std::any_of(commandText.cbegin(), commandText.cend(),
+                            [](const QList<QVariant>& args) { return args.first().toString() == "hello"; }));
+    QTRY_VERIFY(w->ReceiveCommandTxt->text().isEmpty());
 
     // A close by the program asks nothing; the unload leaves no window for later processes.
     QVERIFY(w->close());
