@@ -265,10 +265,14 @@ void ImportExportFrm::StartTimer_Timer() {
         case ImportMode:
             if (installed.ImportSub)
                 installed.ImportSub(*this);
+            else
+                ImportSub();
             break;
         case ExportMode:
             if (installed.ExportSub)
                 installed.ExportSub(*this);
+            else
+                ExportSub();
             break;
         case MediaCheckMode:
             if (installed.CheckMedia)

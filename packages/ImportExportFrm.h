@@ -67,6 +67,13 @@ public:
     };
     static Runs& runs();
 
+    // The export of mode 2 (the set and target of CardSetExport): hides the window and shows its
+    // notice at the main window.
+    void ExportSub();
+    // The import of mode 1 (FilePath2Import): hides the window, updates the main window's list
+    // through PackageHooks and shows the outcome's notice.
+    void ImportSub();
+
     // The media check's view of the window.
     void setStatusText(int index, const QString& text) override;
     void setStatusVisible(int index, bool visible) override;

@@ -15,6 +15,11 @@ void ShowCardSetList() {
         handlers().ShowCardSetList();
 }
 
+void CardSetImported(qint32 id, const QString& name, bool matchedDownloadableSet) {
+    if (handlers().CardSetImported)
+        handlers().CardSetImported(id, name, matchedDownloadableSet);
+}
+
 void Install() {
     ControlHooks::handlers().OpenImportExportFrm = MathModule::OpenImportExportFrm;
 }

@@ -13,6 +13,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrm.h"
+#include "shell/PackageRepair.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpMod.h"
 #include "store/BaseMod.h"
@@ -204,6 +205,8 @@ void IntroFrm::LoadIntroFrm() {
     Try([] { FileHandlingMod::RestoreDeletedMediaFiles(); });
     Try([] {
         const QString run = platform::GetSetting(QStringLiteral("Setting"), QStringLiteral("ExportImport"));
+        if (PackageRepair::ImportRepair() && PackageRepair::ImportRepair()(run))
+            return;
         if (run == QLatin1String("Import"))
             FileHandlingMod::DeletePackedFiles();
         else if (!run.isEmpty())

@@ -1,15 +1,19 @@
 // The program Mnemora: its entry and the wiring of the windows that the lower layers reach only
 // through hooks.
 
+#include "browse/CardSetsList.h"
 #include "controls/FormsModule.h"
 #include "media/MediaHooks.h"
 #include "media/MediaMod.h"
+#include "packages/CardSetImport.h"
 #include "packages/PackageHooks.h"
 #include "shell/IntroFrm.h"
+#include "shell/PackageRepair.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
 #include "shell/ProgramWiring.h"
 #include "store/CardDatabase.h"
+#include "store/CardSetStatus.h"
 #include "store/LanguageDatabase.h"
 
 #include <QApplication>
@@ -34,6 +38,19 @@ int main(int argc, char** argv) {
             window->Mode = 0;
             window->Adjustmode();
         }
+    };
+    PackageRepair::ImportRepair() = CardSetImport::RepairInterruptedImport;
+    PackageHooks::handlers().CardSetImported = [](qint32 id, const QString& name, bool matchedDownloadableSet) {
+        auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
+        if (!window || !window->DecksList)
+            return;
+        if (matchedDownloadableSet) {
+            window->DecksList->removeDownloadLink(id);
+        } else {
+            window->DecksList->AddNew(id, name);
+            window->DecksList->GotoLast();
+        }
+        window->DecksList->UpdateSuspended4ItemByValue(id, NewDBFunctionsMod::CheckCardSetStatus4IntroFrm(id));
     };
 
     GraphicsModule::WireProgram();

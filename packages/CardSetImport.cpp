@@ -1,0 +1,459 @@
+#include "packages/CardSetImport.h"
+
+#include "packages/PackageExtraction.h"
+#include "packages/PackageFormat.h"
+#include "platform/ArchiveChecks.h"
+#include "platform/ArchiveRun.h"
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/CardSets.h"
+#include "store/FileHandlingMod.h"
+#include "store/GraphicsModule.h"
+#include "store/MediaFolder.h"
+#include "store/StringModHtml.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ImportExportCheckMediaMod {
+
+qint64 MaxImportCardRows = 1000000;
+qint64 MaxImportStatisticsRows = 100000;
+
+namespace {
+
+constexpr int kPageRows = 512;
+constexpr qint64 kMaxValueBytes = 16 * 1024 * 1024;
+
+struct Column {
+    const char* name;
+    bool integer; // else text
+};
+
+const Column kSettingsColumns[] = {{"ID", true},
+                                   {"Name", false},
+                                   {"CardFrontFS", true},
+                                   {"CardFrontFC", false},
+                                   {"CardFrontBC", false},
+                                   {"CardBackFS", true},
+                                   {"CardBackFC", false},
+                                   {"CardBackBC", false},
+                                   {"CheckAnswes", true},
+                                   {"AutoPlay1stMediaFile", true},
+                                   {"NumberOfCardsToStudyTxt", true},
+                                   {"NumberOfCardsToRevisionTxt", true},
+                                   {"others", false}};
+const Column kStatisticsColumns[] = {
+    {"ID", true}, {"StudyDate", false}, {"NewCards", true}, {"DueCards", true}, {"others", false}};
+const Column kCardColumns[] = {
+    {"ID", true},          {"Card_Front_Plain_Text", false}, {"Card_Back", false},     {"Last_Study_Date", false},
+    {"Due_Date", false},   {"Addition_Date", false},         {"xAttemptNumber", true}, {"Stars", true},
+    {"Card_Files", false}, {"SuspendedCard", true},          {"others", false}};
+
+QVector<QVariant> select(platform::Database& db, const QString& sql) {
+    QVector<QVariant> values;
+    platform::Command command = db.createCommand(sql);
+    if (!command.isValid() || !command.executeSelect(&values))
+        return {};
+    return values;
+}
+
+// The table's columns must begin with the expected ones, in order, and hold only values of their
+// kind; extra columns (Table1's language columns) must hold text.
+QString checkTable(platform::Database& db, const QString& table, const Column* columns, int count, bool extrasAllowed) {
+    platform::Recordset info = db.openRecordset(QStringLiteral("PRAGMA table_info([%1])").arg(table));
+    QStringList names;
+    for (; info.isValid() && !info.eof(); info.moveNext())
+        names << info.value(QStringLiteral("name")).toString();
+    if (names.size() < count || (!extrasAllowed && names.size() != count))
+        return QStringLiteral("%1 has other columns.").arg(table);
+    QStringList conditions;
+    for (int i = 0; i < names.size(); ++i) {
+        if (i < count && names[i] != QLatin1String(columns[i].name))
+            return QStringLiteral("%1 has other columns.").arg(table);
+        const bool integer = i < count && columns[i].integer;
+        const QString column = QStringLiteral("[%1]").arg(QString(names[i]).replace(']', "]]"));
+        conditions << QStringLiteral("typeof(%1) NOT IN ('null', '%2')").arg(column, integer ? "integer" : "text")
+                   << QStringLiteral("length(CAST(%1 AS BLOB)) > %2").arg(column).arg(kMaxValueBytes);
+    }
+    const QVector<QVariant> bad = select(
+        db, QStringLiteral("SELECT count(*) FROM [%1] WHERE %2").arg(table, conditions.join(QStringLiteral(" OR "))));
+    if (bad.isEmpty() || bad[0].toLongLong() != 0)
+        return QStringLiteral("%1 holds values of the wrong kind or size.").arg(table);
+    return QString();
+}
+
+qint64 rowCount(platform::Database& db, const QString& table) {
+    const QVector<QVariant> n = select(db, QStringLiteral("SELECT count(*) FROM [%1]").arg(table));
+    return n.isEmpty() ? -1 : n[0].toLongLong();
+}
+
+QString text(const QVariant& value, const QString& ifNull = QString()) {
+    return value.isNull() ? ifNull : value.toString();
+}
+
+qint32 integer(const QVariant& value, qint32 ifNull) {
+    return value.isNull() ? ifNull : qint32(value.toLongLong());
+}
+
+// Only plain file names travel; anything else is dropped from the list.
+QString plainCardFiles(const QString& cardFiles) {
+    QStringList kept;
+    for (const QString& name : cardFiles.split(QLatin1Char('|'))) {
+        if (name.isEmpty() || platform::Paths::IsPlainFileName(name))
+            kept << name;
+    }
+    return kept.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+QString GetUserLangParagraph(const QString& languageColumnText) {
+    if (GraphicsModule::UserLang == QLatin1String("English") || languageColumnText.isEmpty())
+        return QString();
+    return QStringLiteral("<P>") + languageColumnText + QStringLiteral("</P><br>");
+}
+
+QString CheckExchangeDatabase(const QString& path) {
+    platform::Database db;
+    if (!db.openDatabase(path, GraphicsModule::CardDatabasePassPhrase()))
+        return QStringLiteral("The exchange database cannot be opened: ") + db.lastError();
+    db.execute(QStringLiteral("PRAGMA query_only=1"));
+    const QVector<QVariant> quick = select(db, QStringLiteral("PRAGMA quick_check"));
+    if (quick.size() != 1 || quick[0].toString() != QLatin1String("ok"))
+        return QStringLiteral("The exchange database is damaged.");
+    const QVector<QVariant> schema = select(db, QStringLiteral("SELECT type, name FROM sqlite_master ORDER BY name"));
+    QStringList objects;
+    for (int i = 0; i + 1 < schema.size(); i += 2)
+        objects << schema[i].toString() + QLatin1Char(' ') + schema[i + 1].toString();
+    if (objects != QStringList({"table SettingsT", "table StatisticsTable", "table Table1", "table sqlite_sequence"}))
+        return QStringLiteral("The exchange database holds other objects: ") + objects.join(QStringLiteral(", "));
+    QString problem = checkTable(db, QStringLiteral("SettingsT"), kSettingsColumns, 13, false);
+    if (problem.isEmpty())
+        problem = checkTable(db, QStringLiteral("StatisticsTable"), kStatisticsColumns, 5, false);
+    if (problem.isEmpty())
+        problem = checkTable(db, QStringLiteral("Table1"), kCardColumns, 11, true);
+    if (!problem.isEmpty())
+        return problem;
+    const qint64 cards = rowCount(db, QStringLiteral("Table1"));
+    const qint64 statistics = rowCount(db, QStringLiteral("StatisticsTable"));
+    if (cards < 0 || cards > MaxImportCardRows || statistics < 0 || statistics > MaxImportStatisticsRows)
+        return QStringLiteral("The exchange database holds too many rows.");
+    if (rowCount(db, QStringLiteral("SettingsT")) < 1)
+        return QStringLiteral("The exchange database holds no settings.");
+    return QString();
+}
+
+ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& path) {
+    const ImportedCardSet failed;
+    platform::Database exchange;
+    if (!exchange.openDatabase(path, GraphicsModule::CardDatabasePassPhrase()))
+        return failed;
+    platform::Database& cards = NewDBFunctionsMod::CardDb();
+    platform::Transaction trans(cards);
+    if (!trans.isActive())
+        return failed;
+
+    QVector<QVariant> settings =
+        select(exchange, QStringLiteral("SELECT Name, CardFrontFS, CardFrontFC, CardFrontBC, CardBackFS, CardBackFC, "
+                                        "CardBackBC, CheckAnswes, AutoPlay1stMediaFile, NumberOfCardsToStudyTxt, "
+                                        "NumberOfCardsToRevisionTxt, others FROM [SettingsT] ORDER BY ID LIMIT 1"));
+    if (settings.size() < 12)
+        return failed;
+    ImportedCardSet result;
+    result.Name = text(settings[0]);
+
+    platform::Command find =
+        cards.createCommand(QStringLiteral("SELECT ID, Link FROM [CardSets] WHERE Name=? ORDER BY ID LIMIT 1"));
+    QVector<QVariant> found;
+    if (!find.isValid() || !find.bindText(1, result.Name) || !find.executeSelect(&found))
+        return failed;
+    if (found.size() >= 2 && !text(found[1]).isEmpty()) {
+        result.ID = qint32(found[0].toLongLong());
+        result.MatchedDownloadableSet = true;
+    } else {
+        platform::Command create = cards.createCommand(QStringLiteral("INSERT INTO [CardSets] (Name) VALUES (?)"));
+        if (!create.isValid() || !create.bindText(1, result.Name) || !create.execute())
+            return failed;
+        result.ID = qint32(cards.lastInsertId());
+        if (!cards.execute(QStringLiteral("UPDATE [CardSets] SET Rank=%1 WHERE ID=%1").arg(result.ID)))
+            return failed;
+    }
+
+    // The learner's language column, when the package has one.
+    QString languageColumn;
+    if (GraphicsModule::UserLang != QLatin1String("English") && !GraphicsModule::UserLang.isEmpty()) {
+        platform::Recordset info = exchange.openRecordset(QStringLiteral("PRAGMA table_info([Table1])"));
+        for (int i = 0; info.isValid() && !info.eof(); info.moveNext(), ++i) {
+            if (i >= 11 && info.value(QStringLiteral("name")).toString() == GraphicsModule::UserLang)
+                languageColumn = GraphicsModule::UserLang;
+        }
+    }
+    const qint64 total = rowCount(exchange, QStringLiteral("Table1"));
+    platform::Command cardPage = exchange.createCommand(
+        QStringLiteral("SELECT ID, Card_Front_Plain_Text, Card_Back, Last_Study_Date, Due_Date, Addition_Date, "
+                       "xAttemptNumber, Stars, Card_Files, SuspendedCard, others, %1 FROM [Table1] WHERE ID>? "
+                       "ORDER BY ID LIMIT ?")
+            .arg(languageColumn.isEmpty() ? QStringLiteral("NULL")
+                                          : QStringLiteral("[%1]").arg(QString(languageColumn).replace(']', "]]"))));
+    platform::Command insertCard =
+        cards.createCommand(QStringLiteral("Insert Into Table1 Values(?,?,?,?,?,?,?,?,?,?,?,?)"));
+    if (total < 0 || !cardPage.isValid() || !insertCard.isValid())
+        return failed;
+    QElapsedTimer pump;
+    pump.start();
+    qint64 lastId = -1;
+    qint64 done = 0;
+    for (;;) {
+        QVector<QVariant> v;
+        if (!cardPage.bindInt64(1, lastId) || !cardPage.bindInt32(2, kPageRows) || !cardPage.executeSelect(&v))
+            return failed;
+        const int rows = v.size() / 12;
+        for (int r = 0; r < rows; ++r) {
+            if (window.cancelProcess())
+                return failed;
+            const QVariant* c = v.constData() + r * 12;
+            lastId = c[0].toLongLong();
+            ++done;
+            window.setProgressValue(total > 0 ? int(done * 100 / total) : 100);
+            const QString back = GetUserLangParagraph(text(c[11])) + StringMod::RemoveActiveContent(text(c[2]));
+            const bool bound = insertCard.clearBindings() && insertCard.bindInt32(2, result.ID) &&
+                               insertCard.bindText(3, text(c[1], QStringLiteral(""))) && insertCard.bindText(4, back) &&
+                               insertCard.bindText(5, text(c[3], QStringLiteral("0"))) &&
+                               insertCard.bindText(6, text(c[4], QStringLiteral("0"))) &&
+                               insertCard.bindText(7, text(c[5], QStringLiteral("0"))) &&
+                               insertCard.bindInt32(8, integer(c[6], 1)) && insertCard.bindInt32(9, integer(c[7], 0)) &&
+                               (c[8].isNull() || insertCard.bindText(10, plainCardFiles(c[8].toString()))) &&
+                               (c[9].isNull() || insertCard.bindBool(11, c[9].toLongLong() != 0)) &&
+                               (c[10].isNull() || insertCard.bindText(12, c[10].toString()));
+            if (!bound || !insertCard.execute())
+                return failed;
+            if (pump.elapsed() >= 16) {
+                window.processMessages();
+                pump.restart();
+            }
+        }
+        if (rows < kPageRows)
+            break;
+    }
+
+    platform::Command statisticsPage = exchange.createCommand(QStringLiteral(
+        "SELECT ID, StudyDate, NewCards, DueCards, others FROM [StatisticsTable] WHERE ID>? ORDER BY ID LIMIT ?"));
+    platform::Command insertStatistics =
+        cards.createCommand(QStringLiteral("Insert Into [StatisticsTable] Values(?,?,?,?,?,?)"));
+    if (!statisticsPage.isValid() || !insertStatistics.isValid())
+        return failed;
+    lastId = -1;
+    for (;;) {
+        QVector<QVariant> v;
+        if (!statisticsPage.bindInt64(1, lastId) || !statisticsPage.bindInt32(2, kPageRows) ||
+            !statisticsPage.executeSelect(&v))
+            return failed;
+        const int rows = v.size() / 5;
+        for (int r = 0; r < rows; ++r) {
+            const QVariant* s = v.constData() + r * 5;
+            lastId = s[0].toLongLong();
+            const bool bound = insertStatistics.clearBindings() && insertStatistics.bindInt32(2, result.ID) &&
+                               insertStatistics.bindText(3, text(s[1], QStringLiteral(""))) &&
+                               insertStatistics.bindInt32(4, integer(s[2], 0)) &&
+                               insertStatistics.bindInt32(5, integer(s[3], 0)) &&
+                               (s[4].isNull() || insertStatistics.bindText(6, s[4].toString()));
+            if (!bound || !insertStatistics.execute())
+                return failed;
+            if (pump.elapsed() >= 16) {
+                window.processMessages();
+                pump.restart();
+            }
+        }
+        if (rows < kPageRows)
+            break;
+    }
+
+    NewDBFunctionsMod::CardSetSettingsChanges changes;
+    changes.Name = result.Name;
+    changes.CardFrontFS = integer(settings[1], 18);
+    changes.CardFrontFC = integer(settings[2], 0);
+    changes.CardFrontBC = integer(settings[3], 16777215);
+    changes.CardBackFS = integer(settings[4], 14);
+    changes.CardBackFC = integer(settings[5], 0);
+    changes.CardBackBC = integer(settings[6], 16250871);
+    changes.CheckAnswes = integer(settings[7], 1) != 0;
+    changes.AutoPlay1stMediaFile = integer(settings[8], 1) != 0;
+    changes.NumberOfCardsToStudyTxt = integer(settings[9], 5);
+    changes.NumberOfCardsToRevisionTxt = integer(settings[10], 10);
+    changes.others = text(settings[11], QStringLiteral(""));
+    NewDBFunctionsMod::UpdateCardSetSettings(result.ID, changes);
+    window.setProgressValue(100);
+    if (!trans.commit())
+        return failed;
+    return result;
+}
+
+} // namespace ImportExportCheckMediaMod
+
+namespace CardSetImport {
+
+namespace {
+
+void SetExportImport(const QString& value) {
+    platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportImport"), value);
+}
+
+// Written and flushed to the disk before the first file moves, so that a kill at any later moment
+// finds it.
+bool WriteManifest(const QStringList& names) {
+    const QString path = ManifestPath();
+    const QString temporary = path + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    return written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+// The suffixed media names the manifest lists (only plain names ending in the suffix).
+QStringList ReadManifest(bool* exists) {
+    QFile file(ManifestPath());
+    *exists = file.open(QIODevice::ReadOnly);
+    QStringList names;
+    if (!*exists)
+        return names;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (platform::Paths::IsPlainFileName(line) && line.endsWith(PackageFormat::PackageSuffix()))
+            names << line;
+    }
+    return names;
+}
+
+void DeleteBroughtFiles() {
+    bool exists = false;
+    const QStringList names = ReadManifest(&exists);
+    if (exists) {
+        for (const QString& name : names)
+            QFile::remove(BaseMod::MediaFolder + name);
+    } else {
+        FileHandlingMod::DeletePackedFiles();
+    }
+    QFile::remove(BaseMod::DataPath + PackageFormat::ExchangeDatabaseName());
+    QFile::remove(BaseMod::DataPath + PackageFormat::PackedExchangeDatabaseName());
+    QFile::remove(ManifestPath());
+}
+
+// Gives the imported files their normal names, over a file of the same name (the package's copy wins).
+void InstallBroughtFiles() {
+    bool exists = false;
+    const QStringList names = ReadManifest(&exists);
+    if (exists) {
+        for (const QString& name : names) {
+            const QString from = BaseMod::MediaFolder + name;
+            const QString to = from.chopped(PackageFormat::PackageSuffix().size());
+            if (QFileInfo::exists(from))
+                ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+        }
+    } else {
+        FileHandlingMod::RemoveExportExtension();
+    }
+    QFile::remove(BaseMod::DataPath + PackageFormat::ExchangeDatabaseName());
+    QFile::remove(ManifestPath());
+}
+
+} // namespace
+
+QString ManifestPath() {
+    return BaseMod::DataPath + QStringLiteral("Import.manifest");
+}
+
+Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::ArchiveRun& run, const QString& packagePath) {
+    Result result;
+    SetExportImport(QStringLiteral("Import"));
+    const QString dataPath = BaseMod::DataPath;
+    QFile::remove(dataPath + PackageFormat::ExchangeDatabaseName());
+    QFile::remove(dataPath + PackageFormat::PackedExchangeDatabaseName());
+
+    PackageExtraction::StagedPackage staged =
+        PackageExtraction::ExtractPackage(run, packagePath, dataPath, [&] { return window.cancelProcess(); });
+    if (staged.outcome != PackageExtraction::StagedPackage::Staged) {
+        result.outcome =
+            staged.outcome == PackageExtraction::StagedPackage::Cancelled ? Outcome::Cancelled : Outcome::CannotImport;
+        result.reason = staged.reason;
+        SetExportImport(QString());
+        return result;
+    }
+    struct Discard {
+        PackageExtraction::StagedPackage& staged;
+        ~Discard() { PackageExtraction::Discard(staged); }
+    } discard{staged};
+
+    QStringList media;
+    for (const QString& entry : staged.acceptedEntries) {
+        if (entry.startsWith(QLatin1String("J/")))
+            media << entry.mid(2);
+    }
+    if (!WriteManifest(media)) {
+        result.reason = QStringLiteral("The manifest cannot be written.");
+        DeleteBroughtFiles();
+        SetExportImport(QString());
+        return result;
+    }
+    bool moved = QFile::rename(staged.stagingFolder + PackageFormat::PackedExchangeDatabaseName(),
+                               dataPath + PackageFormat::ExchangeDatabaseName());
+    for (const QString& name : media) {
+        if (!moved)
+            break;
+        const QString to = BaseMod::MediaFolder + name;
+        moved = ::rename(QFile::encodeName(staged.stagingFolder + QStringLiteral("J/") + name).constData(),
+                         QFile::encodeName(to).constData()) == 0;
+    }
+    if (!moved) {
+        result.reason = QStringLiteral("The package's files cannot be moved into place.");
+        DeleteBroughtFiles();
+        SetExportImport(QString());
+        return result;
+    }
+    window.processMessages();
+
+    result.reason = ImportExportCheckMediaMod::CheckExchangeDatabase(dataPath + PackageFormat::ExchangeDatabaseName());
+    if (result.reason.isEmpty() && !window.cancelProcess())
+        result.set =
+            ImportExportCheckMediaMod::ImportCardSetDatabase(window, dataPath + PackageFormat::ExchangeDatabaseName());
+    if (result.set.ID == -1) {
+        result.outcome = window.cancelProcess() ? Outcome::Cancelled : Outcome::CannotImport;
+        if (result.reason.isEmpty() && result.outcome == Outcome::CannotImport)
+            result.reason = QStringLiteral("The exchange database could not be merged.");
+        DeleteBroughtFiles();
+        SetExportImport(QString());
+        return result;
+    }
+    // Merged: from here on a repair keeps the files, which the new cards name.
+    SetExportImport(QStringLiteral("ImportMerged"));
+    InstallBroughtFiles();
+    result.outcome = Outcome::Imported;
+    result.reason.clear();
+    SetExportImport(QString());
+    return result;
+}
+
+bool RepairInterruptedImport(const QString& exportImport) {
+    if (exportImport == QLatin1String("Import")) {
+        DeleteBroughtFiles();
+        return true;
+    }
+    if (exportImport == QLatin1String("ImportMerged")) {
+        InstallBroughtFiles();
+        FileHandlingMod::RemoveExportExtension();
+        return true;
+    }
+    return false;
+}
+
+} // namespace CardSetImport

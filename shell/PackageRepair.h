@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The start-up repair of a package import that did not end, given by the package piece (which sits
+// beside the shell): true when it handled the value of Setting\ExportImport.
+namespace PackageRepair {
+
+std::function<bool(const QString& exportImport)>& ImportRepair();
+
+} // namespace PackageRepair
