@@ -2,10 +2,13 @@
 // through hooks.
 
 #include "browse/CardSetsList.h"
+#include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "media/MediaHooks.h"
 #include "media/MediaMod.h"
+#include "packages/CardSetExport.h"
 #include "packages/CardSetImport.h"
+#include "packages/ImportExportFrm.h"
 #include "packages/PackageHooks.h"
 #include "shell/IntroFrm.h"
 #include "shell/PackageRepair.h"
@@ -40,6 +43,14 @@ int main(int argc, char** argv) {
         }
     };
     PackageRepair::ImportRepair() = CardSetImport::RepairInterruptedImport;
+    // The export run takes the set and the target the main window's command chose.
+    ControlHooks::handlers().OpenImportExportFrm = [](const QString& path, qint32 mode) {
+        if (auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data())) {
+            CardSetExport::ExportListID = window->ExportListID;
+            CardSetExport::ExportToPath = window->ExportToPath;
+        }
+        MathModule::OpenImportExportFrm(path, mode);
+    };
     PackageHooks::handlers().CardSetImported = [](qint32 id, const QString& name, bool matchedDownloadableSet) {
         auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
         if (!window || !window->DecksList)
