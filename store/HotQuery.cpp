@@ -38,6 +38,18 @@ platform::Command* prepared(platform::Database& db, const QString& sql, bool fre
     return kept.get();
 }
 
+bool bind(platform::Command* cmd, std::initializer_list<QVariant> params) {
+    const int count = cmd->parameterCount();
+    int index = 1;
+    for (const QVariant& value : params) {
+        if (index > count)
+            break;
+        if (!cmd->bindValue(index++, value))
+            return false;
+    }
+    return true;
+}
+
 bool run(platform::Database& db, const QString& sql, std::initializer_list<QVariant> params, qint32 maxRows,
          QVector<QVariant>* values) {
     for (const bool fresh : {false, true}) {
@@ -45,15 +57,7 @@ bool run(platform::Database& db, const QString& sql, std::initializer_list<QVari
         platform::Command* cmd = prepared(db, sql, fresh);
         if (!cmd)
             return false;
-        const int count = cmd->parameterCount();
-        int index = 1;
-        bool ok = true;
-        for (const QVariant& value : params) {
-            if (index > count)
-                break;
-            ok = ok && cmd->bindValue(index++, value);
-        }
-        if (ok && cmd->executeSelect(values, maxRows))
+        if (bind(cmd, params) && cmd->executeSelect(values, maxRows))
             return true;
         if (!db.isOpen())
             return false;
@@ -76,6 +80,17 @@ bool QueryValue(platform::Database& db, const QString& sql, std::initializer_lis
 bool QueryRows(platform::Database& db, const QString& sql, std::initializer_list<QVariant> params,
                QVector<QVariant>* values) {
     return run(db, sql, params, -1, values);
+}
+
+bool Execute(platform::Database& db, const QString& sql, std::initializer_list<QVariant> params, qint32* changes) {
+    platform::Command* cmd = prepared(db, sql, false);
+    if (cmd && !cmd->isUsable())
+        cmd = prepared(db, sql, true);
+    if (!cmd || !bind(cmd, params) || !cmd->execute())
+        return false;
+    if (changes)
+        *changes = db.changes();
+    return true;
 }
 
 ReadBatch::ReadBatch(platform::Database& db) : m_db(db) {

@@ -19,6 +19,11 @@ bool QueryValue(platform::Database& db, const QString& sql, std::initializer_lis
 // All rows, row after row, each the statement's column count of values; false on failure.
 bool QueryRows(platform::Database& db, const QString& sql, std::initializer_list<QVariant> params,
                QVector<QVariant>* values);
+// Runs a write (UPDATE, INSERT) once with these parameters; *changes (when given) gets the rows it
+// changed. Unlike the reads it is never run a second time after a failure: a write that failed may
+// have ended the caller's transaction, and a second run would then commit on its own.
+bool Execute(platform::Database& db, const QString& sql, std::initializer_list<QVariant> params,
+             qint32* changes = nullptr);
 
 // Runs a group of reads in one read transaction, so that the database file is locked and checked
 // once for the group instead of once a statement (that check costs more than a small query).

@@ -61,6 +61,10 @@ QString CardFilesFromHtml(const QString& html) {
     const HtmlFragment fragment(html);
     if (!fragment.isValid())
         throw RunTimeError(7, QStringLiteral("CardFilesFromHtml"), QStringLiteral("The card back could not be read"));
+    return CardFilesFromHtml(fragment);
+}
+
+QString CardFilesFromHtml(const HtmlFragment& fragment) {
     QStringList names;
     for (const HtmlEvent& event : fragment.events()) {
         if (event.type != HtmlEvent::StartElement || !event.htmlNamespace || event.name != QLatin1String("img"))

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class HtmlFragment;
+
 // The two image elements through which a card back refers to media files, and the list of files a
 // back refers to (CardFilesList: plain names joined by "|", in document order, duplicates kept).
 namespace FileHandlingMod {
@@ -19,5 +21,7 @@ QString MediaIconImgTag(const QString& fileName, qint32 iconKind);
 // segment; inline data: pictures are skipped) and markers (alt starting "M", the alt from its fourth
 // character on). Names that are not plain file names are left out.
 QString CardFilesFromHtml(const QString& html);
+// The same from a back already parsed into a valid fragment.
+QString CardFilesFromHtml(const HtmlFragment& parsed);
 
 } // namespace FileHandlingMod

@@ -409,8 +409,11 @@ QString HtmlToPlainText(const QVariant& value) {
 
 void ResetCardImagesPath(QString& html) {
     const HtmlFragment fragment(html);
-    if (!fragment.isValid())
-        return;
+    if (fragment.isValid())
+        ResetCardImagesPath(fragment, html);
+}
+
+bool ResetCardImagesPath(const HtmlFragment& fragment, QString& html) {
     QList<HtmlFragment::Edit> edits;
     for (const HtmlEvent& event : fragment.events()) {
         if (!isImage(event))
@@ -425,8 +428,10 @@ void ResetCardImagesPath(QString& html) {
         if (src->value != stored)
             edits.append({src->valueStart, src->valueEnd, HtmlFragment::quotedAttributeValue(stored)});
     }
-    if (!edits.isEmpty())
-        html = fragment.applied(edits);
+    if (edits.isEmpty())
+        return false;
+    html = fragment.applied(edits);
+    return true;
 }
 
 QString WrapRtl(const QString& html) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+class HtmlFragment;
+
 // HTML helpers of the card store. Card backs come from the learner, from pasted web pages and
 // from packages made by others: they are parsed without a browser, nothing in them runs, and a
 // helper that changes a back changes only what it must, leaving the rest byte for byte.
@@ -19,6 +21,8 @@ QString HtmlToPlainText(const QVariant& value);
 // (data: of any type), web addresses and addresses elsewhere are left as they are, and so is
 // everything else in the markup. On a parse failure html is left unchanged.
 void ResetCardImagesPath(QString& html);
+// The same with html already parsed into a valid fragment; true when html was changed.
+bool ResetCardImagesPath(const HtmlFragment& parsed, QString& html);
 
 // html wrapped in <div dir="rtl"> when the language list's row "English" carries the code "iw",
 // "ar", "fa" or "ur"; otherwise (also without a language database) html unchanged.

@@ -65,8 +65,9 @@ void Add2StudyTable(qint32 StudyCardType) {
     const char* name = typeName(StudyCardType);
     if (!name)
         return;
-    StringMod::LanguageDb().execute(
-        QStringLiteral("UPDATE [StudyTable] SET VALUE=VALUE+1 WHERE TYPE='%1'").arg(QLatin1String(name)));
+    // Once for every answer: a kept statement.
+    HotQuery::Execute(StringMod::LanguageDb(), QStringLiteral("UPDATE [StudyTable] SET VALUE=VALUE+1 WHERE TYPE=?1"),
+                      {QString::fromLatin1(name)});
 }
 
 bool IsStudyTypeAllowed(qint32 StudyCardType) {

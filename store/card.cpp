@@ -2,6 +2,8 @@
 
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
+#include "store/HotQuery.h"
+#include "store/HtmlFragment.h"
 #include "store/MediaMarkup.h"
 #include "store/RunTimeError.h"
 #include "store/SessionMedia.h"
@@ -26,8 +28,28 @@ qint64 StampValue(const QString& stamp) {
     return text.left(end).toLongLong();
 }
 
-QString CardRowQuery(qint32 id) {
-    return QStringLiteral("SELECT * FROM [Table1] WHERE ID=") + QString::number(id);
+// The card's row is read and written for every answer: kept statements (store/HotQuery.h).
+const QString& LoadSql() {
+    static const QString sql =
+        QStringLiteral("SELECT ID, CardSetID, Card_Front_Plain_Text, Card_Back, Last_Study_Date, Due_Date, "
+                       "Addition_Date, Stars, xAttemptNumber, Card_Files, SuspendedCard FROM [Table1] WHERE ID=?1");
+    return sql;
+}
+enum LoadColumn { kId, kCardSetId, kFront, kBack, kLastStudy, kDue, kAdded, kStars, kAttempt, kFiles, kSuspended };
+constexpr int kLoadColumns = kSuspended + 1;
+
+const QString& SaveSql() {
+    static const QString sql = QStringLiteral(
+        "UPDATE [Table1] SET CardSetID=?1, Card_Back=?2, Card_Files=?3, SuspendedCard=?4, Addition_Date=?5, "
+        "Last_Study_Date=?6, Due_Date=?7, xAttemptNumber=?8, Stars=?9 WHERE ID=?10");
+    return sql;
+}
+// The front apart, and only when it differs: an answer leaves it as it was, and an UPDATE that sets
+// it rewrites its index entry even then.
+const QString& SaveFrontSql() {
+    static const QString sql =
+        QStringLiteral("UPDATE [Table1] SET Card_Front_Plain_Text=?1 WHERE ID=?2 AND Card_Front_Plain_Text IS NOT ?1");
+    return sql;
 }
 
 // A column value that a load needs as a number: null, or text that is not a number, is an error.
@@ -64,24 +86,24 @@ void card::InitFields() {
 
 bool card::SearchCardByID(qint32 xCardID) {
     InitFields();
-    platform::Recordset rs = NewDBFunctionsMod::CardDb().openRecordset(CardRowQuery(xCardID));
-    if (!rs.isValid() || rs.eof())
+    QVector<QVariant> row;
+    if (!HotQuery::QueryRows(NewDBFunctionsMod::CardDb(), LoadSql(), {xCardID}, &row) || row.size() != kLoadColumns)
         return false;
     try {
-        CardID = qint32(RequiredNumber(rs.value(QStringLiteral("ID")), "ID"));
-        listID = qint32(RequiredNumber(rs.value(QStringLiteral("CardSetID")), "CardSetID"));
-        Card_Front_Plain_Text = StringMod::NullToEmpty(rs.value(QStringLiteral("Card_Front_Plain_Text")));
-        Card_Back = StringMod::NullToEmpty(rs.value(QStringLiteral("Card_Back")));
-        Last_Study_Date = StringMod::NullToEmpty(rs.value(QStringLiteral("Last_Study_Date")));
-        Due_Date = StringMod::NullToEmpty(rs.value(QStringLiteral("Due_Date")));
-        const QVariant added = rs.value(QStringLiteral("Addition_Date"));
+        CardID = qint32(RequiredNumber(row.at(kId), "ID"));
+        listID = qint32(RequiredNumber(row.at(kCardSetId), "CardSetID"));
+        Card_Front_Plain_Text = StringMod::NullToEmpty(row.at(kFront));
+        Card_Back = StringMod::NullToEmpty(row.at(kBack));
+        Last_Study_Date = StringMod::NullToEmpty(row.at(kLastStudy));
+        Due_Date = StringMod::NullToEmpty(row.at(kDue));
+        const QVariant& added = row.at(kAdded);
         if (added.isNull())
             throw RunTimeError(94, QStringLiteral("card"), QStringLiteral("Table1.Addition_Date is Null"));
         Addition_Date = added.toString();
-        Stars = QString::number(StringMod::NullToZero(rs.value(QStringLiteral("Stars"))));
-        xAttemptNumber = qint32(RequiredNumber(rs.value(QStringLiteral("xAttemptNumber")), "xAttemptNumber"));
-        Card_Files = StringMod::NullToEmpty(rs.value(QStringLiteral("Card_Files")));
-        SuspendedCard = RequiredNumber(rs.value(QStringLiteral("SuspendedCard")), "SuspendedCard") != 0;
+        Stars = QString::number(StringMod::NullToZero(row.at(kStars)));
+        xAttemptNumber = qint32(RequiredNumber(row.at(kAttempt), "xAttemptNumber"));
+        Card_Files = StringMod::NullToEmpty(row.at(kFiles));
+        SuspendedCard = RequiredNumber(row.at(kSuspended), "SuspendedCard") != 0;
     } catch (const RunTimeError&) {
         // A row that cannot be read is not loaded; the windows then see no card.
         InitFields();
@@ -134,12 +156,18 @@ bool card::Save() {
     // Everything that reads the back runs before the transaction begins, so that nothing else
     // (no window event) runs while it is open.
     QString back = Card_Back;
-    StringMod::ResetCardImagesPath(back);
     QString files;
-    try {
-        files = FileHandlingMod::CardFilesFromHtml(back);
-    } catch (const RunTimeError&) {
-        return false;
+    {
+        // One parse serves both when the addresses need no change (the usual case).
+        const HtmlFragment parsed(back);
+        if (!parsed.isValid())
+            return false; // the back cannot be read
+        try {
+            files = StringMod::ResetCardImagesPath(parsed, back) ? FileHandlingMod::CardFilesFromHtml(back)
+                                                                 : FileHandlingMod::CardFilesFromHtml(parsed);
+        } catch (const RunTimeError&) {
+            return false;
+        }
     }
     Card_Back = back;
     const bool answerCounts = AnswerSubmitted && !m_answerCounted;
@@ -150,20 +178,14 @@ bool card::Save() {
         platform::Transaction trans(db);
         if (!trans.isActive())
             return false;
-        platform::Recordset rs = db.openRecordset(CardRowQuery(CardID));
-        if (!rs.isValid() || rs.eof())
-            return false; // the row is gone: nothing is written or counted
-        rs.setValue(QStringLiteral("CardSetID"), listID);
-        rs.setValue(QStringLiteral("Card_Front_Plain_Text"), Card_Front_Plain_Text);
-        rs.setValue(QStringLiteral("Card_Back"), Card_Back);
-        rs.setValue(QStringLiteral("Card_Files"), files);
-        rs.setValue(QStringLiteral("SuspendedCard"), SuspendedCard ? 1 : 0);
-        rs.setValue(QStringLiteral("Addition_Date"), Addition_Date);
-        rs.setValue(QStringLiteral("Last_Study_Date"), Last_Study_Date);
-        rs.setValue(QStringLiteral("Due_Date"), Due_Date);
-        rs.setValue(QStringLiteral("xAttemptNumber"), xAttemptNumber);
-        rs.setValue(QStringLiteral("Stars"), Stars);
-        if (!rs.update())
+        qint32 changed = 0;
+        if (!HotQuery::Execute(db, SaveSql(),
+                               {listID, Card_Back, files, SuspendedCard ? 1 : 0, Addition_Date, Last_Study_Date,
+                                Due_Date, xAttemptNumber, Stars, CardID},
+                               &changed) ||
+            changed < 1)
+            return false; // failed, or the row is gone: nothing is written or counted
+        if (!HotQuery::Execute(db, SaveFrontSql(), {Card_Front_Plain_Text, CardID}))
             return false;
         if (counts)
             Add2Statistics(listID, InitialCardType);
@@ -199,23 +221,28 @@ void card::Add2Statistics(qint32 xCardSetID, qint32 xCardType) {
     const QString column = StatsMod::GetStatisticsTableColumnName(type);
     if (column.isEmpty())
         return;
-    platform::Recordset rs = NewDBFunctionsMod::CardDb().openRecordset(
-        QStringLiteral("SELECT * FROM StatisticsTable WHERE CardSetID=") + QString::number(xCardSetID) +
-        QStringLiteral(" AND StudyDate=") + today);
-    if (!rs.isValid())
+    platform::Database& db = NewDBFunctionsMod::CardDb();
+    QVector<QVariant> row;
+    if (!HotQuery::QueryRows(db,
+                             QStringLiteral("SELECT ID, %1 FROM StatisticsTable WHERE CardSetID=?1 AND StudyDate=?2 "
+                                            "LIMIT 1")
+                                 .arg(column),
+                             {xCardSetID, today}, &row))
         return;
-    if (rs.eof()) {
-        if (!rs.addNew())
-            return;
-        rs.setValue(QStringLiteral("StudyDate"), today);
-        rs.setValue(QStringLiteral("CardSetID"), xCardSetID);
+    if (row.size() != 2) {
+        HotQuery::Execute(
+            db, QStringLiteral("INSERT INTO StatisticsTable (CardSetID, StudyDate, %1) VALUES (?1, ?2, 1)").arg(column),
+            {xCardSetID, today});
+        return;
     }
+    qint64 count = 0;
     try {
-        rs.setValue(column, StringMod::NullToZero(rs.value(column)) + 1);
+        count = qint64(StringMod::NullToZero(row.at(1))) + 1;
     } catch (const RunTimeError&) {
         return;
     }
-    rs.update();
+    HotQuery::Execute(db, QStringLiteral("UPDATE StatisticsTable SET %1=?1 WHERE ID=?2").arg(column),
+                      {count, row.at(0)});
 }
 
 bool card::StudiedToday() const {

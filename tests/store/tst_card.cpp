@@ -86,6 +86,7 @@ private slots:
     void saveRecordsSessionMediaOnlyOnceCommitted();
     void noEventRunsWhileTheTransactionIsOpen();
     void saveRefusedWhileAnotherTransactionIsOpen();
+    void savesAgainOnReopenedDatabases();
     void deleteCard();
 };
 
@@ -492,6 +493,35 @@ void tst_Card::saveRefusedWhileAnotherTransactionIsOpen() {
     QCOMPARE(counters(), QList<qint32>({0, 0, 0}));
     QVERIFY(c.Save()); // the answer is still to be counted
     QCOMPARE(counters(), QList<qint32>({1, 0, 0}));
+    // The save writes the card as the object holds it, front included.
+    QCOMPARE(column(id, "Card_Front_Plain_Text").toString(), QStringLiteral("front"));
+}
+
+// The row is read and written by statements kept per connection: a save on closed databases fails
+// cleanly, and on the reopened ones it works again.
+void tst_Card::savesAgainOnReopenedDatabases() {
+    Store store;
+    const qint32 id = addCard("0", "0", "20240601", 0, 1);
+    card c;
+    QVERIFY(c.SearchCardByID(id));
+    c.SubmitCardSub(3, QStringLiteral("2024-07-11 14:30"));
+    QVERIFY(c.Save());
+    QCOMPARE(counters(), QList<qint32>({1, 0, 0}));
+
+    testsupport::closeCardStore();
+    card closed;
+    QVERIFY(!closed.SearchCardByID(id));
+    c.Stars = QStringLiteral("5");
+    QVERIFY(!c.Save());
+
+    testsupport::openCardStore(store.folder.dataPath(), store.programDir.path() + QLatin1Char('/'));
+    QCOMPARE(column(id, "Stars").toInt(), 4);
+    QVERIFY(c.SearchCardByID(id));
+    c.SubmitCardSub(1, QStringLiteral("2024-07-12 14:30"));
+    QVERIFY(c.Save());
+    QCOMPARE(column(id, "Stars").toInt(), 2);
+    QCOMPARE(column(id, "Due_Date").toString(), QStringLiteral("202407121430"));
+    QCOMPARE(counters(), QList<qint32>({1, 0, 0})); // answered again the same day: not counted
 }
 
 void tst_Card::deleteCard() {
