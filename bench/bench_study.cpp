@@ -26,10 +26,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -168,12 +170,21 @@ void BM_AddCardWithCheck(benchmark::State& state) {
 BENCHMARK(BM_AddCardWithCheck)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
 
 // The full counts of a set (GetCardSetInfo, not quick): /100000 the large set of the mixed store,
-// /1000000 the one set of the other store.
+// /1000000 the one set of the other store. The first call after the open reads and decrypts every
+// page the counts need; it is reported apart ("first_ms"), the timing is of the calls after it.
 void BM_FullCounts(benchmark::State& state) {
     const bool million = state.range(0) == 1000000;
     if (!prepare(state, million ? QStringLiteral("oneset") : QStringLiteral("mixed")))
         return;
     const qint32 set = million ? 1 : kMixedSet;
+    static QHash<qint32, double> firstMs;
+    if (!firstMs.contains(set)) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(NewDBFunctionsMod::GetCardSetInfo(set, false));
+        firstMs.insert(set, double(timer.nsecsElapsed()) / 1e6);
+    }
+    state.counters["first_ms"] = firstMs.value(set);
     for (auto _ : state)
         benchmark::DoNotOptimize(NewDBFunctionsMod::GetCardSetInfo(set, false));
 }
@@ -185,7 +196,7 @@ void BM_OpenInFreshProcess(benchmark::State& state) {
         return;
     StringMod::CloseLanguageDatabase();
     NewDBFunctionsMod::CloseListsRS();
-    double total = 0;
+    double total = 0, totalCpu = 0;
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
@@ -195,27 +206,38 @@ void BM_OpenInFreshProcess(benchmark::State& state) {
             state.SkipWithError("the child could not open the databases");
             return;
         }
-        total += child.readAllStandardOutput().trimmed().toDouble();
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        total += figures.value(0).toDouble();
+        totalCpu += figures.value(1).toDouble();
     }
     state.counters["open_ms"] = benchmark::Counter(total / double(state.iterations()));
+    state.counters["open_cpu_ms"] = benchmark::Counter(totalCpu / double(state.iterations()));
 }
 BENCHMARK(BM_OpenInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The child of BM_OpenInFreshProcess: opens both databases as the program's start does and prints
-// the milliseconds it took.
+// the milliseconds it took, wall time and CPU time.
 int openOnly(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     platform::SetSettingsFile(args.value(2));
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
     BaseMod::SetDataPath(args.value(3));
     NewDBFunctionsMod::ConnectListsRS();
     BaseMod::AppFolder = args.value(4);
     StringMod::ConnectTovConfigDB();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double cpu = cpuMs() - cpuStart;
     const bool ok = NewDBFunctionsMod::CardDb().isOpen() && StringMod::LanguageDb().isOpen();
-    std::printf("%.3f\n", ms);
+    std::printf("%.3f %.3f\n", ms, cpu);
     StringMod::CloseLanguageDatabase();
     NewDBFunctionsMod::CloseListsRS();
     return ok ? 0 : 1;
