@@ -89,6 +89,8 @@ void QtAudioBackend::open(const QString& path) {
     m_player = new QMediaPlayer(this);
     m_player->setAudioOutput(new QAudioOutput(m_player));
     m_player->setPlaybackRate(m_rate);
+    if (m_videoOutput)
+        m_player->setVideoOutput(m_videoOutput.data());
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtAudioBackend::followState);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::InvalidMedia)
@@ -183,4 +185,10 @@ void QtAudioBackend::setRate(double rate) {
 
 double QtAudioBackend::rate() const {
     return m_player ? m_player->playbackRate() : m_rate;
+}
+
+void QtAudioBackend::setVideoOutput(QObject* output) {
+    m_videoOutput = output;
+    if (m_player)
+        m_player->setVideoOutput(output);
 }

@@ -2,6 +2,8 @@
 
 #include "media/AudioBackend.h"
 
+#include <QPointer>
+
 class QMediaPlayer;
 
 // The program's audio player: a QMediaPlayer with an audio output, made afresh for every file (a player
@@ -26,6 +28,10 @@ public:
     void setRate(double rate) override;
     double rate() const override;
 
+    // Where the pictures of a video go (a QVideoSink, QVideoWidget or QGraphicsVideoItem); every file
+    // opened from now on draws there. None for audio.
+    void setVideoOutput(QObject* output);
+
 private:
     void releasePlayer();
     int stateNow() const;
@@ -36,6 +42,7 @@ private:
     void reportError();
 
     QMediaPlayer* m_player = nullptr; // the open file's player; none without a file
+    QPointer<QObject> m_videoOutput;
     int m_state = 0;
     double m_rate = 1;
     // A position asked for before the file could seek (milliseconds); -1 for none.

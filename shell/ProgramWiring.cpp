@@ -7,6 +7,7 @@
 #include "controls/MainWindowModeSource.h"
 #include "media/MediaMod.h"
 #include "media/SharedAudioPlayer.h"
+#include "media/VideoFrm.h"
 #include "platform/TerminationSignals.h"
 #include "shell/IntroFrm.h"
 #include "shell/NavigationHooks.h"
@@ -41,6 +42,7 @@ void WireProgram() {
         auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
         return window && window->AddNewDeck() ? window->NewDeckID : 0;
     };
+    MediaMod::InstallVideoWindowFactory([]() -> VideoWindow* { return new VideoFrm; });
     StartUpSequence::SetMainWindowLoader([]() -> QWidget* {
         auto* window = new IntroFrm;
         window->setAttribute(Qt::WA_DeleteOnClose);
