@@ -104,11 +104,20 @@ bool matches(const QByteArray& base, const QByteArray& name) {
            isInterpreterScript(base, words.at(script));
 }
 
-QList<ProcessId> findProcesses(const QString& name) {
+// The program file a process runs, as /proc names it.
+QByteArray programFile(const QByteArray& base) {
+    char link[4096];
+    const ssize_t length = ::readlink((base + "/exe").constData(), link, sizeof link - 1);
+    if (length <= 0)
+        return QByteArray();
+    QByteArray program(link, length);
+    if (program.endsWith(" (deleted)"))
+        program.chop(10);
+    return program;
+}
+
+template <typename Match> QList<ProcessId> findProcessesBy(Match match) {
     QList<ProcessId> found;
-    const QByteArray wanted = QFile::encodeName(name);
-    if (wanted.isEmpty())
-        return found;
     DIR* proc = ::opendir("/proc");
     if (!proc)
         return found;
@@ -125,12 +134,30 @@ QList<ProcessId> findProcesses(const QString& name) {
         char state = 0;
         if (!readStat(process.pid, &state, &process.startTime) || state == 'Z' || state == 'X')
             continue;
-        if (matches(base, wanted))
+        if (match(base))
             found.append(process);
     }
     ::closedir(proc);
     return found;
 }
+
+QList<ProcessId> findProcesses(const QString& name) {
+    const QByteArray wanted = QFile::encodeName(name);
+    if (wanted.isEmpty())
+        return {};
+    return findProcessesBy([&](const QByteArray& base) { return matches(base, wanted); });
+}
+
+QList<ProcessId> findProcessesRunning(const QString& path) {
+    const QByteArray wanted = QFile::encodeName(path);
+    if (wanted.isEmpty())
+        return {};
+    return findProcessesBy([&](const QByteArray& base) {
+        // Its program file, or the first command-line word for a link started by that path.
+        return programFile(base) == wanted || readProcFile(base + "/cmdline").split('\0').value(0) == wanted;
+    });
+}
+
 
 void sleepMs(int ms) {
     const timespec pause{0, long(ms) * 1000000L};
@@ -149,14 +176,7 @@ QList<ProcessId> waitForEnd(QList<ProcessId> processes, int timeMs) {
     }
 }
 
-} // namespace
-
-bool IsProcessRunning(const QString& name) {
-    return !findProcesses(name).isEmpty();
-}
-
-int KillProcesses(const QString& name) {
-    QList<ProcessId> targets = findProcesses(name);
+int endProcesses(QList<ProcessId> targets) {
     targets.removeIf([](const ProcessId& p) { return p.pid == ::getpid(); });
     for (const ProcessId& process : targets)
         ::kill(process.pid, SIGTERM);
@@ -167,6 +187,24 @@ int KillProcesses(const QString& name) {
     }
     remaining = waitForEnd(remaining, kKilledWaitMs);
     return int(targets.size() - remaining.size());
+}
+
+} // namespace
+
+bool IsProcessRunning(const QString& name) {
+    return !findProcesses(name).isEmpty();
+}
+
+int KillProcesses(const QString& name) {
+    return endProcesses(findProcesses(name));
+}
+
+bool IsFileRunning(const QString& path) {
+    return !findProcessesRunning(path).isEmpty();
+}
+
+int KillProcessesRunning(const QString& path) {
+    return endProcesses(findProcessesRunning(path));
 }
 
 } // namespace platform

@@ -6,21 +6,21 @@
 
 namespace platform {
 
-SingleInstance::SingleInstance() = default;
+SingleInstance::SingleInstance(const QString& lockName) : m_lockName(lockName) {}
 
 SingleInstance::~SingleInstance() {
     unlock();
 }
 
-QString SingleInstance::LockPath() {
+QString SingleInstance::LockPath(const QString& lockName) {
     const QString folder = RuntimeFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("Mnemora.lock");
+    return folder.isEmpty() ? QString() : folder + lockName;
 }
 
 SingleInstance::Result SingleInstance::tryLock() {
     if (isLocked())
         return Result::Locked;
-    const QString path = LockPath();
+    const QString path = LockPath(m_lockName);
     if (path.isEmpty())
         return Result::Unavailable;
     auto lock = std::make_unique<QLockFile>(path);

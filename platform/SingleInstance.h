@@ -8,10 +8,10 @@ class QLockFile;
 namespace platform {
 
 // One running instance of the program per user: a lock file in the private runtime folder. The lock
-// of an instance that died without releasing it is taken over.
+// of an instance that died without releasing it is taken over. Each program has its own lock name.
 class SingleInstance {
 public:
-    SingleInstance();
+    explicit SingleInstance(const QString& lockName = QStringLiteral("Mnemora.lock"));
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -25,9 +25,10 @@ public:
     void unlock();
     bool isLocked() const;
 
-    static QString LockPath();
+    static QString LockPath(const QString& lockName = QStringLiteral("Mnemora.lock"));
 
 private:
+    QString m_lockName;
     std::unique_ptr<QLockFile> m_lock;
 };
 

@@ -1,5 +1,4 @@
 #include "controls/MyProgressBar.h"
-#include "controls/UpdaterProgressBar.h"
 
 #include <QtTest>
 
@@ -28,8 +27,6 @@ private slots:
     void valueLimitsAndBar();
     void propertyWritesRepaint();
     void corners();
-    void updaterVariant_data();
-    void updaterVariant();
 };
 
 void tst_Progress::percentText_data() {
@@ -143,30 +140,6 @@ void tst_Progress::corners() {
     bar->setRoundCorner(12);
     QVERIFY(qGray(At(*bar, 0, 0)) > 200); // the corner is cut off
     QCOMPARE(At(*bar, 100, 0), Rgb(RGB(0, 0, 0)));
-}
-
-void tst_Progress::updaterVariant_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("99.9") << 99.9 << "99% Please wait...";
-    QTest::newRow("45.9") << 45.9 << "45% Please wait...";
-    QTest::newRow("above 100") << 150.0 << "100% Please wait...";
-    QTest::newRow("zero") << 0.0 << "0% Please wait...";
-}
-
-void tst_Progress::updaterVariant() {
-    QFETCH(double, value);
-    QFETCH(QString, caption);
-    QWidget window;
-    auto* bar = new UpdaterProgressBar(&window);
-    bar->setGeometry(0, 0, 379, 24); // 5685 x 360 twips
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    bar->setValue(value);
-    QCOMPARE(bar->Caption(), caption);
-    QVERIFY(bar->Value() <= 100);
-    if (value >= 50)
-        QCOMPARE(At(*bar, 5, 3), qRgb(192, 192, 255) & 0xFFFFFF);
 }
 
 QTEST_MAIN(tst_Progress)

@@ -44,7 +44,7 @@ public:
         for (QTcpSocket* socket : findChildren<QTcpSocket*>())
             socket->abort();
     }
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_port ? m_port : m_server.serverPort(); }
 
     void setAnswer(const QByteArray& path, const Answer& answer) { m_answers.insert(path, answer); }
     void setPage(const QByteArray& path, const QByteArray& body, int status = 200) {

@@ -3,7 +3,7 @@
 #include "controls/MyGifCtl.h"
 #include "controls/MyProgressBar.h"
 #include "controls/SpinCMD.h"
-#include "controls/UpdaterProgressBar.h"
+#include "updater/UpdaterProgressBar.h"
 #include "tools/controls_gallery/GalleryLabel.h"
 #include "tools/controls_gallery/GalleryPage.h"
 

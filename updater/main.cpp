@@ -1,0 +1,5 @@
+#include "updater/UpdaterProgram.h"
+
+int main(int argc, char* argv[]) {
+    return UpdaterProgram::Main(argc, argv);
+}
