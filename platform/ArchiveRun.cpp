@@ -125,13 +125,16 @@ bool ArchiveRun::start(const QString& tool, const QStringList& arguments, const 
     m_error.clear();
     m_folder = Paths::WithTrailingSlash(workingFolder);
 
-    // A tool left by an earlier run (a cancel whose kill had not taken effect) goes first.
+    // A tool left by an earlier run (a cancel whose kill had not taken effect, a program that died
+    // during a run) goes first. Only this very tool file: another program folder's runs, which may be
+    // at work right now, are not ours to end.
+    const QString program = tool.isEmpty() ? QString() : QFileInfo(tool).absoluteFilePath();
     QElapsedTimer waited;
     waited.start();
-    while (IsProcessRunning(ArchiveToolName())) {
+    while (!program.isEmpty() && IsFileRunning(program)) {
         if (waited.elapsed() >= kLeftoverWaitMs)
             return fail(QStringLiteral("The archive tool of an earlier run could not be ended."));
-        KillProcesses(ArchiveToolName());
+        KillProcessesRunning(program);
         QCoreApplication::processEvents();
     }
 
@@ -143,8 +146,8 @@ bool ArchiveRun::start(const QString& tool, const QStringList& arguments, const 
     QSaveFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly) || script.write(kScript) != qint64(sizeof kScript - 1) || !script.commit())
         return fail(QStringLiteral("The working folder %1 cannot be written.").arg(m_folder));
-    const QFileInfo toolInfo(tool);
-    if (tool.isEmpty() || !toolInfo.isFile() || !toolInfo.isExecutable())
+    const QFileInfo toolInfo(program);
+    if (program.isEmpty() || !toolInfo.isFile() || !toolInfo.isExecutable())
         return fail(QStringLiteral("The archive tool %1 is missing.").arg(tool));
 
     m_process = new QProcess(this);
@@ -159,7 +162,7 @@ bool ArchiveRun::start(const QString& tool, const QStringList& arguments, const 
             m_errorOutput += more.left(kKeptErrorBytes - m_errorOutput.size());
     });
     connect(m_process, &QProcess::finished, this, &ArchiveRun::onProcessFinished);
-    m_process->start(QStringLiteral("/bin/sh"), QStringList{scriptPath, logPath(), tool} + arguments);
+    m_process->start(QStringLiteral("/bin/sh"), QStringList{scriptPath, logPath(), program} + arguments);
     if (!m_process->waitForStarted(10000)) {
         const QString why = m_process->errorString();
         m_process->deleteLater();

@@ -17,8 +17,8 @@ class QProcess;
 // own, so a forced stop ends both at once.
 namespace platform {
 
-// The archive tool's file name in the program folder (Debian's 7zz under our name, so that a tool
-// left running can be found by it).
+// The archive tool's file name in the program folder (a link to Debian's 7zz; a tool left running
+// is found by the full path of that link, which its runs are started by).
 QString ArchiveToolName();
 // Paths::AppFolder() + ArchiveToolName().
 QString ArchiveToolPath();
@@ -48,7 +48,7 @@ public:
     static constexpr int kLeftoverWaitMs = 10000;
     static constexpr int kTickMs = 100;
 
-    // Starts a run (CreateBatchFileAndRun): ends any tool left running by an earlier run, deletes
+    // Starts a run (CreateBatchFileAndRun): ends any run of this tool file left by an earlier run, deletes
     // the old log and script, writes the script and starts it with the tool and its arguments.
     // False at once, with error() saying why, when a leftover tool cannot be ended, the working
     // folder cannot be written, the tool is missing or the script cannot start. Not while running.

@@ -153,11 +153,17 @@ QList<ProcessId> findProcessesRunning(const QString& path) {
     if (wanted.isEmpty())
         return {};
     return findProcessesBy([&](const QByteArray& base) {
-        // Its program file, or the first command-line word for a link started by that path.
-        return programFile(base) == wanted || readProcFile(base + "/cmdline").split('\0').value(0) == wanted;
+        // Its program file, the first command-line word for a link started by that path, or the
+        // script a "#!" interpreter runs.
+        if (programFile(base) == wanted)
+            return true;
+        const QList<QByteArray> words = readProcFile(base + "/cmdline").split('\0');
+        if (words.value(0) == wanted)
+            return true;
+        const qsizetype script = words.size() > 2 && words.at(1).startsWith('-') ? 2 : 1;
+        return words.size() > script && words.at(script) == wanted && isInterpreterScript(base, wanted);
     });
 }
-
 
 void sleepMs(int ms) {
     const timespec pause{0, long(ms) * 1000000L};

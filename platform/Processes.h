@@ -14,8 +14,9 @@ bool IsProcessRunning(const QString& name);
 // 2 s, and returns how many have ended.
 int KillProcesses(const QString& name);
 
-// The same for the processes of this user that run the program file at path (by its full path, or
-// started by that path); another copy of the program under the same name is left alone.
+// The same for the processes of this user that run the program file at path (by its full path, as a
+// link started by that path, or as a "#!" script at that path); another copy of the program under the
+// same name is left alone.
 bool IsFileRunning(const QString& path);
 int KillProcessesRunning(const QString& path);
 

@@ -251,7 +251,7 @@ void tst_Archive::cancelKillsToolAndScriptTogether() {
     platform::ArchiveRun run;
     QVERIFY(
         run.start(tool(), PackageFormat::PackArguments(folder + "big.Mnemora", "secret", folder + "list.txt"), folder));
-    QTRY_VERIFY_WITH_TIMEOUT(platform::IsProcessRunning(platform::ArchiveToolName()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(platform::IsFileRunning(tool()), 20000);
     bool cancelProcess = false;
     QTimer::singleShot(200, &run, [&] {
         run.kill();
@@ -261,7 +261,7 @@ void tst_Archive::cancelKillsToolAndScriptTogether() {
     QVERIFY(run.wasKilled());
     QVERIFY(!run.isRunning());
     QCOMPARE(run.exitCode(), -1);
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::IsProcessRunning(platform::ArchiveToolName()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::IsFileRunning(tool()), 5000);
     // The script died with the tool: it never got to mark the log.
     QTest::qWait(300);
     QVERIFY(!readFile(run.logPath()).contains("DoneMnemora"));
@@ -270,11 +270,22 @@ void tst_Archive::cancelKillsToolAndScriptTogether() {
 void tst_Archive::endsALeftoverToolFirst() {
     QTemporaryDir work;
     const QString folder = work.path() + QLatin1Char('/');
-    // A tool reading its input until the end, which never comes.
+    // Tools reading their input until the end, which never comes: one left by this program folder,
+    // and one of another program folder's copy, at work beside it.
+    QTemporaryDir otherProgram;
+    const QString otherTool = otherProgram.path() + QStringLiteral("/Mnemora_7z");
+    QVERIFY(QFile::link(QStringLiteral("/usr/bin/7zz"), otherTool));
+    const auto endless = [&](const QString& name) {
+        return QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), folder + name, QStringLiteral("-si")};
+    };
     QProcess leftover;
-    leftover.start(tool(), {QStringLiteral("a"), QStringLiteral("-tzip"), folder + "left.zip", QStringLiteral("-si")});
+    leftover.start(tool(), endless(QStringLiteral("left.zip")));
+    QProcess others;
+    others.start(otherTool, endless(QStringLiteral("others.zip")));
     QVERIFY(leftover.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(platform::IsProcessRunning(platform::ArchiveToolName()), 20000);
+    QVERIFY(others.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(platform::IsFileRunning(tool()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(platform::IsFileRunning(otherTool), 20000);
     QVERIFY(writeFile(folder + QStringLiteral("small.txt"), "small"));
     QVERIFY(writeFile(folder + QStringLiteral("list.txt"), "small.txt\n"));
     QVERIFY(writeFile(folder + QStringLiteral("logger.txt"), "an old log\n"));
@@ -286,6 +297,9 @@ void tst_Archive::endsALeftoverToolFirst() {
     QVERIFY(run.wait());
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(!readFile(run.logPath()).contains("an old log"));
+    QCOMPARE(others.state(), QProcess::Running);
+    others.kill();
+    QVERIFY(others.waitForFinished(5000));
 }
 
 void tst_Archive::aFailedWatchStopsTheRun() {
@@ -302,7 +316,7 @@ void tst_Archive::aFailedWatchStopsTheRun() {
     QVERIFY(!run.wait());
     QVERIFY(run.wasKilled());
     QCOMPARE(looks, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::IsProcessRunning(platform::ArchiveToolName()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::IsFileRunning(tool()), 5000);
 }
 
 void tst_Archive::refusesHostilePackages_data() {

@@ -1,5 +1,6 @@
 #include "platform/Processes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@ private slots:
     void findsProgramsAndScriptsByName_data();
     void findsProgramsAndScriptsByName();
     void killEndsEveryMatchIncludingOnesIgnoringTerm();
+    void byPathEndsOnlyThatFile();
 
 private:
     QString copyProgram(const QString& name);
@@ -110,6 +112,35 @@ void tst_Processes::killEndsEveryMatchIncludingOnesIgnoringTerm() {
     QCOMPARE(platform::KillProcesses(name), 0);
     other->kill();
     other->waitForFinished(10000);
+}
+
+void tst_Processes::byPathEndsOnlyThatFile() {
+    // The same name in two folders, a link to a system program and a script: each found by its path only.
+    const QString name = QStringLiteral("Path_Stand_In");
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("one")) && QDir(m_dir.path()).mkpath(QStringLiteral("two")));
+    const QString one = copyProgram(QStringLiteral("one/") + name);
+    const QString two = copyProgram(QStringLiteral("two/") + name);
+    const QString link = m_dir.path() + QStringLiteral("/one/Link_Stand_In");
+    QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), link));
+    const QString script = writeScript(name, "#!/bin/sh\nwhile :; do sleep 0.2; done\n");
+    QProcess* first = start(one, {QStringLiteral("60")});
+    QProcess* second = start(two, {QStringLiteral("60")});
+    QProcess* linked = start(link, {QStringLiteral("60")});
+    QProcess* scripted = start(script);
+    for (const QString& path : {one, two, link, script})
+        QTRY_VERIFY2_WITH_TIMEOUT(platform::IsFileRunning(path), qPrintable(path), 10000);
+    QVERIFY(!platform::IsFileRunning(QStringLiteral("/bin/sleep.not")));
+
+    QCOMPARE(platform::KillProcessesRunning(one), 1);
+    QCOMPARE(platform::KillProcessesRunning(link), 1);
+    QCOMPARE(platform::KillProcessesRunning(script), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(first->state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(linked->state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(scripted->state(), QProcess::NotRunning, 10000);
+    QCOMPARE(second->state(), QProcess::Running);
+    QVERIFY(!platform::IsFileRunning(one));
+    second->kill();
+    second->waitForFinished(10000);
 }
 
 QTEST_GUILESS_MAIN(tst_Processes)
