@@ -13,12 +13,16 @@
 //   80 - 83    playback rate 1.0, 0.95, 0.9, 0.8: a speedometer whose needle sits lower for slower rates,
 //              32 x 32 on white
 //   120        sad face, 41 x 35 on white
+//   33, 34     suspend and unsuspend a card: a blue and a red open hand, 32 x 32 on white
+//   37, 38     rating stars, empty and filled, 32 x 32 on white
+//   39, 40     edit a card and lock its editing: a pencil, a pencil with a lock, 32 x 32 on white
 //   PlayerBack, PlayerForward, PlayerReplay, PlayerClose: the other player buttons, 24 x 24 on the window colour
 // the popup menus' pictures by key into the folder MENU beside the output folder,
 // and the program icon "AAA", 256 x 256 with transparency, into the folder ICON beside it.
 // Usage: make_bitmaps <output folder>   (the repository's resources/BITMAP/)
 
 #include "MenuPictures.h"
+#include "StudyPictures.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -606,6 +610,12 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k)
         ok &= Save(Speedometer(k), folder, 80 + k);
     ok &= Save(SadFace(), folder, 120);
+    ok &= Save(OpenHand(QColor(40, 100, 210)), folder, 33);
+    ok &= Save(OpenHand(QColor(215, 45, 45)), folder, 34);
+    ok &= Save(Star(false), folder, 37);
+    ok &= Save(Star(true), folder, 38);
+    ok &= Save(Pencil(false), folder, 39);
+    ok &= Save(Pencil(true), folder, 40);
     ok &= Save(PlayerIcon(PlayerGlyph::Play), folder, 35);
     ok &= Save(PlayerIcon(PlayerGlyph::Pause), folder, 36);
     ok &= Save(PlayerIcon(PlayerGlyph::Back), folder, QStringLiteral("PlayerBack"));
