@@ -18,13 +18,20 @@ using platform::Browser;
 
 namespace {
 
-// Our side of the back: which element a double-click was on, and which bound picture or marker got a
-// mouse-up (queued, so that each reported mouse-up finds its own record).
+// Our side of the back: which element a double-click was on, which bound picture or marker got a
+// mouse-up (queued, so that each reported mouse-up finds its own record), and the last caret.
 const char* const BackInputJs = R"JS((function () {
     if (window.__mnemoraEditorInput) return;
     window.__mnemoraEditorInput = true;
     window.__mnemoraForwardQueue = [];
     document.addEventListener('dblclick', function (e) { window.__mnemoraDblTarget = e.target; }, true);
+    // The back's last caret or selection, put back when the back takes the focus again.
+    document.addEventListener('selectionchange', function () {
+        var s = window.getSelection();
+        if (!s || !s.rangeCount) { window.__mnemoraLastRange = null; return; }
+        var r = s.getRangeAt(0);
+        if (document.body && document.body.contains(r.startContainer)) window.__mnemoraLastRange = r.cloneRange();
+    });
     document.addEventListener('mouseup', function (e) {
         var t = e.target;
         if (!t || !t.__mnemoraForward) return;

@@ -81,29 +81,46 @@ public:
     // marker at a mouse-up on its element. toggleReadOnly and setBackData call it.
     void AttachImagesEventsWhentoggle2ReadOnly();
 
-    // ---- The editor's other half (neutral until built: no effect, empty or disabled answers) -------
-    // Inserts an HTML fragment at the back's caret (at its end with insertdownloaddata); true when done.
+    // ---- Inserting content ---------------------------------------------------------------------------
+    // Inserts an HTML fragment after the back's caret or selection (at the back's end with
+    // insertdownloaddata) by the engine's paste of it from the clipboard; the learner's clipboard (its
+    // text as HTML, or else its picture) is put back on every way out. False, changing nothing, for an
+    // empty fragment, a read-only editor, or while another clipboard operation runs.
     bool InsertEditorData(const QString& htmlText, bool insertdownloaddata = false) override;
+    // The four insert commands: a picture file copied into the media folder, an audio or video file
+    // through the copy window, a recording through the recording window (its marker goes in at once).
+    void insert_picture_file();
+    void insert_audio_file();
+    void insert_video_file();
+    void insert_record_file();
+    // Runs just before the engine's paste into the back (tests make that step fail with it).
+    std::function<void()> BeforeBackPaste;
+
+    // ---- The card's data, selection, focus and display state ------------------------------------------
+    // The selected text of the document that last had the focus ("" before any); the front's is read as
+    // HTML once more.
     QString GetSelectedText();
     QString getSelectionHtml();
     bool isthereSelection();
+    // The back pane shown or hidden; an editable back brings the toolbar along.
     void CardBackVisibility(bool val);
     void CardFrontVisibility(bool val);
     void toolbarVisible(bool val);
+    // True shows the card read-only (no toolbar, markers play at a click); false allows editing.
     void toggleReadOnly(bool val);
     void SelectAllBack();
     QString getFrontData();
     void setFrontData(const QString& text);
     QString getBackData();
+    // The back's HTML, every picture pointed at the current media folder.
     void setBackData(const QString& htmlText);
     void ClearSelection();
+    // The back takes the focus with the caret or selection it last had.
     void FocusBackElement() override;
     void FocusFrontElement();
     void scrolltop0();
-    void insert_picture_file();
-    void insert_audio_file();
-    void insert_video_file();
-    void insert_record_file();
+
+    // ---- The editor's other half (neutral until built: no effect, empty or disabled answers) -------
     void pasteOnBack();
     // Menu-item states: 0 enabled, 2 disabled.
     qint16 UndoFlag();
@@ -244,6 +261,16 @@ private:
     void BackUndoRedoTimer_Timer();
     void AutoFitFrontHeightTimer_Timer();
     void CursorTimer_Timer();
+
+    // ---- Inserting content ------------------------------------------------------------------------------
+    void insertPictureFile(const QString& path);
+    void insertMediaFile(const QString& title, const QString& label, const QString& extensions);
+    // The clipboard's picture written as a bitmap file; false when it holds none or the file failed.
+    bool SaveClipboardPicture(const QString& path);
+    // The picture file as a new JPEG file of the media folder, inserted as a picture.
+    void InsertPictureAsJpeg(const QString& path);
+    // "Process Failed" at the host window's notice anchor.
+    void processFailed();
 
     // ---- The other half's private members (neutral until built) ---------------------------------------
     bool CheckMaxLegth();

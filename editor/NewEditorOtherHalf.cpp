@@ -1,62 +1,8 @@
-// The editor's other half: reading and writing the card, inserting content, the paste routes, the front
-// text watch, the edit commands and the toolbar's commands. Until they are built each member here has
-// no effect and gives its neutral answer (empty texts, False, flag 2).
+// The editor's other half still to come: the paste routes, the front text watch, the edit commands and
+// the toolbar's commands. Until they are built each member here has no effect and gives its neutral
+// answer (empty texts, False, flag 2).
 
 #include "editor/NewEditor.h"
-
-bool NewEditor::InsertEditorData(const QString&, bool) {
-    return false;
-}
-
-QString NewEditor::GetSelectedText() {
-    return QString();
-}
-
-QString NewEditor::getSelectionHtml() {
-    return QString();
-}
-
-bool NewEditor::isthereSelection() {
-    return false;
-}
-
-void NewEditor::CardBackVisibility(bool) {}
-
-void NewEditor::CardFrontVisibility(bool) {}
-
-void NewEditor::toolbarVisible(bool) {}
-
-void NewEditor::toggleReadOnly(bool) {}
-
-void NewEditor::SelectAllBack() {}
-
-QString NewEditor::getFrontData() {
-    return QString();
-}
-
-void NewEditor::setFrontData(const QString&) {}
-
-QString NewEditor::getBackData() {
-    return QString();
-}
-
-void NewEditor::setBackData(const QString&) {}
-
-void NewEditor::ClearSelection() {}
-
-void NewEditor::FocusBackElement() {}
-
-void NewEditor::FocusFrontElement() {}
-
-void NewEditor::scrolltop0() {}
-
-void NewEditor::insert_picture_file() {}
-
-void NewEditor::insert_audio_file() {}
-
-void NewEditor::insert_video_file() {}
-
-void NewEditor::insert_record_file() {}
 
 void NewEditor::pasteOnBack() {}
 

@@ -10,6 +10,7 @@
 #include "controls/PropertyBag.h"
 #include "controls/cmd.h"
 #include "controls/wbPreview.h"
+#include "editor/ClipboardCtl.h"
 #include "media/SharedAudioPlayer.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrmLayout.h"
@@ -211,6 +212,11 @@ void IntroFrm::buildControls() {
     PlainTextBox1 = new PlainTextBox(client);
     PlainTextBox1->setObjectName(QStringLiteral("PlainTextBox1"));
     PlainTextBox1->hide();
+
+    ClipboardCtl1 = new ClipboardCtl(client);
+    ClipboardCtl1->setObjectName(QStringLiteral("ClipboardCtl1"));
+    ClipboardCtl1->hide();
+    ::ClipboardCtl1 = ClipboardCtl1;
 
     GIFcontainer = design(new Overlay(client), "GIFcontainer", {0, 0, 19200, 10800});
     WaitingGIF = new MyGifCtl(GIFcontainer);

@@ -13,6 +13,7 @@ class MyGifCtl;
 class MyProgressBar;
 class NewCMD;
 class PlainTextBox;
+class ClipboardCtl;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -142,6 +143,7 @@ public:
     cmd* notificationLBL = nullptr;
     QLineEdit* ReceiveCommandTxt = nullptr;
     PlainTextBox* PlainTextBox1 = nullptr;
+    ClipboardCtl* ClipboardCtl1 = nullptr; // every editor's clipboard bridge (the program-wide ::ClipboardCtl1)
 
     // The card-set overview.
     QWidget* Image1 = nullptr;

@@ -9,6 +9,7 @@
 #include "controls/WindowIcons.h"
 #include "controls/cmd.h"
 #include "controls/wbPreview.h"
+#include "editor/ClipboardCtl.h"
 #include "platform/ArchiveChecks.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -178,6 +179,7 @@ void IntroFrm::LoadBrowserPages() {
         PlainTextBox1->loadControl();
         PlainTextBox1->move(PlainTextBox1->x(), -PlainTextBox1->height());
     });
+    Try([this] { ClipboardCtl1->loadControl(); });
     Try([this] {
         InstructionsCtl->loadHtml(FileHandlingMod::ReadResourceText(
             GraphicsModule::DisplayLanguage == QLatin1String("Arabic") ? 22 : 23, QStringLiteral("TEXT")));

@@ -5,6 +5,8 @@
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "controls/MainWindowModeSource.h"
+#include "controls/PlainTextBox.h"
+#include "editor/ClipboardCtl.h"
 #include "media/MediaMod.h"
 #include "media/SharedAudioPlayer.h"
 #include "media/VideoFrm.h"
@@ -47,6 +49,7 @@ void WireProgram() {
         auto* window = new IntroFrm;
         window->setAttribute(Qt::WA_DeleteOnClose);
         MediaMod::InstallAudioPlayer(window->Audio());
+        window->ClipboardCtl1->PlainTextBox1 = window->PlainTextBox1;
         return window;
     });
     QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp,

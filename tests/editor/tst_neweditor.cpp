@@ -247,7 +247,8 @@ void tst_NewEditor::loadWritesBothDocuments() {
                             "margin:c.marginTop+c.marginLeft+c.paddingTop,wrap:c.overflowWrap,overflow:c.overflowY,"
                             "rule:document.querySelector('head style').textContent};})()"))
             .toMap();
-    QCOMPARE(body.value("editable").toString(), QStringLiteral("false"));
+    // The create-card window edits its back.
+    QCOMPARE(body.value("editable").toString(), QStringLiteral("True"));
     QCOMPARE(body.value("html").toString(), QString());
     QCOMPARE(body.value("margin").toString(), QStringLiteral("0px0px0px"));
     QCOMPARE(body.value("overflow").toString(), QStringLiteral("scroll"));
@@ -412,7 +413,7 @@ void tst_NewEditor::resetGivesAnEmptyFrontAndAFreshBack() {
                             "color:b.style.backgroundColor,wrap:getComputedStyle(b).overflowWrap};})()"))
             .toMap();
     QCOMPARE(body.value("html").toString(), QString());
-    QCOMPARE(body.value("editable").toString(), QStringLiteral("false"));
+    QCOMPARE(body.value("editable").toString(), QStringLiteral("False")); // read-only on the study screen
     QCOMPARE(body.value("styles").toInt(), 2);
     QCOMPARE(body.value("undo").toBool(), false);
     QCOMPARE(body.value("color").toString(), QStringLiteral("rgb(230, 231, 232)"));

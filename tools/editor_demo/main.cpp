@@ -2,13 +2,17 @@
 // window, 2 the card preview window, 3 the study screen; 1 by default) in a window of its design size,
 // with a current card set of its own colours and sizes, a data folder of its own holding one picture,
 // and a sample card written into the panes. On the study screen the main window counts as studying,
-// so a short selection brings up the word-selection bar. --out saves a picture of the window once the
-// documents are there, and ends.
+// so a short selection brings up the word-selection bar. A row of buttons above the editor runs the
+// four insert commands; the recording window is a stand-in that only keeps or cancels the marker.
+// --out saves a picture of the window once the documents are there, and ends.
 // The user's settings store is not touched: a private one is used for the run.
 
 #include "controls/FormsModule.h"
 #include "controls/MainWindowModeSource.h"
 #include "controls/OleColor.h"
+#include "controls/PlainTextBox.h"
+#include "editor/ClipboardCtl.h"
+#include "editor/EditorHooks.h"
 #include "editor/NewEditor.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -18,10 +22,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,18 +60,35 @@ void SeedCurrentCardSet() {
     set.CardBackBC = OleColor::RGB(255, 250, 235);
 }
 
-// What the other half of the editor will write through setFrontData and setBackData (and the editable
-// back of the create-card window, which toggleReadOnly will give).
 void WriteSampleCard(NewEditor& editor) {
-    if (!editor.EditorReadOnly)
-        editor.BackWB->evaluate(QStringLiteral("document.body.contentEditable='true';"));
-    editor.FrontWB->evaluate(QStringLiteral("window.FrontTextArea.value='give up';do_resize();"));
-    editor.BackWB->evaluate(
-        QStringLiteral("document.body.innerHTML=%1;")
-            .arg(platform::Browser::jsString(QStringLiteral(
-                "<p><b>give up</b> (phrasal verb)</p><p>to stop trying to do something, usually because it is too "
-                "difficult</p><p><i>Don't give up now, you're nearly there!</i></p>"
-                "<img src=\"./J/sample.png\" alt=\"J\" style=\"float: left; clear: left;\"/>"))));
+    editor.setFrontData(QStringLiteral("give up"));
+    editor.setBackData(
+        QStringLiteral("<p><b>give up</b> (phrasal verb)</p><p>to stop trying to do something, usually because it is "
+                       "too difficult</p><p><i>Don't give up now, you're nearly there!</i></p>"
+                       "<img src=\"./J/sample.png\" alt=\"J\" style=\"float: left; clear: left;\"/>"));
+}
+
+// The recording window's stand-in: the marker is already in the back; Cancel removes it.
+QWidget* OpenStandInRecording(QWidget* parentForm, const QString& fileName, NewEditor* editor) {
+    auto* window = new QDialog(parentForm, Qt::Tool);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Recording (stand-in)"));
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(new QLabel(QStringLiteral("Recording into %1").arg(fileName), window));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, window);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, window, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, [window, editor, fileName] {
+        if (editor)
+            editor->CancelRecording(fileName);
+        window->reject();
+    });
+    QObject::connect(window, &QDialog::finished, [] {
+        FormsModule::RecordingDialogOpen = false;
+        FormsModule::RecordFileName.clear();
+    });
+    window->show();
+    return window;
 }
 
 } // namespace
@@ -98,11 +123,39 @@ int main(int argc, char** argv) {
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Card editor, type %1").arg(type));
-    window.resize(platform::Twips::ToPixelsX(13680), platform::Twips::ToPixelsY(7695));
+    window.resize(platform::Twips::ToPixelsX(13680), platform::Twips::ToPixelsY(7695) + 36);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* commands = new QHBoxLayout;
+    commands->setContentsMargins(6, 4, 6, 0);
+    layout->addLayout(commands);
     auto* editor = new NewEditor(&window);
-    layout->addWidget(editor);
+    layout->addWidget(editor, 1);
+    const QList<std::pair<const char*, void (NewEditor::*)()>> inserts = {
+        {"Record", &NewEditor::insert_record_file},
+        {"Picture file", &NewEditor::insert_picture_file},
+        {"Audio file", &NewEditor::insert_audio_file},
+        {"Video file", &NewEditor::insert_video_file}};
+    for (const auto& [caption, command] : inserts) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), &window);
+        button->setFocusPolicy(Qt::NoFocus);
+        commands->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, editor, [editor, command] {
+            editor->FocusBackElement();
+            (editor->*command)();
+        });
+    }
+    commands->addStretch(1);
+    EditorHooks::OpenRecordingWindow() = [editor](QWidget* parentForm, const QString& fileName, const QString&) {
+        return OpenStandInRecording(parentForm, fileName, editor);
+    };
+    // The main window's hidden clipboard bridge and plain-text box.
+    auto* plainText = new PlainTextBox(&window);
+    plainText->hide();
+    auto* clipboard = new ClipboardCtl(&window);
+    clipboard->hide();
+    clipboard->PlainTextBox1 = plainText;
+    ClipboardCtl1 = clipboard;
     // The host's notice anchor.
     auto* notices = new QLabel(&window);
     notices->setObjectName(QStringLiteral("notificationLBL"));
@@ -112,6 +165,8 @@ int main(int argc, char** argv) {
     if (type == 3)
         FormsModule::MainWindow = &window;
     window.show();
+    plainText->loadControl();
+    clipboard->loadControl();
     editor->loadControls();
     WriteSampleCard(*editor);
     // The hosts lay the editor out once it is loaded.

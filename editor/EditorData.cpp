@@ -1,0 +1,46 @@
+#include "editor/EditorData.h"
+
+#include "store/FileHandlingMod.h"
+#include "store/HtmlFragment.h"
+#include "store/StringMod.h"
+
+#include <QUrl>
+
+namespace EditorData {
+
+namespace {
+
+bool StaysWhereItIs(const QString& address) {
+    // A data: source holds the picture itself; cutting it at a "/" of its base64 would destroy it.
+    for (const char* scheme : {"data:", "http:", "https:"}) {
+        if (address.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            return true;
+    }
+    return address.isEmpty();
+}
+
+} // namespace
+
+QString RelocateImageSources(const QString& html, const QString& mediaFolder) {
+    const HtmlFragment fragment(html);
+    if (!fragment.isValid())
+        return html;
+    const QString folder = QUrl::fromLocalFile(mediaFolder).toString();
+    QList<HtmlFragment::Edit> edits;
+    for (const HtmlEvent& event : fragment.events()) {
+        if (event.type != HtmlEvent::StartElement || !event.htmlNamespace || event.name != QLatin1String("img"))
+            continue;
+        const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
+        if (!src || src->valueStart < 0)
+            continue;
+        const QString address = StringMod::TrimBlanks(src->value);
+        if (StaysWhereItIs(address))
+            continue;
+        const QString relocated = folder + FileHandlingMod::LastUrlSegment(address);
+        if (relocated != src->value)
+            edits.append({src->valueStart, src->valueEnd, HtmlFragment::quotedAttributeValue(relocated)});
+    }
+    return edits.isEmpty() ? html : fragment.applied(edits);
+}
+
+} // namespace EditorData

@@ -1,0 +1,241 @@
+// Content into the card back: a fragment put on the clipboard as HTML and pasted by the engine, the
+// learner's clipboard put back afterwards; the four insert commands and the pasted picture made a JPEG
+// file on that road.
+
+#include "controls/FormsModule.h"
+#include "controls/MediaPause.h"
+#include "editor/ClipboardCtl.h"
+#include "editor/EditorHooks.h"
+#include "editor/NewEditor.h"
+#include "editor/cImage.h"
+#include "editor/cJpeg.h"
+#include "platform/DoEvents.h"
+#include "platform/gui/Browser.h"
+#include "store/BaseMod.h"
+#include "store/FileHandlingMod.h"
+#include "store/MediaFileNames.h"
+#include "store/MediaMarkup.h"
+#include "store/StringMod.h"
+
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QThread>
+
+namespace {
+
+// How long a new picture file may take to appear and be let go of.
+constexpr int NewFileWaitMs = 5000;
+
+// The dialog filter of an extension list "a,b": "<label>*.a;*.b)|*.a;*.b".
+QString Filter(const QString& label, const QString& extensions) {
+    QString list = extensions;
+    list.replace(QLatin1Char(','), QStringLiteral(";*."));
+    return label + list + QStringLiteral(")|*.") + list;
+}
+
+} // namespace
+
+bool NewEditor::InsertEditorData(const QString& htmlText, bool insertdownloaddata) {
+    if (htmlText.isEmpty() || EditorReadOnly)
+        return false;
+    try {
+        // One clipboard operation at a time: a timer or handler that starts another meanwhile is refused
+        // rather than overwriting the clipboard saved here.
+        const ClipboardGuard held;
+        const QPointer<ClipboardCtl> clip = ClipboardCtl1;
+        if (!held.acquired() || !clip || !clip->isLoaded() || !EditorDocument)
+            return false;
+        QPointer<NewEditor> self(this);
+        FocusBackElement();
+        if (!self || !EditorDocument)
+            return false;
+        // The caret: at the end of the back for a download, otherwise after a selection, which the
+        // fragment must never replace.
+        bool ok = false;
+        EditorDocument->evaluate(
+            QStringLiteral("(function(end){var s=window.getSelection(),b=document.body;if(!s||!b)return;"
+                           "if(end){s.selectAllChildren(b);s.collapseToEnd();}"
+                           "else if(s.rangeCount&&!s.isCollapsed)s.collapseToEnd();})(%1)")
+                .arg(insertdownloaddata ? QStringLiteral("true") : QStringLiteral("false")),
+            &ok);
+        if (!self || !ok)
+            return false;
+
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QImage savedPicture;
+        if (const QMimeData* data = clipboard->mimeData(); data && data->hasImage())
+            savedPicture = clipboard->image();
+        QString savedHtml;
+        if (!clipboard->text().isEmpty())
+            savedHtml = clip->clipboardTextHeld();
+        // The learner's clipboard comes back on every way out from here, a failure included.
+        const auto restore = qScopeGuard([clip, savedPicture, savedHtml] {
+            QGuiApplication::clipboard()->clear();
+            if (!savedPicture.isNull())
+                QGuiApplication::clipboard()->setImage(savedPicture);
+            if (!savedHtml.isEmpty() && clip)
+                clip->copyHtmlHeld(savedHtml);
+        });
+        if (!clip->copyHtmlHeld(htmlText) || !self || !EditorDocument)
+            return false;
+        if (BeforeBackPaste)
+            BeforeBackPaste();
+        EditorDocument->execCommand(QStringLiteral("paste"));
+        if (self)
+            update();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void NewEditor::insert_picture_file() {
+    try {
+        const MediaPause pause;
+        const QString path = FormsModule::ShowBrowseDialog(
+            true, QStringLiteral("Insert picture file"), QString(),
+            Filter(QStringLiteral("Picture files (*."), QStringLiteral("bmp,jpg,gif,wmf,emf,dib,png")));
+        if (path.isEmpty())
+            return;
+        insertPictureFile(path);
+    } catch (...) {
+        // Nothing is inserted; the player is resumed on the way out.
+    }
+}
+
+void NewEditor::insertPictureFile(const QString& path) {
+    const QString name = FileHandlingMod::NewMediaFileName(
+        FileHandlingMod::ExtensionOf(FileHandlingMod::FileNameOf(path)).toLower(), QString());
+    // A picture element whose file is not there would be saved with the card.
+    if (!FileHandlingMod::CopyFileOver(path, BaseMod::MediaFolder + name)) {
+        processFailed();
+        return;
+    }
+    InsertEditorData(FileHandlingMod::PictureImgTag(name));
+}
+
+void NewEditor::insert_audio_file() {
+    insertMediaFile(QStringLiteral("Insert audio file"), QStringLiteral("Audio files (*."),
+                    QStringLiteral("mp3,wma,ogg,wav"));
+}
+
+void NewEditor::insert_video_file() {
+    insertMediaFile(QStringLiteral("Insert video file"), QStringLiteral("Video files (*."),
+                    QStringLiteral("avi,mpg,mpeg,mp4,wmv,mkv,asf,flv,rmvb,3gp"));
+}
+
+void NewEditor::insertMediaFile(const QString& title, const QString& label, const QString& extensions) {
+    try {
+        const MediaPause pause;
+        const QString path = FormsModule::ShowBrowseDialog(true, title, QString(), Filter(label, extensions));
+        if (path.isEmpty())
+            return;
+        // The copy window copies with its progress and inserts the marker through InsertEditorData.
+        FormsModule::ShowWaitingFrm(ParentForm(), path, this);
+    } catch (...) {
+        // Nothing is inserted; the player is resumed on the way out.
+    }
+}
+
+void NewEditor::insert_record_file() {
+    // One recording at a time.
+    if (FormsModule::RecordingDialogOpen)
+        return;
+    const EditorHooks::RecordingWindowOpener open = EditorHooks::OpenRecordingWindow();
+    if (!open)
+        return;
+    try {
+        QPointer<NewEditor> self(this);
+        const MediaPause pause;
+        QWidget* parentForm = ParentForm();
+        const QString name = FileHandlingMod::NewMediaFileName(QStringLiteral("mp3"), QStringLiteral("r_"));
+        const QString path = BaseMod::MediaFolder + name;
+        FormsModule::RecordingDialogOpen = true;
+        FormsModule::RecordingDialogParent = parentForm;
+        FormsModule::RecordFileName = name;
+        // The marker is in the back before its file exists.
+        InsertEditorData(FileHandlingMod::MediaIconImgTag(name, 1));
+        QWidget* window = open(parentForm, name, path);
+        FormsModule::RecordingDialog = window;
+        if (!window) {
+            FormsModule::RecordingDialogOpen = false;
+            FormsModule::RecordingDialogParent = nullptr;
+            FormsModule::RecordFileName.clear();
+            if (self)
+                CancelRecording(name);
+        }
+    } catch (...) {
+        // The window owns the recording once it is open; before that nothing was started.
+    }
+}
+
+bool NewEditor::SaveClipboardPicture(const QString& path) {
+    try {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (!data || !data->hasImage())
+            return false;
+        const QImage picture = QGuiApplication::clipboard()->image();
+        picClient->setPixmap(QPixmap::fromImage(picture));
+        if (picture.isNull() || !picture.save(path, "BMP")) {
+            picClient->clear();
+            return false;
+        }
+        return true;
+    } catch (...) {
+        picClient->clear();
+        return false;
+    }
+}
+
+void NewEditor::InsertPictureAsJpeg(const QString& path) {
+    try {
+        QPointer<NewEditor> self(this);
+        const QString name = FileHandlingMod::NewMediaFileName(QStringLiteral("jpg"), QString());
+        const QString target = BaseMod::MediaFolder + name;
+        {
+            const QImage picture(path);
+            if (picture.isNull())
+                return;
+            cImage image;
+            qint16 bitCount = 0;
+            if (!image.CopyStdPicture(picture, bitCount))
+                return;
+            cJpeg jpeg;
+            jpeg.setQuality(100);
+            if (jpeg.SampleHDC(image.hDC(), image.Width(), image.Height(), 0, 0) != 0)
+                return;
+            FileHandlingMod::SafeDeleteFile(target);
+            try {
+                jpeg.SaveFile(target);
+            } catch (...) {
+                // Told below: the file never appears.
+            }
+        }
+        // The file must be there and let go of before the back refers to it.
+        const QDeadlineTimer deadline(NewFileWaitMs);
+        while (!(FileHandlingMod::FileExists(target) && !FileHandlingMod::CheckFileInUse(target))) {
+            if (deadline.hasExpired()) {
+                processFailed();
+                return;
+            }
+            platform::DoEvents();
+            if (!self)
+                return;
+            QThread::msleep(20);
+        }
+        InsertEditorData(FileHandlingMod::PictureImgTag(name));
+    } catch (...) {
+        // A picture that cannot be read or encoded inserts nothing.
+    }
+}
+
+void NewEditor::processFailed() {
+    FormsModule::ShowToolTip(ParentForm(), notificationLabel(), StringMod::Translate(QStringLiteral("Process Failed")),
+                             2000, true, true);
+}
