@@ -5,11 +5,22 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+namespace {
+
+QList<KeyDownRecord*>& Records() {
+    static QList<KeyDownRecord*> records;
+    return records;
+}
+
+} // namespace
+
 KeyDownRecord::KeyDownRecord(QWidget* scope) : QObject(scope), m_scope(scope) {
     qApp->installEventFilter(this);
+    Records().append(this);
 }
 
 KeyDownRecord::~KeyDownRecord() {
+    Records().removeAll(this);
     qApp->removeEventFilter(this);
 }
 
@@ -39,6 +50,14 @@ bool KeyDownRecord::eventFilter(QObject* watched, QEvent* event) {
     if (self) {
         LastKeyCode = -1;
         LastShift = -1;
+    }
+    // The release that acted here never reaches the records around this scope: their key ends too, so
+    // that a later release of the same key from elsewhere finds nothing there.
+    if (consumed) {
+        for (KeyDownRecord* other : Records()) {
+            other->LastKeyCode = -1;
+            other->LastShift = -1;
+        }
     }
     return consumed;
 }

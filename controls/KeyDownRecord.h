@@ -22,7 +22,7 @@ public:
     // Runs at the release of a key in the scope while a key-down is recorded, with the released key
     // and the modifiers held now; it may act on the record (and set it to -1, as
     // FormsModule::ProcessHotKeysAtKeyUp does). The record is then reset. True keeps the release
-    // from the control that has the focus.
+    // from the control that has the focus and from every other record, whose keys end with it.
     std::function<bool(int keyCode, int shift)> KeyUp;
 
     // True when the released key also went down here and no modifier was held at either time:

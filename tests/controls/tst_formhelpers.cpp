@@ -212,6 +212,7 @@ private slots:
     void otherLanguagesSetLeftToRightExplicitly();
 
     void keyRecordTakesKeysOfItsScopeOnly();
+    void keyTakenByAnInnerScopeEndsForTheWindow();
     void keyRecordIgnoresAutoRepeat();
     void hotKeys_data();
     void hotKeys();
@@ -340,6 +341,34 @@ void tst_FormHelpers::keyRecordTakesKeysOfItsScopeOnly() {
     QVERIFY(!record.releasedAlone(13, 0));
     QTest::keyPress(edit, Qt::Key_Escape, Qt::AltModifier);
     QVERIFY(!record.releasedAlone(27, 0));
+}
+
+void tst_FormHelpers::keyTakenByAnInnerScopeEndsForTheWindow() {
+    QWidget window;
+    auto* screen = new QWidget(&window);
+    auto* edit = new QLineEdit(screen);
+    KeyDownRecord outer(&window);
+    KeyDownRecord inner(screen);
+    QStringList acted;
+    outer.KeyUp = [&](int keyCode, int) {
+        acted << QString("window %1").arg(keyCode);
+        return false;
+    };
+    inner.KeyUp = [&](int keyCode, int) {
+        acted << QString("screen %1").arg(keyCode);
+        return keyCode == 27; // the screen takes Esc, not Enter
+    };
+    QTest::keyPress(edit, Qt::Key_Return);
+    QTest::keyRelease(edit, Qt::Key_Return);
+    QCOMPARE(acted, (QStringList{"screen 13", "window 13"}));
+    acted.clear();
+    QTest::keyPress(edit, Qt::Key_Escape);
+    QTest::keyRelease(edit, Qt::Key_Escape);
+    QCOMPARE(acted, QStringList{"screen 27"});
+    QCOMPARE(outer.LastKeyCode, -1);
+    // An Esc that went down in another window and comes up here finds nothing in either record.
+    QTest::keyRelease(&window, Qt::Key_Escape);
+    QCOMPARE(acted, QStringList{"screen 27"});
 }
 
 void tst_FormHelpers::keyRecordIgnoresAutoRepeat() {
