@@ -87,7 +87,9 @@ namespace ImportExportCheckMediaMod {
 bool ExportCardSetDatabase(MediaCheckWindow& window, const QString& folder, qint32 cardSetId,
                            QStringList* packedMedia) {
     const QString exchangePath = folder + PackageFormat::ExchangeDatabaseName();
-    QFile::remove(exchangePath);
+    // A journal that a killed build left would be rolled back into the new database.
+    for (const char* companion : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(exchangePath + QLatin1String(companion));
     QFile::remove(folder + PackageFormat::PackedExchangeDatabaseName());
     window.processMessages();
 
@@ -262,11 +264,15 @@ bool listsEverything(const QString& package, const QStringList& names) {
 
 } // namespace
 
+QString PackListPath() {
+    return BaseMod::DataPath + QStringLiteral("packlist.txt");
+}
+
 Outcome Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::ArchiveRun& run, const QString& targetPath,
             qint32 cardSetId) {
     const QString dataPath = BaseMod::DataPath;
     const QString packedDb = dataPath + PackageFormat::PackedExchangeDatabaseName();
-    const QString listFile = dataPath + QStringLiteral("packlist.txt");
+    const QString listFile = PackListPath();
     const QString target = QFileInfo(targetPath).absoluteFilePath();
     const QString temporary = temporaryPackagePath(target);
     // Every exit gives the media their names back and leaves no working file.

@@ -347,6 +347,7 @@ void DeleteBroughtFiles() {
     QFile::remove(BaseMod::DataPath + PackageFormat::ExchangeDatabaseName());
     QFile::remove(BaseMod::DataPath + PackageFormat::PackedExchangeDatabaseName());
     QFile::remove(ManifestPath());
+    QFile::remove(ManifestPath() + QStringLiteral(".new")); // a manifest being written: no file had moved
 }
 
 // Gives the imported files their normal names, over a file of the same name (the package's copy wins).
@@ -365,6 +366,7 @@ void InstallBroughtFiles() {
     }
     QFile::remove(BaseMod::DataPath + PackageFormat::ExchangeDatabaseName());
     QFile::remove(ManifestPath());
+    QFile::remove(ManifestPath() + QStringLiteral(".new")); // a manifest being written: no file had moved
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -154,8 +155,16 @@ bool ArchiveRun::start(const QString& tool, const QStringList& arguments, const 
     m_process->setWorkingDirectory(m_folder);
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setStandardOutputFile(QProcess::nullDevice());
-    // Its own process group, so that one signal ends the script and the tool together.
-    m_process->setChildProcessModifier([] { ::setsid(); });
+    // Its own process group, so that one signal ends the script and the tool together. The script
+    // dies with the program, so that a killed program's script never starts the tool after the
+    // start-up repair has looked for leftovers.
+    const pid_t self = ::getpid();
+    m_process->setChildProcessModifier([self] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != self)
+            ::_exit(127);
+    });
     connect(m_process, &QProcess::readyReadStandardError, this, [this] {
         const QByteArray more = m_process->readAllStandardError();
         if (m_errorOutput.size() < kKeptErrorBytes)

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-// The start-up repair of a package import that did not end, given by the package piece (which sits
+// The start-up repair of a package run that did not end, given by the package piece (which sits
 // beside the shell): true when it handled the value of Setting\ExportImport.
 namespace PackageRepair {
 

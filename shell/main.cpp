@@ -7,9 +7,9 @@
 #include "media/MediaHooks.h"
 #include "media/MediaMod.h"
 #include "packages/CardSetExport.h"
-#include "packages/CardSetImport.h"
 #include "packages/ImportExportFrm.h"
 #include "packages/PackageHooks.h"
+#include "packages/PackageRunRepair.h"
 #include "shell/IntroFrm.h"
 #include "shell/PackageRepair.h"
 #include "shell/ProgramEnd.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
             window->Adjustmode();
         }
     };
-    PackageRepair::ImportRepair() = CardSetImport::RepairInterruptedImport;
+    PackageRepair::ImportRepair() = PackageRunRepair::RepairInterruptedRun;
     // The export run takes the set and the target the main window's command chose.
     ControlHooks::handlers().OpenImportExportFrm = [](const QString& path, qint32 mode) {
         if (auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data())) {
