@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
             return;
         if (matchedDownloadableSet) {
             window->DecksList->removeDownloadLink(id);
+            window->DecksList->UpdateSuspended4ItemByValue(id, NewDBFunctionsMod::CheckCardSetStatus4IntroFrm(id));
         } else {
-            window->DecksList->AddNew(id, name);
-            window->DecksList->GotoLast();
+            // As a set made by hand: the list lays out its rows again, or the new one is never shown.
+            window->AddNewCardSet2List(id, name);
         }
-        window->DecksList->UpdateSuspended4ItemByValue(id, NewDBFunctionsMod::CheckCardSetStatus4IntroFrm(id));
     };
 
     GraphicsModule::WireProgram();
