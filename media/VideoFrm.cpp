@@ -10,6 +10,7 @@
 #include "media/MySliderCtl.h"
 #include "media/QtAudioBackend.h"
 #include "media/SubtiltlesCtl.h"
+#include "media/SubtitleSettings.h"
 #include "media/SubtitlesMod.h"
 #include "media/SubtitlesPlacement.h"
 #include "platform/Resources.h"
@@ -26,7 +27,6 @@
 #include <QGraphicsVideoItem>
 #include <QLabel>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <cmath>
 
@@ -44,11 +44,8 @@ Picture NamedPicture(const QString& name) {
     return Picture::Load(platform::Resources::Path(name, QStringLiteral("BITMAP")));
 }
 
-// The number at the start of a setting's text (0 when it starts with none), rounded.
 qint32 SettingNumber(const QString& key, const QString& fallback) {
-    static const QRegularExpression leading(QStringLiteral("^\\s*[-+]?\\d*\\.?\\d+"));
-    const QRegularExpressionMatch match = leading.match(platform::GetSetting(QStringLiteral("Setting"), key, fallback));
-    return match.hasMatch() ? qint32(std::lround(match.captured().toDouble())) : 0;
+    return SubtitleSettings::Number(key, fallback);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 //   27         gear beside each card set of the main list, 22 x 22 on white
 //   28, 29     download icon, two frames, 32 x 34, black glyph on white
 //   35, 36     play and pause icons of the players' play/pause buttons, 24 x 24 on the window colour
+//   48, 47     the same play and pause icons at 16 x 16, for the small tool bar of the subtitle list
 //   30, 31     card-set status: blue play triangle (cards to study now), green tick (nothing now), 32 x 34 on white
 //   32, 75     suspended card of the card list: a tilted red card, 25 x 25 on white / on the window colour
 //   84, 85     other cards: the same card in blue, 25 x 25 on white / on RGB(242,242,242)
@@ -618,6 +619,10 @@ int main(int argc, char** argv) {
     ok &= Save(Pencil(true), folder, 40);
     ok &= Save(PlayerIcon(PlayerGlyph::Play), folder, 35);
     ok &= Save(PlayerIcon(PlayerGlyph::Pause), folder, 36);
+    ok &=
+        Save(PlayerIcon(PlayerGlyph::Play).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), folder, 48);
+    ok &= Save(PlayerIcon(PlayerGlyph::Pause).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), folder,
+               47);
     ok &= Save(PlayerIcon(PlayerGlyph::Back), folder, QStringLiteral("PlayerBack"));
     ok &= Save(PlayerIcon(PlayerGlyph::Forward), folder, QStringLiteral("PlayerForward"));
     ok &= Save(PlayerIcon(PlayerGlyph::Replay), folder, QStringLiteral("PlayerReplay"));
