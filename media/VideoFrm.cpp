@@ -9,10 +9,14 @@
 #include "media/MediaMod.h"
 #include "media/MySliderCtl.h"
 #include "media/QtAudioBackend.h"
+#include "media/SubtilesPreviewCtl.h"
 #include "media/SubtiltlesCtl.h"
+#include "media/SubtitleDrop.h"
 #include "media/SubtitleSettings.h"
+#include "media/SubtitlesFrm.h"
 #include "media/SubtitlesMod.h"
 #include "media/SubtitlesPlacement.h"
+#include "media/SubtitlesPreviewForm.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -24,9 +28,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
 #include <QGraphicsVideoItem>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <cmath>
 
@@ -185,7 +191,8 @@ VideoFrm::VideoFrm(std::unique_ptr<AudioBackend> backend, QWidget* owner)
     connect(PlayPauseCmd, &cmd::Click, this, &VideoFrm::PlayPauseCmd_Click);
     connect(RestartCmd, &cmd::Click, this, &VideoFrm::restart);
     connect(AudioVideoRateBtn, &cmd::Click, this, &VideoFrm::ShowRateMenu);
-    // The subtitle list and settings windows are not part of this window; their buttons wait for them.
+    connect(SubtitlesPreviewCMD, &cmd::Click, this, &VideoFrm::SubtitlesPreviewCMD_Click);
+    connect(cmdSubtitles, &cmd::Click, this, &VideoFrm::cmdSubtitles_Click);
     connect(Slider1, &MySliderCtl::Scroll, this,
             [this](qint32 value) { PlayerTimerLbl->setText(StringMod::SecondsToClockLong(value / 100.0)); });
     connect(Slider1, &MySliderCtl::Changed, this, [this](qint32 value) { seek2pos(value / 100.0); });
@@ -203,6 +210,17 @@ VideoFrm::VideoFrm(std::unique_ptr<AudioBackend> backend, QWidget* owner)
     }
     Timer1.setInterval(10);
     connect(&Timer1, &QTimer::timeout, this, &VideoFrm::Timer1_Timer);
+    Scroll2SubtitleTimer.setInterval(100);
+    connect(&Scroll2SubtitleTimer, &QTimer::timeout, this, &VideoFrm::Scroll2SubtitleTimer_Timer);
+    Scroll2SubtitleTimer.start();
+    AutoOpenSubtitlesSettingFrmTimer.setInterval(100);
+    AutoOpenSubtitlesSettingFrmTimer.setSingleShot(true);
+    connect(&AutoOpenSubtitlesSettingFrmTimer, &QTimer::timeout, this, &VideoFrm::cmdSubtitles_Click);
+    // Subtitle files dropped on the bar, its buttons, slider and labels, or the window's background.
+    setAcceptDrops(true);
+    for (cmd* b : {AudioVideoRateBtn, cmdBACK, cmdFWD, cmdSubtitles, PlayPauseCmd, RestartCmd, SubtitlesPreviewCMD})
+        connect(b, &DrawnControl::mDragDrop, this, &VideoFrm::DropSubtitles);
+    connect(Slider1, &MySliderCtl::DropData, this, &VideoFrm::DropSubtitles);
 
     // Form_Load
     FileHandlingMod::SetWindowIcons(this);
@@ -214,11 +232,23 @@ VideoFrm::VideoFrm(std::unique_ptr<AudioBackend> backend, QWidget* owner)
 VideoFrm::~VideoFrm() {
     m_wmp1->disconnect(this);
     Timer1.stop();
+    Scroll2SubtitleTimer.stop();
     VideoWindowUnloaded(this);
 }
 
 int VideoFrm::playState() const {
     return m_wmp1->playState();
+}
+
+void VideoFrm::hideOverlay(int track) {
+    SubtiltlesCtl* box = RTB[track];
+    // A hidden box cannot take keys: they go back to the video, as if it had been clicked.
+    const bool hadKeys = box->hasFocus();
+    box->setVisible(false);
+    if (hadKeys) {
+        Picture1->scene()->setFocusItem(nullptr);
+        Picture1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void VideoFrm::pausePicture() {
@@ -297,7 +327,14 @@ bool VideoFrm::loadVideo(const QString& FileName, bool AutoPlay) {
         }
         pausePicture();
         SubtitlesPreviewCMD->setEnabled(SubtitlesMod::SubtitleTrackLoaded[0] || SubtitlesMod::SubtitleTrackLoaded[1]);
-        // The automatic subtitle list comes with the list window.
+        if (SettingNumber(QStringLiteral("AutoShowSubtitlesPreviewWindow"), QStringLiteral("0")) == 1) {
+            if (SubtitlesMod::SubtitlesWindowOpen && SubtitlesPreviewForm::Loaded())
+                SubtitlesPreviewForm::Loaded()->loadSubtitles();
+            else if (SubtitlesPreviewCMD->isEnabled())
+                SubtitlesPreviewCMD_Click();
+            if (!self)
+                return false;
+        }
         MediaBusy = false;
         return true;
     } catch (...) {
@@ -349,6 +386,8 @@ void VideoFrm::Play() {
     if (state != Playing)
         m_wmp1->play();
     Timer1.start();
+    if (SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded())
+        list->UpdatePlayPauseCmdStatus();
 }
 
 void VideoFrm::Pause() {
@@ -357,6 +396,8 @@ void VideoFrm::Pause() {
     if (!m_fileName.isEmpty() && playState() == Playing)
         m_wmp1->pause();
     Timer1.stop();
+    if (SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded())
+        list->UpdatePlayPauseCmdStatus();
 }
 
 void VideoFrm::PlayPauseCmd_Click() {
@@ -372,9 +413,11 @@ void VideoFrm::seek2pos(double Pos) {
     try {
         Pause();
         m_wmp1->setPosition(Pos);
+        if (SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded(); list && SubtitlesMod::SubtitlesWindowOpen)
+            list->SubtilesPreviewCtl1->resetStyleClasses();
         for (qint16 i : {0, 1}) {
             SubtitlesMod::ResetCurrentSub(i);
-            RTB[i]->setVisible(false);
+            hideOverlay(i);
             SubtitlesMod::ShownCues[i].CaptionText.clear();
         }
         Play();
@@ -496,10 +539,10 @@ void VideoFrm::UpdateSubtitles() {
         return;
     for (qint16 i : {0, 1}) {
         if (!SubtitleTrackShown[i])
-            RTB[i]->setVisible(false);
+            hideOverlay(i);
         FindCurrentCaption(i, qint32(std::lround(GetWmpPosition() * 1000)));
         if (CurrentCues[i].CaptionText.isEmpty()) {
-            RTB[i]->setVisible(false);
+            hideOverlay(i);
         } else if (CurrentCues[i].CaptionText != ShownCues[i].CaptionText) {
             if (SubtitleTrackShown[i]) {
                 RTB[i]->setText(CurrentCues[i].CaptionText);
@@ -542,6 +585,8 @@ void VideoFrm::SetSubtitlesLocation() {
 // ---- events -------------------------------------------------------------------------------------
 
 void VideoFrm::wmp1_PlayStateChange(int NewState) {
+    if (SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded())
+        list->UpdatePlayPauseCmdStatus();
     if (NewState == MediaEnded && !m_fileName.isEmpty()) {
         MediaPositions.SetItem(m_fileName, 0.0);
         Unload();
@@ -570,13 +615,17 @@ void VideoFrm::CloseMedia() {
         MediaBusy = false;
         for (qint16 i : {0, 1}) {
             SubtitlesMod::ResetCurrentSub(i);
-            RTB[i]->setVisible(false);
+            hideOverlay(i);
             SubtitlesMod::ShownCues[i].CaptionText.clear();
             SubtitlesMod::FirstCaptionText[i].clear();
             SubtitlesMod::SubtitleTrackLoaded[i] = false;
         }
         playPicture();
         AudioPlayerActive = true;
+        if (SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded()) {
+            list->currentSubtitleStartTime = -1;
+            list->Unload();
+        }
     } catch (...) {
     }
 }
@@ -628,4 +677,111 @@ void VideoFrm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         AudioPlayerActive = false;
+}
+
+// ---- subtitle tracks ------------------------------------------------------------------------------
+
+void VideoFrm::SubtitlesPreviewCMD_Click() {
+    try {
+        SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded();
+        if (list && SubtitlesMod::SubtitlesWindowOpen) {
+            if (!list->isVisible())
+                list->show();
+            list->activateWindow();
+            return;
+        }
+        QPointer<VideoFrm> self(this);
+        QWidget* main = MediaHooks::MainWindow();
+        list = SubtitlesPreviewForm::Load(main);
+        if (!list || !self)
+            return;
+        list->Parent = main;
+        if (!list->isVisible() && main)
+            list->move(main->geometry().topRight() - QPoint(list->width() / 2, 0));
+        list->show();
+        list->raise();
+        list->activateWindow();
+        list->UpdatePlayPauseCmdStatus();
+    } catch (...) {
+    }
+}
+
+void VideoFrm::cmdSubtitles_Click() {
+    Pause();
+    QPointer<VideoFrm> self(this);
+    QPointer<SubtitlesFrm> settings = new SubtitlesFrm(this);
+    settings->exec();
+    delete settings.data();
+    if (!self)
+        return;
+    using namespace SubtitlesMod;
+    for (int i : {0, 1})
+        if (!SubtitleTrackLoaded[i] || !SubtitleTrackShown[i])
+            hideOverlay(i);
+    ApplySubtitlesStyle();
+    for (qint16 i : {0, 1}) {
+        ResetCurrentSub(i);
+        ShownCues[i].CaptionText.clear();
+    }
+    UpdateSubtitles();
+    Play();
+}
+
+void VideoFrm::DropSubtitles(const QMimeData* data) {
+    try {
+        const QString path = SubtitleDrop::AcceptedFile(data);
+        if (path.isEmpty() || m_fileName.isEmpty())
+            return;
+        if (!SubtitlesMod::SubtitleTrackLoaded[0])
+            CaptureSubtitlesFileByDrop(0, path);
+        else if (!SubtitlesMod::SubtitleTrackLoaded[1])
+            CaptureSubtitlesFileByDrop(1, path);
+        else
+            AutoOpenSubtitlesSettingFrmTimer.start(); // not from inside the drop
+    } catch (...) {
+    }
+}
+
+void VideoFrm::CaptureSubtitlesFileByDrop(qint16 track, const QString& path) {
+    setEnabled(false);
+    auto enable = qScopeGuard([this] {
+        MediaBusy = false;
+        setEnabled(true);
+    });
+    const QString target = BaseMod::MediaFolder + FileHandlingMod::BaseName(m_fileName) +
+                           (track == 1 ? QStringLiteral("_2") : QString()) + QStringLiteral(".txt");
+    if (!FileHandlingMod::CopyFileOver(path, target))
+        return;
+    SubtitlesMod::SubtitleTrackLoaded[track] = true;
+    SubtitlesMod::SubtitleTrackShown[track] = true;
+    MediaBusy = true;
+    SubtitlesMod::LoadSubtitlesFile(track, target);
+    SubtitlesPreviewCMD->setEnabled(SubtitlesMod::SubtitleTrackLoaded[0] || SubtitlesMod::SubtitleTrackLoaded[1]);
+}
+
+void VideoFrm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void VideoFrm::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void VideoFrm::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    DropSubtitles(event->mimeData());
+}
+
+void VideoFrm::Scroll2SubtitleTimer_Timer() {
+    SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded();
+    if (!list || !SubtitlesMod::SubtitlesWindowOpen)
+        return;
+    const qint16 k = list->currentSubIndex;
+    if (k != 0 && k != 1)
+        return;
+    const qint32 start = SubtitlesMod::CurrentCues[k].StartTime >= 0 ? SubtitlesMod::CurrentCues[k].StartTime : -1;
+    if (list->currentSubtitleStartTime != start)
+        list->Scroll2Subtitle(start);
 }

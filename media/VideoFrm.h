@@ -15,6 +15,7 @@ class MySliderCtl;
 class QGraphicsVideoItem;
 class QLabel;
 class QMenu;
+class QMimeData;
 class SubtiltlesCtl;
 
 // The video area: the picture with the two subtitle overlays above it. A widget laid over a video does
@@ -64,6 +65,14 @@ public:
     void backward();
     void UpdateStatus();
     void LoadVideoSubtilesIfAny();
+    // The subtitle list window: shown again when it is loaded, else loaded and shown beside the main window.
+    void SubtitlesPreviewCMD_Click();
+    // The subtitle settings window, modal; the video plays when it has closed.
+    void cmdSubtitles_Click();
+    // A subtitle file dropped on the window becomes the first track without a file; with both tracks
+    // taken the settings window opens. Anything but one ".srt" or ".vtt" file is ignored.
+    void DropSubtitles(const QMimeData* data);
+    void CaptureSubtitlesFileByDrop(qint16 track, const QString& path);
     void UpdateSubtitles();
     void SetSubtitlesLocation();
     void ApplySubtitlesStyle();
@@ -81,6 +90,9 @@ public:
     QPointer<QWidget> Parent;
     // The position timer (10 ms) runs while the video plays.
     QTimer Timer1;
+    // Keeps the subtitle list's mark on the playing cue (100 ms, while the window is loaded).
+    QTimer Scroll2SubtitleTimer;
+    QTimer AutoOpenSubtitlesSettingFrmTimer;
 
     VideoView* Picture1 = nullptr;
     QGraphicsVideoItem* VideoItem = nullptr;
@@ -110,15 +122,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Timer1_Timer();
+    void Scroll2SubtitleTimer_Timer();
     void wmp1_PlayStateChange(int NewState);
     void wmp1_MediaError();
     void Form_KeyDown(QKeyEvent* event);
     void Form_KeyUp(QKeyEvent* event);
     bool VideoMouse(QMouseEvent* event);
     void ShowNotice(const QString& text, int ms);
+    void hideOverlay(int track);
     void pausePicture();
     void playPicture();
 

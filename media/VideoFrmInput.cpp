@@ -2,6 +2,7 @@
 // control bar and the right-button menu.
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
+#include "controls/MenuIcons.h"
 #include "media/MediaMod.h"
 #include "media/MySliderCtl.h"
 #include "media/SubtiltlesCtl.h"
@@ -187,20 +188,20 @@ bool VideoFrm::VideoMouse(QMouseEvent* event) {
 
 QMenu* VideoFrm::buildVideoMenu(QWidget* parent) const {
     auto* menu = new QMenu(parent);
-    auto add = [menu](int id, const char* text, const char* shortcut) {
+    auto add = [menu](int id, const char* text, const char* shortcut, const char* picture) {
         QString caption = StringMod::Translate(QString::fromLatin1(text));
         if (shortcut)
             caption += QLatin1Char('\t') + QString::fromLatin1(shortcut);
-        QAction* action = menu->addAction(caption);
+        QAction* action = menu->addAction(MenuIcons::Icon(QString::fromLatin1(picture)), caption);
         action->setData(id);
         return action;
     };
-    add(4, "Show subtitles window", nullptr)
+    add(4, "Show subtitles window", nullptr, "sub")
         ->setEnabled(SubtitlesMod::SubtitleTrackLoaded[0] || SubtitlesMod::SubtitleTrackLoaded[1]);
     menu->addSeparator();
-    add(2, "Search for card", "Ctrl+F");
-    add(5, "Language Tools", "Ctrl+T");
-    add(3, "Create new card", "Ctrl+G");
+    add(2, "Search for card", "Ctrl+F", "search");
+    add(5, "Language Tools", "Ctrl+T", "Translation");
+    add(3, "Create new card", "Ctrl+G", "add");
     return menu;
 }
 
@@ -217,8 +218,10 @@ void VideoFrm::runVideoMenuItem(int id) {
     case 3:
         ControlHooks::OpenCreateCardFrm(QString(), QString(), -1);
         break;
+    case 4:
+        SubtitlesPreviewCMD_Click();
+        break;
     default:
-        // 4: the subtitle list window is not part of this window.
         break;
     }
 }

@@ -19,6 +19,7 @@
 #include "store/StringMod.h"
 #include "tests/controls/BrowserTestKit.h"
 #include "tests/media/AudioTestKit.h"
+#include "tests/media/SubtitleTestKit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -31,25 +32,7 @@
 using namespace audiotest;
 using platform::Browser;
 
-namespace {
-
-QByteArray Srt(const QList<std::pair<qint32, QString>>& cues) {
-    QByteArray text;
-    int n = 0;
-    auto stamp = [](qint32 ms) {
-        return QStringLiteral("%1:%2:%3,%4")
-            .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-            .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-            .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    };
-    for (const auto& [start, caption] : cues)
-        text +=
-            QStringLiteral("%1\n%2 --> %3\n%4\n\n").arg(++n).arg(stamp(start), stamp(start + 800), caption).toUtf8();
-    return text;
-}
-
-} // namespace
+using subtitletest::Srt;
 
 class tst_SubtitleList : public QObject {
     Q_OBJECT
@@ -88,8 +71,7 @@ private:
 
     testsupport::TempDataFolder m_data;
     testsupport::TempSettings m_settings;
-    QTemporaryDir m_program;
-    QString m_oldAppFolder;
+    subtitletest::LanguageDbCopy m_languageDb;
     std::unique_ptr<Form> m_main;
     QPointer<VideoFrm> m_video;
     FakeBackend* m_backend = nullptr;
@@ -101,12 +83,7 @@ void tst_SubtitleList::initTestCase() {
     BaseMod::SetDataPath(m_data.dataPath());
     FileHandlingMod::CheckNecessaryFilesAtDataPath();
     QVERIFY(QFile::exists(BaseMod::MediaFolder + "SubArrow.png"));
-    m_oldAppFolder = BaseMod::AppFolder;
-    const QString shipped = qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QStringLiteral("/lang.db");
-    QVERIFY2(QFile::copy(shipped, m_program.filePath("lang.db")), "the build's lang.db is missing");
-    BaseMod::AppFolder = m_program.path() + QLatin1Char('/');
-    StringMod::ConnectTovConfigDB();
-    QVERIFY(StringMod::LanguageDb().isOpen());
+    QVERIFY2(m_languageDb.open(), "the build's lang.db is missing");
 
     // Track 0: sixty lines, two with one start time, one caption that looks like markup; track 1 has none.
     QList<std::pair<qint32, QString>> cues;
@@ -127,6 +104,8 @@ void tst_SubtitleList::initTestCase() {
     MediaMod::InstallVideoWindowFactory([this] { return m_video.data(); });
     MediaMod::CreateVideoWindow();
     QVERIFY(m_video->loadVideo("clip.mp4", true));
+    // The tests mark lines themselves; the video window's follow-up would mark the (absent) current cue.
+    m_video->Scroll2SubtitleTimer.stop();
     QVERIFY(SubtitlesMod::SubtitleTrackLoaded[0] && SubtitlesMod::SubtitleTrackLoaded[1]);
     QCOMPARE(SubtitlesMod::SubtitleTableRs[0].recordCount(), 62);
     QCOMPARE(SubtitlesMod::SubtitleTableRs[1].recordCount(), 0);
@@ -140,8 +119,6 @@ void tst_SubtitleList::cleanupTestCase() {
     MediaMod::InstallVideoWindowFactory(nullptr);
     m_main.reset();
     MediaHooks::handlers() = {};
-    StringMod::CloseLanguageDatabase();
-    BaseMod::AppFolder = m_oldAppFolder;
 }
 
 void tst_SubtitleList::init() {
@@ -177,6 +154,9 @@ void tst_SubtitleList::openForm() {
     if (m_form->currentSubIndex != 0)
         m_form->SubtilesPreviewCtl1->setData(0);
     QTRY_COMPARE(js(QStringLiteral("document.querySelectorAll('div[id]').length")).toInt(), 62);
+    // Key-downs reported from now on (scripts run in order: the listener is in place once this answers).
+    page().listen({QStringLiteral("keydown")});
+    js(QStringLiteral("true"));
 }
 
 void tst_SubtitleList::lineBuilder() {

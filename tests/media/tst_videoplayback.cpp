@@ -3,10 +3,14 @@
 #include "media/MediaMod.h"
 #include "media/MySliderCtl.h"
 #include "media/SharedAudioPlayer.h"
+#include "media/SubtilesPreviewCtl.h"
 #include "media/SubtiltlesCtl.h"
+#include "media/SubtitlesFrm.h"
 #include "media/SubtitlesMod.h"
+#include "media/SubtitlesPreviewForm.h"
 #include "media/VideoFrm.h"
 #include "platform/Settings.h"
+#include "platform/gui/Browser.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 #include "store/LanguageDatabase.h"
@@ -16,6 +20,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +37,25 @@ QByteArray Srt(const QList<std::tuple<QString, QString, QString>>& cues) {
     return text;
 }
 
+// Drops local files on a widget as a drag from the file manager ends: the window gives the drop to the
+// first widget under the pointer, going outwards, that takes drops.
+void DropFiles(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QPoint at(target->width() / 2, target->height() / 2);
+    while (!target->acceptDrops() && !target->isWindow()) {
+        at = target->mapToParent(at);
+        target = target->parentWidget();
+    }
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
 } // namespace
 
 // The video window on real playback (GStreamer) of a short video made with ffmpeg, with two subtitle
@@ -45,6 +69,8 @@ private slots:
     void cleanup();
     void playsWithSubtitles_data();
     void playsWithSubtitles();
+    void droppedFilesBecomeTracks();
+    void listFollowsPlayingCue();
 
 private:
     testsupport::TempDataFolder m_data;
@@ -68,6 +94,15 @@ void tst_VideoPlayback::initTestCase() {
     QVERIFY(testsupport::writeFile(BaseMod::MediaFolder + "clip.txt",
                                    Srt({{"00,200", "01,000", "alpha zero"}, {"01,700", "02,600", "beta zero"}})));
     QVERIFY(testsupport::writeFile(BaseMod::MediaFolder + "clip_2.txt", Srt({{"00,500", "02,200", "one line"}})));
+    // A longer copy without subtitle files, and subtitle files to drop on it.
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=duration=12:size=160x120:rate=10", "-c:v", "libx264", "-pix_fmt",
+                                            "yuv420p", BaseMod::MediaFolder + "bare.mp4"});
+    QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+    QVERIFY(testsupport::writeFile(m_program.filePath("One.SRT"), Srt({{"00,000", "11,000", "dropped one"}})));
+    QVERIFY(testsupport::writeFile(m_program.filePath("two.vtt"),
+                                   "WEBVTT\n\n00:00:00.000 --> 00:00:11.000\ndropped two\n\n"));
+    QVERIFY(testsupport::writeFile(m_program.filePath("three.srt"), Srt({{"00,000", "11,000", "dropped three"}})));
 
     m_oldAppFolder = BaseMod::AppFolder;
     const QString shipped = qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QStringLiteral("/lang.db");
@@ -156,6 +191,73 @@ void tst_VideoPlayback::playsWithSubtitles() {
     QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     QCOMPARE(MediaMod::MediaPositions.Item("clip.mp4").toDouble(), 0.0);
     QVERIFY(!MediaMod::VideoWindowLoaded());
+}
+
+void tst_VideoPlayback::droppedFilesBecomeTracks() {
+    // A video without subtitle files opens no list window, even when asked to.
+    platform::SaveSetting("Setting", "AutoShowSubtitlesPreviewWindow", "1");
+    MediaMod::PlayMediaFile("bare.mp4", m_main.get(), true);
+    QPointer<VideoFrm> window = dynamic_cast<VideoFrm*>(MediaMod::LoadedVideoWindow());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->playState(), int(MediaMod::Playing), 20000);
+    QVERIFY(!SubtitlesPreviewForm::Loaded());
+    QVERIFY(!window->SubtitlesPreviewCMD->isEnabled());
+
+    // Two files at once are ignored.
+    DropFiles(window->container, {m_program.filePath("One.SRT"), m_program.filePath("three.srt")});
+    QVERIFY(!QFile::exists(BaseMod::MediaFolder + "bare.txt"));
+    // The first file becomes track 0 and shows; the next track 1.
+    DropFiles(window->cmdBACK, {m_program.filePath("One.SRT")});
+    QCOMPARE(testsupport::readFile(BaseMod::MediaFolder + "bare.txt"),
+             testsupport::readFile(m_program.filePath("One.SRT")));
+    QVERIFY(window->SubtitlesPreviewCMD->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(window->RTB[0]->isVisible() && window->RTB[0]->Text() == "dropped one", 20000);
+    DropFiles(window->Slider1, {m_program.filePath("two.vtt")});
+    QVERIFY(QFile::exists(BaseMod::MediaFolder + "bare_2.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->RTB[1]->isVisible() && window->RTB[1]->Text() == "dropped two", 20000);
+    QVERIFY(window->isEnabled());
+
+    // A third opens the settings window; the video plays again when it closes.
+    int pausedForSettings = 0; // 1 paused, -1 not paused
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* open = qobject_cast<SubtitlesFrm*>(QApplication::activeModalWidget()); open && !pausedForSettings) {
+            pausedForSettings = window->playState() == MediaMod::Paused ? 1 : -1;
+            open->CancelCmd_Click();
+        }
+    });
+    poll.start(20);
+    DropFiles(window->PlayerTimerLbl, {m_program.filePath("three.srt")});
+    QTRY_VERIFY_WITH_TIMEOUT(pausedForSettings != 0, 10000);
+    QCOMPARE(pausedForSettings, 1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTRY_COMPARE_WITH_TIMEOUT(window->playState(), int(MediaMod::Playing), 20000);
+    QVERIFY(testsupport::readFile(BaseMod::MediaFolder + "bare.txt").contains("dropped one"));
+    window->Unload();
+    QTRY_VERIFY(!window);
+    QFile::remove(BaseMod::MediaFolder + "bare.txt");
+    QFile::remove(BaseMod::MediaFolder + "bare_2.txt");
+}
+
+void tst_VideoPlayback::listFollowsPlayingCue() {
+    platform::SaveSetting("Setting", "AutoShowSubtitlesPreviewWindow", "1");
+    MediaMod::PlayMediaFile("clip.mp4", m_main.get(), true);
+    QPointer<VideoFrm> window = dynamic_cast<VideoFrm*>(MediaMod::LoadedVideoWindow());
+    QVERIFY(window);
+    QPointer<SubtitlesPreviewForm> list = SubtitlesPreviewForm::Loaded();
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->currentSubIndex, qint16(0));
+    platform::Browser& page = *list->SubtilesPreviewCtl1->browser();
+    auto marked = [&page] {
+        return page.evaluate(QStringLiteral("var m=document.querySelector('div.mark');m?m.id:''")).toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("200"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("1700"), 20000);
+    // The media closes with the video window, and the list window with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    QTRY_VERIFY(!list);
+    QVERIFY(!SubtitlesMod::SubtitlesWindowOpen);
 }
 
 QTEST_MAIN(tst_VideoPlayback)

@@ -70,6 +70,7 @@ private slots:
     void overlayFontSize();
     void overlayClickAndKeys();
     void overlayMenu();
+    void hiddenOverlayGivesKeysBack();
     void windowKeys();
     void mouseOnVideo();
     void videoMenu();
@@ -457,6 +458,33 @@ void tst_VideoWindow::overlayClickAndKeys() {
     QTRY_VERIFY(!m_window);
 }
 
+void tst_VideoWindow::hiddenOverlayGivesKeysBack() {
+    QVERIFY(open("a.mp4"));
+    QTRY_COMPARE(m_window->Slider1->Max(), 3000);
+    m_window->show();
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    SubtiltlesCtl* box = m_window->RTB[0];
+    box->setText(QStringLiteral("hello there"));
+    box->setVisible(true);
+    m_window->Picture1->setFocus();
+    box->setFocus();
+    QVERIFY(m_window->Picture1->ActiveOverlay() == box);
+    // A seek hides the box: the video has the keys again, Right steps the slider.
+    m_backend->pos = 2;
+    m_window->seek2pos(2);
+    QVERIFY(!box->isVisible());
+    QVERIFY(m_window->Picture1->hasFocus());
+    QVERIFY(!m_window->Picture1->ActiveOverlay());
+    QTest::keyPress(m_window->Picture1, Qt::Key_Right);
+    QCOMPARE(m_window->Slider1->Value(), 700);
+    QTest::keyRelease(m_window->Picture1, Qt::Key_Right);
+    QCOMPARE(m_backend->calls.filter("pos ").last(), QStringLiteral("pos 7"));
+    // The box shown again by the next cue does not take them back.
+    box->setVisible(true);
+    QVERIFY(!m_window->Picture1->ActiveOverlay());
+}
+
 void tst_VideoWindow::overlayMenu() {
     QVERIFY(open("a.mp4"));
     SubtiltlesCtl* box = m_window->RTB[1];
@@ -546,6 +574,9 @@ void tst_VideoWindow::videoMenu() {
     std::unique_ptr<QMenu> menu(m_window->buildVideoMenu(m_window));
     QCOMPARE(MenuTexts(menu.get()), (QStringList{"Show subtitles window (off)", "-", "Search for card\tCtrl+F",
                                                  "Language Tools\tCtrl+T", "Create new card\tCtrl+G"}));
+    // Every item shows its picture.
+    for (QAction* action : menu->actions())
+        QVERIFY(action->isSeparator() || !action->icon().isNull());
     SubtitlesMod::SubtitleTrackLoaded[1] = true;
     menu.reset(m_window->buildVideoMenu(m_window));
     QVERIFY(menu->actions().first()->isEnabled());

@@ -13,6 +13,7 @@
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/LanguageDatabase.h"
+#include "store/MediaFolder.h"
 #include "store/StringMod.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     QDir().mkpath(data.path() + QStringLiteral("/ZorvekData/J"));
     BaseMod::SetDataPath(data.path() + QStringLiteral("/ZorvekData/"));
+    FileHandlingMod::CheckNecessaryFilesAtDataPath(); // the subtitle list's arrow picture
     QString programDir = qEnvironmentVariable("MNEMORA_PROGRAM_DIR");
     if (args.size() > 1 && !args.at(1).startsWith(QLatin1String("--")))
         programDir = args.at(1);
