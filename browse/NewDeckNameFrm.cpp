@@ -163,26 +163,14 @@ void NewDeckNameFrm::CancelCmd_Click() {
 }
 
 bool NewDeckNameFrm::Form_KeyUp(int keyCode, int shift) {
-    if (!Keys->releasedAlone(keyCode, shift))
-        return false;
-    if (keyCode == VK::VK_ESCAPE) {
-        CancelCmd_Click();
-        return true;
-    }
-    if (keyCode == VK::VK_RETURN) {
-        OkCmd_Click();
-        return true;
-    }
-    return false;
+    return Keys->enterOrEscape(
+        keyCode, shift, [this] { OkCmd_Click(); }, [this] { CancelCmd_Click(); });
 }
 
 void NewDeckNameFrm::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape act at their release (Form_KeyUp), never through the dialog's own keys.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }
 
 void NewDeckNameFrm::closeEvent(QCloseEvent* event) {

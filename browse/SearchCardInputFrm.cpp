@@ -358,30 +358,17 @@ void SearchCardInputFrm::LangToolsCMD_Click() {
 // ---- keys and mouse ---------------------------------------------------------------------------
 
 bool SearchCardInputFrm::Form_KeyUp(int keyCode, int shift) {
-    if (!Keys->releasedAlone(keyCode, shift))
-        return false;
-    if (keyCode == VK::VK_RETURN) {
-        // The result list opens its row on Enter itself.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == MyList1 || MyList1->isAncestorOf(focus)))
-            return false;
-        SearchCMD_Click();
-        return true;
-    }
-    if (keyCode == VK::VK_ESCAPE) {
-        close();
-        return true;
-    }
-    return false;
+    // The result list opens its row on Enter itself.
+    QWidget* focus = QApplication::focusWidget();
+    const bool inList = focus && (focus == MyList1 || MyList1->isAncestorOf(focus));
+    return Keys->enterOrEscape(
+        keyCode, shift, inList ? std::function<void()>() : [this] { SearchCMD_Click(); }, [this] { close(); });
 }
 
 void SearchCardInputFrm::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape act at their release (Form_KeyUp), never through the dialog's own keys.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }
 
 void SearchCardInputFrm::mousePressEvent(QMouseEvent* event) {

@@ -28,6 +28,24 @@ bool KeyDownRecord::releasedAlone(int keyCode, int shift) const {
     return LastKeyCode == keyCode && LastShift == 0 && shift == 0;
 }
 
+bool KeyDownRecord::enterOrEscape(int keyCode, int shift, const std::function<void()>& onEnter,
+                                  const std::function<void()>& onEscape) const {
+    using namespace platform::Keys;
+    const std::function<void()>* action =
+        keyCode == VK_RETURN ? &onEnter : (keyCode == VK_ESCAPE ? &onEscape : nullptr);
+    if (!action || !*action || !releasedAlone(keyCode, shift))
+        return false;
+    (*action)();
+    return true;
+}
+
+bool KeyDownRecord::HoldEnterEscapePress(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    event->accept();
+    return true;
+}
+
 bool KeyDownRecord::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
+
 // The key-down record of a window or screen (its scope): the virtual-key code and the Shift, Ctrl,
 // Alt state (1, 2, 4) of the last key that went down in it, seen before its controls; both -1 after
 // every key-up. Keys act at their release from this record, so a key that went down in another window
@@ -28,6 +30,16 @@ public:
     // True when the released key also went down here and no modifier was held at either time:
     // how Enter and Esc act.
     bool releasedAlone(int keyCode, int shift) const;
+
+    // A dialog's Enter and Esc: when the release is one of them released alone, runs onEnter or
+    // onEscape and returns true; any other release returns false. An empty action leaves its key to
+    // the control with the focus.
+    bool enterOrEscape(int keyCode, int shift, const std::function<void()>& onEnter,
+                       const std::function<void()>& onEscape) const;
+
+    // For a dialog whose Enter and Esc act at their release: keeps their press from the dialog's own
+    // keys (accept, reject, the default button). True when the press was one of them and is spent.
+    static bool HoldEnterEscapePress(QKeyEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

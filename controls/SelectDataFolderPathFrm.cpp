@@ -4,6 +4,7 @@
 #include "controls/DataFolderFrmSupport.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
+#include "controls/KeyDownRecord.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "platform/Paths.h"
@@ -107,11 +108,13 @@ SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(pare
     FormsModule::TranslateForm(this);
     if (parent)
         move(parent->window()->frameGeometry().center() - rect().center());
-    qApp->installEventFilter(this);
-}
-
-SelectDataFolderPathFrm::~SelectDataFolderPathFrm() {
-    qApp->removeEventFilter(this);
+    // Only a key that also went down in this window counts, so an Enter that closed another window
+    // does not run Ok here.
+    auto* keys = new KeyDownRecord(this);
+    keys->KeyUp = [this, keys](int keyCode, int shift) {
+        return keys->enterOrEscape(
+            keyCode, shift, [this] { SaveCMD_Click(); }, [this] { close(); });
+    };
 }
 
 bool SelectDataFolderPathFrm::ChangeDataFolder(QWidget* owner) {
@@ -154,43 +157,9 @@ void SelectDataFolderPathFrm::paintEvent(QPaintEvent*) {
 }
 
 void SelectDataFolderPathFrm::keyPressEvent(QKeyEvent* event) {
-    // Enter and Esc act on their release (eventFilter), not through the dialog's own keys.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool SelectDataFolderPathFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return QDialog::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!widget || widget->window() != this || key->isAutoRepeat())
-        return QDialog::eventFilter(watched, event);
-
-    const int shift = int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-    if (event->type() == QEvent::KeyPress) {
-        m_keyCode = key->key();
-        m_keyShift = shift;
-        return QDialog::eventFilter(watched, event);
-    }
-    // Only a key that also went down in this window counts, so an Enter that closed another window
-    // does not run Ok here.
-    const bool sameKey = m_keyCode == key->key() && m_keyShift == 0 && shift == 0;
-    const int code = m_keyCode;
-    m_keyCode = -1;
-    m_keyShift = -1;
-    if (sameKey && (code == Qt::Key_Return || code == Qt::Key_Enter)) {
-        SaveCMD_Click();
-        return true;
-    }
-    if (sameKey && code == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    // Enter and Esc act on their release (KeyDownRecord), not through the dialog's own keys.
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }
 
 void SelectDataFolderPathFrm::BrowseCMD_Click() {

@@ -16,7 +16,6 @@ class SelectDataFolderPathFrm : public QDialog {
     Q_OBJECT
 public:
     explicit SelectDataFolderPathFrm(QWidget* parent = nullptr);
-    ~SelectDataFolderPathFrm() override;
 
     // Shows the window modally over owner; when the data folder was changed, closes the card database
     // and opens the one of the new folder, and returns true (the card-set lists must be filled again).
@@ -45,11 +44,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_StartLocation;
-    int m_keyCode = -1;  // the last key that went down in this window; -1 when none
-    int m_keyShift = -1; // its Shift/Ctrl/Alt state
 };

@@ -158,11 +158,8 @@ bool SelectTapeDateFrm::onKeyUp(int keyCode) {
 
 void SelectTapeDateFrm::keyPressEvent(QKeyEvent* event) {
     // Enter and Esc act at their release (onKeyUp), never through the dialog's own keys.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }
 
 void SelectTapeDateFrm::closeEvent(QCloseEvent* event) {

@@ -146,25 +146,14 @@ void PreferencesFrm::paintEvent(QPaintEvent* event) {
 
 void PreferencesFrm::keyPressEvent(QKeyEvent* event) {
     // Enter and Esc act at their release (Form_KeyUp), not at the dialog's own key-down.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }
 
 bool PreferencesFrm::Form_KeyUp(int keyCode, int shift) {
     try {
-        if (!m_keys->releasedAlone(keyCode, shift))
-            return false;
-        if (keyCode == platform::Keys::VK_ESCAPE) {
-            close();
-            return true;
-        }
-        if (keyCode == platform::Keys::VK_RETURN) {
-            SaveChangesCmd_Click();
-            return true;
-        }
+        return m_keys->enterOrEscape(
+            keyCode, shift, [this] { SaveChangesCmd_Click(); }, [this] { close(); });
     } catch (...) {
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "browse/CardSetsList.h"
 #include "controls/FormsModule.h"
+#include "controls/KeyDownRecord.h"
 #include "controls/NewCMD.h"
 #include "controls/OleColor.h"
 #include "controls/PropertyBag.h"
@@ -82,12 +83,11 @@ SelectLangFrm::SelectLangFrm(QWidget* owner, QWidget* parentForm)
 
     if (owner)
         move(owner->window()->frameGeometry().center() - rect().center());
-    qApp->installEventFilter(this);
+    auto* keys = new KeyDownRecord(this);
+    keys->KeyUp = [this, keys](int keyCode, int shift) {
+        return keys->enterOrEscape(keyCode, shift, {}, [this] { close(); });
+    };
     Form_Load();
-}
-
-SelectLangFrm::~SelectLangFrm() {
-    qApp->removeEventFilter(this);
 }
 
 QString SelectLangFrm::SelectLanguageWarning() {
@@ -185,33 +185,7 @@ void SelectLangFrm::resizeEvent(QResizeEvent* event) {
 }
 
 void SelectLangFrm::keyPressEvent(QKeyEvent* event) {
-    // Esc acts on its release (eventFilter), not through the dialog's own keys.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool SelectLangFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return QDialog::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!widget || widget->window() != this || key->isAutoRepeat())
-        return QDialog::eventFilter(watched, event);
-    const int shift = int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-    if (event->type() == QEvent::KeyPress) {
-        m_keyCode = key->key();
-        m_keyShift = shift;
-        return QDialog::eventFilter(watched, event);
-    }
-    const bool escape = m_keyCode == Qt::Key_Escape && key->key() == Qt::Key_Escape && m_keyShift == 0 && shift == 0;
-    m_keyCode = -1;
-    m_keyShift = -1;
-    if (escape) {
-        close();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    // Esc acts on its release (KeyDownRecord), not through the dialog's own keys.
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }

@@ -16,7 +16,6 @@ class SelectLangFrm : public QDialog {
 public:
     // owner: the window it is shown over; parentForm: the main window when opened from there.
     explicit SelectLangFrm(QWidget* owner = nullptr, QWidget* parentForm = nullptr);
-    ~SelectLangFrm() override;
 
     QPointer<QWidget> Parent;
     QString SelectedLangEn() const { return m_SelectedLangEn; }
@@ -38,7 +37,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
@@ -46,6 +44,4 @@ private:
 
     QString m_SelectedLangEn;
     bool m_unloading = false;
-    int m_keyCode = -1;
-    int m_keyShift = -1;
 };

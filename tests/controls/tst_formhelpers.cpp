@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,26 @@
 #include <QtTest>
 
 namespace {
+
+// A dialog whose Enter and Esc act at their release, wired as the program's dialogs are.
+class ReleaseKeysDialog : public QDialog {
+public:
+    QLineEdit* edit = new QLineEdit(this);
+    QStringList ran;
+    ReleaseKeysDialog() {
+        auto* keys = new KeyDownRecord(this);
+        keys->KeyUp = [this, keys](int keyCode, int shift) {
+            return keys->enterOrEscape(
+                keyCode, shift, [this] { ran << "Enter"; }, [this] { ran << "Esc"; });
+        };
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!KeyDownRecord::HoldEnterEscapePress(event))
+            QDialog::keyPressEvent(event);
+    }
+};
 
 // Every control kind of the language pass on one window, with what a designer would set.
 struct TranslateFixture {
@@ -214,6 +235,8 @@ private slots:
     void keyRecordTakesKeysOfItsScopeOnly();
     void keyTakenByAnInnerScopeEndsForTheWindow();
     void keyRecordIgnoresAutoRepeat();
+    void dialogEnterAndEscAtTheirRelease_data();
+    void dialogEnterAndEscAtTheirRelease();
     void hotKeys_data();
     void hotKeys();
     void hotKeysThroughTheKeyRecord();
@@ -369,6 +392,40 @@ void tst_FormHelpers::keyTakenByAnInnerScopeEndsForTheWindow() {
     // An Esc that went down in another window and comes up here finds nothing in either record.
     QTest::keyRelease(&window, Qt::Key_Escape);
     QCOMPARE(acted, QStringList{"screen 27"});
+}
+
+void tst_FormHelpers::dialogEnterAndEscAtTheirRelease_data() {
+    QTest::addColumn<QStringList>("keys"); // "down <key>" or "up <key>"
+    QTest::addColumn<QStringList>("ran");
+    QTest::newRow("Enter") << QStringList{"down Return", "up Return"} << QStringList{"Enter"};
+    QTest::newRow("keypad Enter") << QStringList{"down Enter", "up Enter"} << QStringList{"Enter"};
+    QTest::newRow("Esc") << QStringList{"down Esc", "up Esc"} << QStringList{"Esc"};
+    QTest::newRow("Esc pressed elsewhere") << QStringList{"up Esc"} << QStringList{};
+    QTest::newRow("Enter after Esc went down") << QStringList{"down Esc", "up Return"} << QStringList{};
+    QTest::newRow("Shift at the press") << QStringList{"down Shift+Return", "up Return"} << QStringList{};
+    QTest::newRow("Ctrl at the release") << QStringList{"down Esc", "up Ctrl+Esc"} << QStringList{};
+    QTest::newRow("another key") << QStringList{"down Space", "up Space"} << QStringList{};
+}
+
+void tst_FormHelpers::dialogEnterAndEscAtTheirRelease() {
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, ran);
+    ReleaseKeysDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const QString& step : keys) {
+        const QKeyCombination key = QKeySequence::fromString(step.section(' ', 1))[0];
+        if (step.startsWith(QLatin1String("down")))
+            QTest::keyPress(dialog.edit, key.key(), key.keyboardModifiers());
+        else
+            QTest::keyRelease(dialog.edit, key.key(), key.keyboardModifiers());
+    }
+    // A modifier pressed with a key is still down: it goes up, as the user's would.
+    for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
+        QTest::keyRelease(dialog.edit, modifier);
+    QCOMPARE(dialog.ran, ran);
+    // The press never reached the dialog's own Esc.
+    QVERIFY(dialog.isVisible());
 }
 
 void tst_FormHelpers::keyRecordIgnoresAutoRepeat() {
