@@ -63,6 +63,50 @@ struct SeededStore {
     }
 };
 
+// The card lists' store: 1,000,000 cards in 10 sets of 100,000 (as bench_scheduler builds it), plus
+// one set of 1,000,000; made once a program, at its first use.
+struct CardListStore {
+    Sandbox sandbox;
+    qint32 set100k = 0;
+    qint32 set1m = 0;
+    bool ok = false;
+    QString error;
+    CardListStore() {
+        sandbox.openCardDatabase(QStringLiteral("data"));
+        seedcards::Options options;
+        options.cardSets = 10;
+        options.cards = 1000000;
+        const seedcards::Result first = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+        options.cardSets = 1;
+        options.cards = 1000000;
+        options.seed = 2;
+        const seedcards::Result big = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+        ok = first.ok && big.ok;
+        error = first.ok ? big.error : first.error;
+        set100k = first.firstCardSetId + 3;
+        set1m = big.firstCardSetId;
+    }
+};
+
+inline CardListStore* cardListStore(benchmark::State& state) {
+    static CardListStore s;
+    if (!s.ok)
+        state.SkipWithError(qPrintable(s.error));
+    return &s;
+}
+
+// The set of Arg 0: 100000 the set of 100,000 cards, otherwise the one of 1,000,000.
+inline qint32 setOf(CardListStore* s, benchmark::State& state) {
+    return state.range(0) == 100000 ? s->set100k : s->set1m;
+}
+
+// The card-set browser's "Browse All" statement.
+inline QString browseAll(qint32 set) {
+    return QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] WHERE "
+                          "CardSetID=%1 ORDER BY ID ASC")
+        .arg(set);
+}
+
 // Runs the benchmarks the command line asks for, then closes the shared connections. A program whose
 // benchmarks need widgets makes its QApplication first.
 inline int RunBenchmarks(int& argc, char** argv) {

@@ -20,50 +20,10 @@
 
 namespace {
 
-constexpr qint32 kSets = 10;
-constexpr qint64 kCards = 1000000;
-constexpr qint64 kBigSet = 1000000;
-
-struct CardListStore {
-    benchsupport::Sandbox sandbox;
-    qint32 set100k = 0;
-    qint32 set1m = 0;
-    bool ok = false;
-    QString error;
-    CardListStore() {
-        sandbox.openCardDatabase(QStringLiteral("data"));
-        seedcards::Options options;
-        options.cardSets = kSets;
-        options.cards = kCards;
-        const seedcards::Result first = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
-        options.cardSets = 1;
-        options.cards = kBigSet;
-        options.seed = 2;
-        const seedcards::Result big = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
-        ok = first.ok && big.ok;
-        error = first.ok ? big.error : first.error;
-        set100k = first.firstCardSetId + 3;
-        set1m = big.firstCardSetId;
-    }
-};
-
-CardListStore* cardListStore(benchmark::State& state) {
-    static CardListStore s;
-    if (!s.ok)
-        state.SkipWithError(qPrintable(s.error));
-    return &s;
-}
-
-qint32 setOf(CardListStore* s, benchmark::State& state) {
-    return state.range(0) == 100000 ? s->set100k : s->set1m;
-}
-
-// The card-set browser's "Browse All" statement.
-QString browseAll(qint32 set) {
-    return QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] WHERE "
-                          "CardSetID=%1 ORDER BY ID ASC")
-        .arg(set);
-}
+using benchsupport::browseAll;
+using benchsupport::cardListStore;
+using benchsupport::CardListStore;
+using benchsupport::setOf;
 
 // The card search window's search with "Match whole word only" checked.
 QString wholeFrontSearch(const QString& word) {

@@ -89,52 +89,12 @@ BENCHMARK(BM_ScrollAndRepaint10000Sets)->Unit(benchmark::kMillisecond);
 
 // ---- the card list's copy of its rows -------------------------------------------------------------
 
-constexpr qint32 kSets = 10;
-constexpr qint64 kCards = 1000000; // 100,000 a set
-constexpr qint64 kBigSet = 1000000;
 constexpr qint32 kScreenful = 25; // rows of 420 twips on a tall screen
 
-// A store as bench_scheduler builds it, plus one set of 1,000,000 cards.
-struct CardListStore {
-    benchsupport::Sandbox sandbox;
-    qint32 set100k = 0;
-    qint32 set1m = 0;
-    bool ok = false;
-    QString error;
-    CardListStore() {
-        sandbox.openCardDatabase(QStringLiteral("data"));
-        seedcards::Options options;
-        options.cardSets = kSets;
-        options.cards = kCards;
-        const seedcards::Result first = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
-        options.cardSets = 1;
-        options.cards = kBigSet;
-        options.seed = 2;
-        const seedcards::Result big = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
-        ok = first.ok && big.ok;
-        error = first.ok ? big.error : first.error;
-        set100k = first.firstCardSetId + 3;
-        set1m = big.firstCardSetId;
-    }
-};
-
-CardListStore* cardListStore(benchmark::State& state) {
-    static CardListStore s;
-    if (!s.ok)
-        state.SkipWithError(qPrintable(s.error));
-    return &s;
-}
-
-// The card-set browser's "Browse All" statement.
-QString browseAll(qint32 set) {
-    return QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] WHERE "
-                          "CardSetID=%1 ORDER BY ID ASC")
-        .arg(set);
-}
-
-qint32 setOf(CardListStore* s, benchmark::State& state) {
-    return state.range(0) == 100000 ? s->set100k : s->set1m;
-}
+using benchsupport::browseAll;
+using benchsupport::cardListStore;
+using benchsupport::CardListStore;
+using benchsupport::setOf;
 
 size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
