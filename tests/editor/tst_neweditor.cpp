@@ -13,6 +13,7 @@
 #include "store/BaseMod.h"
 #include "store/FormsModuleState.h"
 #include "tests/controls/BrowserTestKit.h"
+#include "tests/editor/EditorTestKit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -22,26 +23,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using editortest::StyledSet;
 using platform::Browser;
 
 namespace {
-
-constexpr qint32 RGB(int r, int g, int b) {
-    return r | (g << 8) | (b << 16);
-}
-
-NewDBFunctionsMod::CardSetSettings StyledSet() {
-    NewDBFunctionsMod::CardSetSettings set;
-    set.ID = 7;
-    set.Name = QStringLiteral("Verbs");
-    set.CardFrontFS = 18; // 24px
-    set.CardFrontFC = RGB(10, 20, 30);
-    set.CardFrontBC = RGB(200, 210, 220);
-    set.CardBackFS = 24; // 32px
-    set.CardBackFC = RGB(40, 50, 60);
-    set.CardBackBC = RGB(230, 231, 232);
-    return set;
-}
 
 FlyFrm* shownBar() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -158,30 +143,15 @@ void tst_NewEditor::load(qint32 type) {
 }
 
 QVariant tst_NewEditor::front(const QString& script) {
-    bool ok = false;
-    const QVariant value = m_ed->FrontWB->evaluate(script, &ok);
-    if (!ok)
-        qWarning("front script failed: %s", qPrintable(script));
-    return value;
+    return editortest::Evaluate(m_ed->FrontWB, "front", script);
 }
 
 QVariant tst_NewEditor::back(const QString& script) {
-    bool ok = false;
-    const QVariant value = m_ed->BackWB->evaluate(script, &ok);
-    if (!ok)
-        qWarning("back script failed: %s", qPrintable(script));
-    return value;
+    return editortest::Evaluate(m_ed->BackWB, "back", script);
 }
 
 void tst_NewEditor::focusPane(Browser* pane) {
-    // The other pane first, so that the focus really moves.
-    Browser* other = pane == m_ed->FrontWB ? m_ed->BackWB : m_ed->FrontWB;
-    other->focusPage();
-    QTRY_VERIFY(other->inputWidget()->hasFocus());
-    pane->focusPage();
-    QTRY_VERIFY(pane->inputWidget()->hasFocus());
-    // The page itself takes the focus a little later; a selection made before would be lost.
-    QTRY_VERIFY(pane->evaluate(QStringLiteral("document.hasFocus()")).toBool());
+    editortest::FocusPane(m_ed, pane);
 }
 
 void tst_NewEditor::selectFront(const QString& value) {

@@ -20,6 +20,8 @@
 #include "store/FormsModuleState.h"
 #include "tests/controls/BrowserTestKit.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/controls/NoticeTestKit.h"
+#include "tests/editor/EditorTestKit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -35,31 +37,15 @@
 
 Q_DECLARE_METATYPE(EditorKeyRules::KeyDown)
 
+using editortest::StyledSet;
 using platform::Browser;
 namespace Rules = EditorKeyRules;
 using Action = EditorKeyRules::Action;
 
 namespace {
 
-constexpr qint32 RGB(int r, int g, int b) {
-    return r | (g << 8) | (b << 16);
-}
-
 const QString LengthNotice =
     QStringLiteral("The Maximum card front text length is 255 characters, insert the rest at the below card back.");
-
-NewDBFunctionsMod::CardSetSettings StyledSet() {
-    NewDBFunctionsMod::CardSetSettings set;
-    set.ID = 7;
-    set.Name = QStringLiteral("Verbs");
-    set.CardFrontFS = 18; // 24px
-    set.CardFrontFC = RGB(10, 20, 30);
-    set.CardFrontBC = RGB(200, 210, 220);
-    set.CardBackFS = 24; // 32px
-    set.CardBackFC = RGB(40, 50, 60);
-    set.CardBackBC = RGB(230, 231, 232);
-    return set;
-}
 
 // A tone of a second in the media folder, made with ffmpeg.
 bool MakeTone(const QString& name) {
@@ -68,25 +54,6 @@ bool MakeTone(const QString& name) {
                  {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
                   "-c:a", "libmp3lame", "-b:a", "64k", BaseMod::MediaFolder + name});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
-// The balloon's notice at the form's notificationLBL, if one was asked for; the balloon is then ended.
-struct Notice {
-    QString text;
-    int timeout = -1;
-};
-
-Notice TakeNotice(QWidget* form) {
-    HelpFrm* balloon = HelpFrm::instance();
-    Notice notice;
-    if (balloon->ParentHWND == form && balloon->m_ctlHWND &&
-        balloon->m_ctlHWND->objectName() == QLatin1String("notificationLBL") && balloon->isShownAtOnce() &&
-        balloon->Auto) {
-        notice.text = balloon->tipText();
-        notice.timeout = balloon->TimeOutTimer.interval();
-    }
-    balloon->cancelshow();
-    return notice;
 }
 
 } // namespace
@@ -231,19 +198,11 @@ void tst_NewEditorInput::load(qint32 type) {
 }
 
 QVariant tst_NewEditorInput::front(const QString& script) {
-    bool ok = false;
-    const QVariant value = m_ed->FrontWB->evaluate(script, &ok);
-    if (!ok)
-        qWarning("front script failed: %s", qPrintable(script));
-    return value;
+    return editortest::Evaluate(m_ed->FrontWB, "front", script);
 }
 
 QVariant tst_NewEditorInput::back(const QString& script) {
-    bool ok = false;
-    const QVariant value = m_ed->BackWB->evaluate(script, &ok);
-    if (!ok)
-        qWarning("back script failed: %s", qPrintable(script));
-    return value;
+    return editortest::Evaluate(m_ed->BackWB, "back", script);
 }
 
 void tst_NewEditorInput::focusPane(Browser* pane) {
@@ -251,12 +210,7 @@ void tst_NewEditorInput::focusPane(Browser* pane) {
         m_window.activateWindow();
         QTRY_VERIFY(QApplication::activeWindow() == &m_window);
     }
-    Browser* other = pane == m_ed->FrontWB ? m_ed->BackWB : m_ed->FrontWB;
-    other->focusPage();
-    QTRY_VERIFY(other->inputWidget()->hasFocus());
-    pane->focusPage();
-    QTRY_VERIFY(pane->inputWidget()->hasFocus());
-    QTRY_VERIFY(pane->evaluate(QStringLiteral("document.hasFocus()")).toBool());
+    editortest::FocusPane(m_ed, pane);
 }
 
 // ---- the layout as geometry ----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "media/SelectVideoStartPointFrm.h"
 #include "media/StudyPlayerBar.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/controls/NoticeTestKit.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -183,25 +184,6 @@ struct FakeVideo : QWidget, VideoWindow {
     void Pause() override { *log << QStringLiteral("video pause"); }
     void Unload() override { delete this; }
 };
-
-struct Notice {
-    QString text;
-    int timeout = -1;
-};
-
-// The notice shown at the form's notificationLBL, taken away.
-inline Notice TakeNotice(QWidget* form) {
-    HelpFrm* balloon = HelpFrm::instance();
-    Notice notice;
-    if (balloon->ParentHWND == form && balloon->m_ctlHWND &&
-        balloon->m_ctlHWND->objectName() == QLatin1String("notificationLBL") && balloon->isShownAtOnce() &&
-        balloon->Auto) {
-        notice.text = balloon->tipText();
-        notice.timeout = balloon->TimeOutTimer.interval();
-    }
-    balloon->cancelshow();
-    return notice;
-}
 
 // Answers the resume prompt: "replay", "resume" or "close"; notes each prompt shown.
 inline ModalDriver::Step AnswerPrompt(const QString& answer, int* prompts) {

@@ -8,6 +8,7 @@
 #include "store/BaseMod.h"
 #include "tests/controls/BrowserTestKit.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/controls/NoticeTestKit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -84,24 +85,6 @@ struct FakeVideo : QWidget, VideoWindow {
         delete this;
     }
 };
-
-struct Notice {
-    QString text;
-    int timeout = -1;
-};
-
-Notice TakeNotice(QWidget* form) {
-    HelpFrm* balloon = HelpFrm::instance();
-    Notice notice;
-    if (balloon->ParentHWND == form && balloon->m_ctlHWND &&
-        balloon->m_ctlHWND->objectName() == QLatin1String("notificationLBL") && balloon->isShownAtOnce() &&
-        balloon->Auto) {
-        notice.text = balloon->tipText();
-        notice.timeout = balloon->TimeOutTimer.interval();
-    }
-    balloon->cancelshow();
-    return notice;
-}
 
 // Answers the resume prompt: "replay", "resume" or "close"; notes each prompt shown.
 ModalDriver::Step AnswerPrompt(const QString& answer, QList<QPointer<SelectVideoStartPointFrm>>* prompts) {

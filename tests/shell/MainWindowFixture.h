@@ -13,6 +13,7 @@
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
 #include "store/LanguageDatabase.h"
+#include "tests/controls/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
@@ -106,3 +107,14 @@ private:
     testsupport::TempDataFolder m_data;
     QByteArray m_oldHome;
 };
+
+// Closes the help page window when it opens; notes that it did.
+inline ModalDriver::Step closeHelpPage(int* opened) {
+    return [=](QWidget* w) {
+        if (w->objectName() != "TakeTourFrm")
+            return false;
+        ++*opened;
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+        return true;
+    };
+}

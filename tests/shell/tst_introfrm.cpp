@@ -9,8 +9,8 @@
 #include "store/FormsModuleState.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/shell/MainWindowFixture.h"
+#include "tests/support/LinkCatcher.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,17 +22,6 @@ namespace {
 
 QString setting(const char* section, const QString& key) {
     return platform::GetSetting(section, key);
-}
-
-// Closes the help page window when it opens; notes that it did.
-ModalDriver::Step closeHelpPage(int* opened) {
-    return [=](QWidget* w) {
-        if (w->objectName() != "TakeTourFrm")
-            return false;
-        ++*opened;
-        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
-        return true;
-    };
 }
 
 // Notes the message box's text and closes it.
@@ -51,23 +40,6 @@ bool balloonShowsDownloadNotice() {
     HelpFrm* balloon = HelpFrm::instance();
     return balloon->isVisible() && balloon->tipText() == HelpFrm::DownloadNoticeText;
 }
-
-// Catches what the window opens in the default browser.
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    LinkCatcher() {
-        QDesktopServices::setUrlHandler("https", this, "open");
-        QDesktopServices::setUrlHandler("http", this, "open");
-    }
-    ~LinkCatcher() override {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -338,7 +310,7 @@ void tst_IntroFrm::downloadNowOpensOnlyWebAddresses() {
     MainWindowRun run(1);
     IntroFrm* w = run.start();
     QVERIFY(w);
-    LinkCatcher links;
+    testsupport::LinkCatcher links;
     for (const char* link : {"https://cards.example.org/set.mnemora", "http://example.org/a", "file:///etc/passwd",
                              "javascript:alert(1)", "cards.example.org", ""}) {
         FormsModule::CurrentCardSet.Link = link;

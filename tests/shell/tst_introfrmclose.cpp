@@ -45,17 +45,6 @@ ModalDriver::Step answerExitQuestion(bool yes, int* asked) {
     };
 }
 
-// Closes the help page window when it opens; notes that it did.
-ModalDriver::Step closeHelpPage(int* opened) {
-    return [=](QWidget* w) {
-        if (w->objectName() != "TakeTourFrm")
-            return false;
-        ++*opened;
-        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
-        return true;
-    };
-}
-
 // Puts the window into a mode as the window navigation does.
 void enterMode(IntroFrm* w, qint32 mode, qint32 previous) {
     w->PreviousMode = previous;

@@ -20,8 +20,8 @@
 #include "tests/shell/LocalHttpServer.h"
 #include "tests/shell/MainWindowFixture.h"
 #include "tests/shell/StandInProgramFolder.h"
+#include "tests/support/LinkCatcher.h"
 
-#include <QDesktopServices>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -158,23 +158,6 @@ bool sendFromAnotherProcess(const QString& endpoint, const QString& text) {
     sender.start(QCoreApplication::applicationFilePath(), {"--send-text", endpoint, text});
     return sender.waitForFinished(20000) && sender.exitCode() == 0;
 }
-
-// Catches what the window opens in the default browser.
-class LinkCatcher : public QObject {
-    Q_OBJECT
-public:
-    LinkCatcher() {
-        QDesktopServices::setUrlHandler("https", this, "open");
-        QDesktopServices::setUrlHandler("http", this, "open");
-    }
-    ~LinkCatcher() override {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -700,7 +683,7 @@ void tst_IntroFrmCommands::gettingStartedLinks() {
     IntroFrm* w = run.start();
     QVERIFY(w);
     QVERIFY(w->InstructionsCtl->isVisible() && !w->DecksList->isVisible());
-    LinkCatcher links;
+    testsupport::LinkCatcher links;
     const QList<QUrl>& opened = links.opened;
     emit w->InstructionsCtl->LinkClicked("about:DownloadCardSets");
     QCOMPARE(opened, QList<QUrl>({QUrl(GraphicsModule::CardSetDownloadPageLink())}));
