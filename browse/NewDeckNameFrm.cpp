@@ -58,7 +58,9 @@ void StyleButton(NewCMD* button, const QString& name, const QString& caption, in
 NewDeckNameFrm::NewDeckNameFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("NewDeckNameFrm"));
     setWindowTitle(QStringLiteral(" "));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Customized, so that window managers draw no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon());
     setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
     setFont(DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), 9.75));

@@ -99,7 +99,8 @@ NewCMD* MakeButton(QWidget* parent, const QString& name, const QString& caption)
 SearchCardInputFrm::SearchCardInputFrm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SearchCardInputFrm"));
     setWindowTitle(QStringLiteral("Search Card"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Customized, so that window managers draw no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setMinimumWidth(ToPixelsX(LeastWidth));
     resize(ToPixelsX(LeastWidth), ToPixelsY(4455));
     QPalette palette = this->palette();

@@ -50,7 +50,9 @@ void styleWhiteButton(cmd* button) {
 SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelectDataFolderPathFrm"));
     setWindowTitle(QStringLiteral("Change Location of Database Folder"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Customized, so that window managers draw no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
     // The places below are mirrored for right to left; the text box follows the window's direction.
     if (BaseMod::RightToLeft)

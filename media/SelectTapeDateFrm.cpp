@@ -51,7 +51,9 @@ void Place(QWidget* w, int left, int top, int width, int height) {
 SelectTapeDateFrm::SelectTapeDateFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("SelectTapeDateFrm"));
     setWindowTitle(QStringLiteral("Select date to generate Mp3 Recordings File"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Customized, so that window managers draw no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon());
     setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
     if (BaseMod::RightToLeft)

@@ -47,7 +47,9 @@ NewCMD* Button(QWidget* parent, const QString& caption, qint32 skin) {
 PreferencesFrm::PreferencesFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("PreferencesFrm"));
     setWindowTitle(QStringLiteral("Study Plan"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Customized, so that window managers draw no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(ToPixelsX(ClientWidth), ToPixelsY(ClientHeight));
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
