@@ -132,7 +132,7 @@ void tst_MainWindowLayout::passes_data() {
                                            << Places{{"TopPic", {0, 0, 19200, 480}},
                                                      {"BannerLBL", {600, 0, 18600, 480}},
                                                      {"ContinueFrame", {0, 980, 7440, 2175}},
-                                                     {"InfoLbl", {0, 980, 7440, 2175}},
+                                                     {"InfoLbl", {240, 980, 6960, 2175}}, // inside the frame
                                                      {"CongratesLBL", {0, 0, 7440, 600}},
                                                      {"CardSetStatusBar", {0, 10500, 19200, 300}},
                                                      {"Picture2", {5880, 2167.5, 7440, 6285}},
