@@ -1,6 +1,5 @@
 #include "store/HtmlFragment.h"
-
-#include <gumbo.h>
+#include "store/GumboNames.h"
 
 #include <algorithm>
 #include <vector>
@@ -67,19 +66,8 @@ struct Utf8Copy {
     }
 };
 
-bool isPreformattedTag(GumboTag tag) {
-    return tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TEXTAREA || tag == GUMBO_TAG_LISTING || tag == GUMBO_TAG_PLAINTEXT;
-}
-
-QString tagName(const GumboElement& element) {
-    if (element.tag != GUMBO_TAG_UNKNOWN)
-        return QString::fromUtf8(gumbo_normalized_tagname(element.tag));
-    GumboStringPiece piece = element.original_tag;
-    if (!piece.data || piece.length == 0)
-        return QString();
-    gumbo_tag_from_original_text(&piece);
-    return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
-}
+using GumboNames::IsPreformattedTag;
+using GumboNames::TagName;
 
 QList<HtmlAttribute> attributesOf(const GumboElement& element, const Utf8Copy& copy) {
     QList<HtmlAttribute> result;
@@ -149,10 +137,10 @@ HtmlFragment::HtmlFragment(const QString& html) : m_source(html) {
                 break;
             HtmlEvent end;
             end.type = HtmlEvent::EndElement;
-            end.name = tagName(done->v.element);
+            end.name = TagName(done->v.element);
             end.inTemplate = templates > (done->type == GUMBO_NODE_TEMPLATE ? 1 : 0);
             m_events.append(end);
-            if (isPreformattedTag(done->v.element.tag))
+            if (IsPreformattedTag(done->v.element.tag))
                 --preformatted;
             if (done->type == GUMBO_NODE_TEMPLATE)
                 --templates;
@@ -165,7 +153,7 @@ HtmlFragment::HtmlFragment(const QString& html) : m_source(html) {
             const GumboElement& element = child->v.element;
             HtmlEvent start;
             start.type = HtmlEvent::StartElement;
-            start.name = tagName(element);
+            start.name = TagName(element);
             start.htmlNamespace = element.tag_namespace == GUMBO_NAMESPACE_HTML;
             start.inTemplate = templates > 0;
             start.fromSource = !(child->parse_flags & GUMBO_INSERTION_BY_PARSER);
@@ -179,7 +167,7 @@ HtmlFragment::HtmlFragment(const QString& html) : m_source(html) {
                 }
             }
             m_events.append(start);
-            if (isPreformattedTag(element.tag))
+            if (IsPreformattedTag(element.tag))
                 ++preformatted;
             if (child->type == GUMBO_NODE_TEMPLATE)
                 ++templates;

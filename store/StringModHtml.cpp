@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
+#include "store/GumboNames.h"
 #include "store/HtmlFragment.h"
 #include "store/HtmlTextMarkup.h"
 #include "store/LanguageDatabase.h"
@@ -12,8 +13,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
-
-#include <gumbo.h>
 
 #include <algorithm>
 #include <utility>
@@ -162,19 +161,8 @@ bool isHiddenContent(const QString& name) {
     return hidden.contains(name);
 }
 
-bool isPreformattedTag(GumboTag tag) {
-    return tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_TEXTAREA || tag == GUMBO_TAG_LISTING || tag == GUMBO_TAG_PLAINTEXT;
-}
-
-QString tagName(const GumboElement& element) {
-    if (element.tag != GUMBO_TAG_UNKNOWN)
-        return QString::fromUtf8(gumbo_normalized_tagname(element.tag));
-    GumboStringPiece piece = element.original_tag;
-    if (!piece.data || piece.length == 0)
-        return QString();
-    gumbo_tag_from_original_text(&piece);
-    return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
-}
+using GumboNames::IsPreformattedTag;
+using GumboNames::TagName;
 
 // The text of markup without tags whose character references are all of the everyday kinds, decoded
 // as the parser decodes it; false when the parser is needed (other references, characters that it
@@ -370,14 +358,14 @@ QString HtmlToPlainText(const QVariant& value) {
                 cellsInRow.removeLast();
             if (Block kind = blockKind(name); kind != Block::None)
                 writer.requireBreaks(kind == Block::Paragraph ? 2 : 1);
-            if (isPreformattedTag(node->v.element.tag))
+            if (IsPreformattedTag(node->v.element.tag))
                 --preformatted;
             continue;
         }
         const auto* child = static_cast<const GumboNode*>(children.data[frame.next++]);
         switch (child->type) {
         case GUMBO_NODE_ELEMENT: {
-            const QString name = tagName(child->v.element);
+            const QString name = TagName(child->v.element);
             if (isHiddenContent(name))
                 break;
             if (name == QLatin1String("br")) {
@@ -390,7 +378,7 @@ QString HtmlToPlainText(const QVariant& value) {
             }
             if (Block kind = blockKind(name); kind != Block::None)
                 writer.requireBreaks(kind == Block::Paragraph ? 2 : 1);
-            if (isPreformattedTag(child->v.element.tag))
+            if (IsPreformattedTag(child->v.element.tag))
                 ++preformatted;
             stack.push_back({child, 0, name});
             break;
