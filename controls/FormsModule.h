@@ -84,6 +84,8 @@ bool IsMouseOverWindow(QWidget* window);
 bool IsPointInWindow(const QWidget* window, int x, int y);
 // True when a window of the program carries that Tag (its objectName), letter case ignored.
 bool IsFormLoaded(const QString& tag);
+// Restores the window from the task bar when it is minimised, raises it and activates it.
+void BringForward(QWidget* window);
 // The program's window that is this handle; nullptr when it is no window of the program (any more).
 // The handle is compared, never used.
 QWidget* FormByHwnd(const QWidget* hwnd);

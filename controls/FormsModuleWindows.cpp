@@ -42,6 +42,13 @@ bool IsFormLoaded(const QString& tag) {
     return false;
 }
 
+void BringForward(QWidget* window) {
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
 QWidget* FormByHwnd(const QWidget* hwnd) {
     if (!hwnd)
         return nullptr;

@@ -78,11 +78,8 @@ CloseForm::CloseForm(QWidget* owner, const QString& unfinishedSetName) : QDialog
     setAutoFillBackground(true);
 
     // The question is asked over the main window, never over a minimised one.
-    if (owner && owner->isMinimized()) {
-        owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
-        owner->raise();
-        owner->activateWindow();
-    }
+    if (owner && owner->isMinimized())
+        FormsModule::BringForward(owner);
 
     InfoLbl = new cmd(this);
     InfoLbl->setAndroidButton(false);

@@ -61,10 +61,7 @@ void IntroFrm::installEndpoints() {
     m_windowEndpoint->setWindowProc([this](const platform::EndpointFrame& frame) {
         if (frame.kind != platform::EndpointFrame::Activate)
             return;
-        if (isMinimized())
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        raise();
-        activateWindow();
+        FormsModule::BringForward(this);
     });
     StartUpMod::OldWindowProc = m_windowEndpoint->setWindowProc(StartUpMod::NewWindowProc);
     platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHwnd"), m_windowEndpoint->name());

@@ -135,10 +135,7 @@ void LoginFrm::Form_Load() {
     m_endpoint->setWindowProc([this](const platform::EndpointFrame& frame) {
         if (frame.kind != platform::EndpointFrame::Activate)
             return;
-        if (isMinimized())
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        raise();
-        activateWindow();
+        FormsModule::BringForward(this);
     });
     platform::SaveSetting(QStringLiteral("HWNDS"), QStringLiteral("MAIN"), m_endpoint->name());
 

@@ -1,5 +1,6 @@
 #include "shell/ProgramEntry.h"
 
+#include "controls/FormsModule.h"
 #include "controls/mCommon.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
@@ -76,10 +77,7 @@ void BringTopWindowForward() {
         window = TopLevelTagged(QStringLiteral("LoginFrm"));
     if (!window)
         return;
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->raise();
-    window->activateWindow();
+    FormsModule::BringForward(window);
 }
 
 bool Main(const QStringList& arguments) {

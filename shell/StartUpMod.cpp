@@ -1,6 +1,7 @@
 #include "shell/StartUpMod.h"
 
 #include "controls/ControlHooks.h"
+#include "controls/FormsModule.h"
 #include "controls/MediaPause.h"
 #include "platform/HandOverBlock.h"
 #include "platform/Settings.h"
@@ -90,10 +91,7 @@ void OpenAssosiatedFile(const QString& path) {
     const auto clearPath = qScopeGuard([] { BaseMod::CommandLinePath.clear(); });
     // A package run is under way: it gets the focus, and this path is not imported.
     if (QWidget* packageWindow = LoadedFormByTag(QStringLiteral("ImportExportFrm"))) {
-        if (packageWindow->isMinimized())
-            packageWindow->setWindowState(packageWindow->windowState() & ~Qt::WindowMinimized);
-        packageWindow->raise();
-        packageWindow->activateWindow();
+        FormsModule::BringForward(packageWindow);
         return;
     }
     // A path that is not there (or not a path at all) has nothing to import.
