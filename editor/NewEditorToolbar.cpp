@@ -1,10 +1,12 @@
 // The editor's toolbar and the design-time places of its children.
 
+#include "controls/DrawnControl.h"
 #include "controls/OleColor.h"
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/Keys.h"
 #include "store/StringMod.h"
 
 #include <QComboBox>
@@ -123,24 +125,6 @@ private:
     std::function<void(QMouseEvent*)> m_onPress;
 };
 
-qint16 ButtonCode(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-qint16 ShiftCode(Qt::KeyboardModifiers modifiers) {
-    return qint16((modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) | (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) |
-                  (modifiers.testFlag(Qt::AltModifier) ? 4 : 0));
-}
-
 } // namespace
 
 void NewEditor::buildToolbar() {
@@ -151,7 +135,8 @@ void NewEditor::buildToolbar() {
     face.setColor(QPalette::Window, OleColor::ToQColor(RGB(240, 240, 240)));
     ToolbarFrame->setPalette(face);
     ToolbarFrame->installEventFilter(new FrameMouseFilter(ToolbarFrame, [this](QMouseEvent* event) {
-        ToolbarFrame_MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()),
+        ToolbarFrame_MouseDown(DrawnPaint::ButtonCode(event->button()),
+                               qint16(platform::Keys::ShiftState(event->modifiers())),
                                float(platform::Twips::FromPixelsX(event->position().x())),
                                float(platform::Twips::FromPixelsY(event->position().y())));
     }));
