@@ -7,7 +7,6 @@
 #include "controls/cmd.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
-#include "platform/gui/Keys.h"
 #include "shell/ColorSwatch.h"
 #include "store/BaseMod.h"
 #include "store/CardSets.h"
@@ -291,11 +290,8 @@ void SettingsFrm::paintEvent(QPaintEvent* event) {
 
 void SettingsFrm::keyPressEvent(QKeyEvent* event) {
     // Enter and Esc act at their release (Form_KeyUp), not at the dialog's own key-down.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }
 
 bool SettingsFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -316,16 +312,8 @@ bool SettingsFrm::eventFilter(QObject* watched, QEvent* event) {
 
 bool SettingsFrm::Form_KeyUp(int keyCode, int shift) {
     try {
-        if (!m_keys->releasedAlone(keyCode, shift))
-            return false;
-        if (keyCode == platform::Keys::VK_ESCAPE) {
-            close();
-            return true;
-        }
-        if (keyCode == platform::Keys::VK_RETURN) {
-            ApplyCMD_click();
-            return true;
-        }
+        return m_keys->enterOrEscape(
+            keyCode, shift, [this] { ApplyCMD_click(); }, [this] { close(); });
     } catch (...) {
     }
     return false;
