@@ -93,7 +93,9 @@ qint32 SizeValue(const QComboBox* box) {
 SettingsFrm::SettingsFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("SettingsFrm"));
     setWindowTitle(QStringLiteral("Card Set Settings"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Customized, so that window managers draw no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(ToPixelsX(ClientWidth), ToPixelsY(ClientHeight));
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(9.75);
