@@ -88,6 +88,11 @@ void AutoPlayFirstAudio(const QString& CardBackHtml);
 // position when ForceResume, else the answer of the resume prompt shown over the main window.
 double AskResumePosition(const QString& FileName, double Duration, bool ForceResume);
 
+// The rate popup menu at the pointer, owned by OwnerForm, with the file's rate code checked: the chosen
+// code (10, 20, 30 or 40), or 0 when dismissed. A dismissed menu leaves RateMenuShown set, so that the
+// next request (the click that dismissed it) only clears it and gives 0.
+qint32 RateMenuChoice(QWidget* OwnerForm, const QString& file);
+
 // The rate popup menu for the loaded audio at the pointer, owned by OwnerForm. A choice stores the file's
 // rate code, gives RateButton its picture and restarts the audio at its position at the new rate. A
 // dismissed menu leaves RateMenuShown set, so that the next request (the click that dismissed it) only

@@ -8,16 +8,14 @@
 
 namespace MediaMod {
 
-void ShowAudioRateMenu(cmd* RateButton, QWidget* OwnerForm) {
+qint32 RateMenuChoice(QWidget* OwnerForm, const QString& file) {
     // The click that dismissed the last menu arrives here at its release: it only ends that request.
     if (RateMenuShown) {
         RateMenuShown = false;
-        return;
+        return 0;
     }
     RateMenuShown = true;
 
-    AudioPlayer* audio = Audio();
-    const QString file = audio ? audio->m_AudioFileName() : QString();
     const QString current = StringMod::NullToEmpty(MediaRateCodes.Item(file));
     // On the heap: the owner may go while the menu is up, and takes its children along.
     QPointer<QMenu> menu = new QMenu(OwnerForm);
@@ -40,9 +38,16 @@ void ShowAudioRateMenu(cmd* RateButton, QWidget* OwnerForm) {
     QAction* chosen = menu->exec(QCursor::pos());
     const qint32 code = chosen ? chosen->data().toInt() : 0;
     delete menu.data();
+    // Dismissed: the flag stays for the click that dismissed it.
+    return code == 10 || code == 20 || code == 30 || code == 40 ? code : 0;
+}
 
-    if (code != 10 && code != 20 && code != 30 && code != 40)
-        return; // dismissed: the flag stays for the click that dismissed it
+void ShowAudioRateMenu(cmd* RateButton, QWidget* OwnerForm) {
+    AudioPlayer* audio = Audio();
+    const QString file = audio ? audio->m_AudioFileName() : QString();
+    const qint32 code = RateMenuChoice(OwnerForm, file);
+    if (code == 0)
+        return;
     MediaRateCodes.SetItem(file, code);
     FormsModule::SetRateButtonPicture(RateButton, code);
     if (audio) {

@@ -479,35 +479,8 @@ void VideoFrm::UpdateStatus() {
 // ---- rate ---------------------------------------------------------------------------------------
 
 void VideoFrm::ShowRateMenu() {
-    if (RateMenuShown) {
-        RateMenuShown = false;
-        return;
-    }
-    RateMenuShown = true;
-    const QString current = StringMod::NullToEmpty(MediaRateCodes.Item(m_fileName));
-    QPointer<QMenu> menu = new QMenu(this);
-    const struct {
-        qint32 code;
-        const char* caption;
-    } items[] = {{10, "Normal"}, {0, nullptr}, {20, "Slower -1"}, {30, "Slower -2"}, {40, "Slower -3"}};
-    for (const auto& item : items) {
-        if (!item.caption) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(StringMod::Translate(QString::fromLatin1(item.caption)));
-        action->setData(item.code);
-        if (FormsModule::MenuCheckFlag(QString::number(item.code), current) == 8) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
-    }
-    QAction* chosen = menu->exec(QCursor::pos());
-    const qint32 code = chosen ? chosen->data().toInt() : 0;
-    delete menu.data();
-    if (code == 0)
-        return; // dismissed: the flag stays for the click that dismissed it
-    ApplyRateCode(code);
+    if (const qint32 code = RateMenuChoice(this, m_fileName))
+        ApplyRateCode(code);
 }
 
 void VideoFrm::ApplyRateCode(qint32 code) {
