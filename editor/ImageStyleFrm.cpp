@@ -3,7 +3,6 @@
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
 #include "platform/Twips.h"
-#include "platform/gui/Keys.h"
 #include "store/StringMod.h"
 
 #include <QCloseEvent>
@@ -76,10 +75,7 @@ ImageStyleFrm::ImageStyleFrm(QWidget* parent) : QDialog(parent), Parent(parent) 
 
     Keys = new KeyDownRecord(this);
     Keys->KeyUp = [this](int keyCode, int shift) {
-        if (keyCode != platform::Keys::VK_ESCAPE || !Keys->releasedAlone(keyCode, shift))
-            return false;
-        close();
-        return true;
+        return Keys->enterOrEscape(keyCode, shift, {}, [this] { close(); });
     };
 
     if (QWidget* owner = parent ? parent->window() : nullptr)
@@ -125,11 +121,8 @@ void ImageStyleFrm::imgStyleOption_MouseDown(int index) {
 
 void ImageStyleFrm::keyPressEvent(QKeyEvent* event) {
     // Esc acts at its release (Keys); Enter chooses nothing.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
 }
 
 void ImageStyleFrm::mousePressEvent(QMouseEvent* event) {
