@@ -117,11 +117,11 @@ void ListMode(Pass& p) {
 void OverviewMode(Pass& p) {
     const double sw = p.in.scaleWidth, sh = p.in.scaleHeight;
     constexpr double SeparatorLine = 930; // the overview panel's line under its links
-    constexpr double PanelMargin = 240;   // the panel's rows and its line keep off its frame by this
-    p.step([&] { p.place("ContinueFrame", 0, SeparatorLine + 50, p.width("Picture2"), 2175); });
-    // The notice wraps inside the panel's margins: as wide as the panel it would cover the frame and
-    // run its text into both edges.
-    p.step([&] { p.place("InfoLbl", PanelMargin, SeparatorLine + 50, p.width("Picture2") - 2 * PanelMargin, 2175); });
+    // The notice covers the congratulations frame below it exactly; both stay inside the panel's frame line,
+    // so the notice wraps within the panel instead of covering its frame on both sides.
+    constexpr double FrameLine = 15;
+    for (const char* name : {"ContinueFrame", "InfoLbl"})
+        p.step([&] { p.place(name, FrameLine, SeparatorLine + 50, p.width("Picture2") - 2 * FrameLine, 2175); });
     p.step(
         [&] { p.place("CardSetStatusBar", 0, sh - p.height("CardSetStatusBar"), sw, p.height("CardSetStatusBar")); });
     p.step([&] { p.place("CongratesLBL", 0, 0, p.width("ContinueFrame"), p.height("CongratesLBL")); });

@@ -121,7 +121,7 @@ void IntroFrm::buildOverview() {
     CardsStudied2dayLBL = design(Text(Picture2, "", 12, false), "CardsStudied2dayLBL", {600, 3930, 6600, 420});
     CardsReviewed2dayLBL = design(Text(Picture2, "", 12, false), "CardsReviewed2dayLBL", {600, 4410, 6600, 420});
 
-    InfoLbl = design(Text(Picture2, "", 13, false), "InfoLbl", {240, 980, 6960, 2175});
+    InfoLbl = design(Text(Picture2, "", 13, false), "InfoLbl", {15, 980, 7410, 2175});
     InfoLbl->setCentered(true);
     InfoLbl->hide();
     ContinueFrame = design(new Panel(Picture2, White), "ContinueFrame", {15, 980, 7410, 2175});

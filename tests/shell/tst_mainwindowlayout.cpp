@@ -131,9 +131,9 @@ void tst_MainWindowLayout::passes_data() {
     QTest::newRow("overview, tall window") << 1 << false << wide << QSizeF(19200, 10800) << true
                                            << Places{{"TopPic", {0, 0, 19200, 480}},
                                                      {"BannerLBL", {600, 0, 18600, 480}},
-                                                     {"ContinueFrame", {0, 980, 7440, 2175}},
-                                                     {"InfoLbl", {240, 980, 6960, 2175}}, // inside the frame
-                                                     {"CongratesLBL", {0, 0, 7440, 600}},
+                                                     {"ContinueFrame", {15, 980, 7410, 2175}},
+                                                     {"InfoLbl", {15, 980, 7410, 2175}}, // inside the frame
+                                                     {"CongratesLBL", {0, 0, 7410, 600}},
                                                      {"CardSetStatusBar", {0, 10500, 19200, 300}},
                                                      {"Picture2", {5880, 2167.5, 7440, 6285}},
                                                      {"Frame1", {5880, 2167.5, 7440, 6285}},
