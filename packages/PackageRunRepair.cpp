@@ -8,7 +8,9 @@
 #include "store/BaseMod.h"
 #include "store/MediaFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 namespace PackageRunRepair {
 
@@ -21,12 +23,32 @@ void removeExchangeDatabase(const QString& path) {
         QFile::remove(path + QLatin1String(companion));
 }
 
+// A killed run's script may be starting the tool at this very moment: look again until a while has
+// passed without one (bounded, for a tool that cannot be ended).
+void endLeftoverTools() {
+    constexpr qint64 kQuietMs = 300;
+    constexpr qint64 kLimitMs = 10000;
+    const QString tool = platform::ArchiveToolPath();
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < kQuietMs && total.elapsed() < kLimitMs) {
+        if (platform::IsFileRunning(tool)) {
+            platform::KillProcessesRunning(tool);
+            quiet.restart();
+        } else {
+            QThread::msleep(20);
+        }
+    }
+}
+
 } // namespace
 
 bool RepairInterruptedRun(const QString& exportImport) {
     if (exportImport.isEmpty())
         return false;
-    platform::KillProcessesRunning(platform::ArchiveToolPath());
+    endLeftoverTools();
     if (!CardSetImport::RepairInterruptedImport(exportImport)) {
         QFile::remove(CardSetExport::PackListPath());
         FileHandlingMod::RemoveExportExtension();
