@@ -8,3 +8,5 @@ list(APPEND BENCH_LIBS mnemora_browse)
 list(APPEND BENCH_LIBS mnemora_shell)
 # The subtitle benchmark.
 list(APPEND BENCH_LIBS mnemora_media)
+# The package benchmark.
+list(APPEND BENCH_LIBS mnemora_packages)

@@ -119,10 +119,12 @@ bool ExportCardSetDatabase(MediaCheckWindow& window, const QString& folder, qint
                 return fail();
             const qint64 total = values.value(0).toLongLong();
 
+            // Walked in ID order ("+" keeps the set's index out): through that index each page would read
+            // and sort every card of the set again.
             platform::Command page = cards.createCommand(
                 QStringLiteral("SELECT ID, Card_Front_Plain_Text, Card_Back, Last_Study_Date, Due_Date, Addition_Date, "
                                "xAttemptNumber, Stars, Card_Files, SuspendedCard, others FROM [Table1] "
-                               "WHERE CardSetID=? AND ID>? ORDER BY ID LIMIT ?"));
+                               "WHERE +CardSetID=? AND ID>? ORDER BY ID LIMIT ?"));
             if (!page.isValid())
                 return fail();
             qint64 lastId = -1;
@@ -162,9 +164,9 @@ bool ExportCardSetDatabase(MediaCheckWindow& window, const QString& folder, qint
                     break;
             }
 
-            page =
-                cards.createCommand(QStringLiteral("SELECT ID, StudyDate, NewCards, DueCards, others FROM "
-                                                   "[StatisticsTable] WHERE CardSetID=? AND ID>? ORDER BY ID LIMIT ?"));
+            page = cards.createCommand(
+                QStringLiteral("SELECT ID, StudyDate, NewCards, DueCards, others FROM "
+                               "[StatisticsTable] WHERE +CardSetID=? AND ID>? ORDER BY ID LIMIT ?"));
             if (!page.isValid())
                 return fail();
             lastId = -1;

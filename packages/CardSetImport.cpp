@@ -1,5 +1,6 @@
 #include "packages/CardSetImport.h"
 
+#include "packages/ExchangeDatabase.h"
 #include "packages/PackageExtraction.h"
 #include "packages/PackageFormat.h"
 #include "platform/ArchiveChecks.h"
@@ -124,7 +125,7 @@ QString GetUserLangParagraph(const QString& languageColumnText) {
 
 QString CheckExchangeDatabase(const QString& path) {
     platform::Database db;
-    if (!db.openDatabase(path, GraphicsModule::CardDatabasePassPhrase()))
+    if (!ExchangeDatabase::Open(db, path))
         return QStringLiteral("The exchange database cannot be opened: ") + db.lastError();
     db.execute(QStringLiteral("PRAGMA query_only=1"));
     const QVector<QVariant> quick = select(db, QStringLiteral("PRAGMA quick_check"));
@@ -155,7 +156,7 @@ QString CheckExchangeDatabase(const QString& path) {
 ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& path) {
     const ImportedCardSet failed;
     platform::Database exchange;
-    if (!exchange.openDatabase(path, GraphicsModule::CardDatabasePassPhrase()))
+    if (!ExchangeDatabase::Open(exchange, path))
         return failed;
     platform::Database& cards = NewDBFunctionsMod::CardDb();
     platform::Transaction trans(cards);

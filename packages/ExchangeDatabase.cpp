@@ -18,6 +18,13 @@ bool bindOptionalInt(platform::Command& command, int parameter, const QVariant& 
     return value.isNull() || command.bindInt32(parameter, value.toInt());
 }
 
+// The file is read or written once from start to end: a small cache keeps a run's memory the same
+// for any number of cards.
+bool keepCacheSmall(platform::Database& db) {
+    db.execute(QStringLiteral("PRAGMA cache_size = -2048"));
+    return true;
+}
+
 } // namespace
 
 bool Create(platform::Database& db, const QString& path) {
@@ -30,14 +37,14 @@ bool Create(platform::Database& db, const QString& path) {
     if (!db.createDatabase(path, GraphicsModule::CardDatabasePassPhrase()))
         return false;
     if (db.execute(script))
-        return true;
+        return keepCacheSmall(db);
     db.close();
     QFile::remove(path);
     return false;
 }
 
 bool Open(platform::Database& db, const QString& path) {
-    return db.openDatabase(path, GraphicsModule::CardDatabasePassPhrase());
+    return db.openDatabase(path, GraphicsModule::CardDatabasePassPhrase()) && keepCacheSmall(db);
 }
 
 Writer::Writer(platform::Database& db)
