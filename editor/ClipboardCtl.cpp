@@ -161,7 +161,8 @@ QString ClipboardCtl::GetPlainTextInClipboard() {
         return QString();
     platform::DoEvents();
     // The division's text read once more as HTML: references decoded, markup-like text without its tags.
-    return StringMod::HtmlToPlainText(text);
+    // The division keeps runs of blanks as no-break spaces; the clipboard's text had plain ones.
+    return StringMod::HtmlToPlainText(text).replace(QChar(0xA0), QLatin1Char(' '));
 }
 
 bool ClipboardCtl::CopyHtml(const QString& html) {

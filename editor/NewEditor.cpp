@@ -108,6 +108,7 @@ NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
     picClient->hide();
     buildToolbar();
     placeAtDesign();
+    connectToolbar();
     FCLBL->installEventFilter(new ClickFilter(FCLBL, [this] { FCLBL_Click(); }));
     connect(record, &cmd::MouseEnter, this, &NewEditor::record_MouseEnter);
 

@@ -5,8 +5,11 @@
 #include "controls/PropertyBag.h"
 #include "controls/SelectedTextSource.h"
 #include "editor/EditorKeyRules.h"
+#include "editor/EditorMenu.h"
 
 #include <QList>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -16,6 +19,7 @@
 
 class QComboBox;
 class QLabel;
+class QMouseEvent;
 class cmd;
 class clsForward;
 
@@ -120,9 +124,12 @@ public:
     void FocusFrontElement();
     void scrolltop0();
 
-    // ---- The editor's other half (neutral until built: no effect, empty or disabled answers) -------
+    // ---- Pasting and the edit commands ---------------------------------------------------------------
+    // A paste into the back chosen by the clipboard's formats: text filtered and pasted as HTML or as
+    // plain text, a picture as a new JPEG file, copied files by the first one's kind; the back then has
+    // the focus.
     void pasteOnBack();
-    // Menu-item states: 0 enabled, 2 disabled.
+    // Menu-item states of the document that last had the focus: 0 enabled, 2 disabled.
     qint16 UndoFlag();
     qint16 RedoFlag();
     qint16 cutFlag();
@@ -133,6 +140,10 @@ public:
 
     // ---- Shortcut keys (Ctrl+T, Ctrl+G take the selection) ---------------------------------------
     QString ControlTypeName() const override { return QStringLiteral("NewEditor"); }
+
+    // For a host's ToolbarMouseDown with the left button: the host's window follows the pointer until
+    // the button comes up (the window system moves it where it can).
+    void MoveWindowByToolbar(QWidget* window);
     QString SelectedText() override { return GetSelectedText(); }
 
     void ReadProperties(const PropertyBag& bag) override;
@@ -185,6 +196,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // ---- Documents --------------------------------------------------------------------------------
@@ -272,7 +284,9 @@ private:
     // "Process Failed" at the host window's notice anchor.
     void processFailed();
 
-    // ---- The other half's private members (neutral until built) ---------------------------------------
+    // ---- The front text watch, pastes and commands -------------------------------------------------------
+    // The front text the watch read differs from the last one noticed.
+    void frontTextNoticed(const QString& text);
     bool CheckMaxLegth();
     void FitFrontHeight();
     void pasteOnFront();
@@ -282,6 +296,11 @@ private:
     void FSize_Click();
     void FontColorCMD_Click();
     void ToolbarFrame_MouseDown(qint16 Button, qint16 Shift, float X, float Y);
+    void MnuProcess(qint32 id);
+    qint16 commandFlag(const QString& command, bool changesTheCard);
+    EditorMenu::Flags menuFlags();
+    void connectToolbar();
+    void toolbarMouse(QMouseEvent* event);
     // The edit commands on ActiveDoc.
     void undo();
     void redo();
@@ -324,6 +343,12 @@ private:
     // ArrangeDivs waits for the front page: a layout asked for meanwhile runs once it is done.
     bool m_arranging = false;
     bool m_arrangeAgain = false;
+    // A front text read is on its way.
+    bool m_frontWatchBusy = false;
+    // The window a toolbar drag moves, by hand where the window system cannot.
+    QPointer<QWidget> m_toolbarDrag;
+    bool m_toolbarDragByHand = false;
+    QPoint m_toolbarDragOffset;
     // Counts the read-only bindings, so that a mouse-up of an element bound earlier finds no record.
     int m_forwardGeneration = 0;
 };

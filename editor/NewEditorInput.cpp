@@ -25,7 +25,15 @@ constexpr int SpaceKey = 32;
 } // namespace
 
 void NewEditor::later(std::function<void()> step) {
-    QTimer::singleShot(0, this, std::move(step));
+    // A timer of its own rather than a posted call: a step that waits for a page must get the page's
+    // answers, which a handler of a posted event does not receive while it waits.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [timer, step = std::move(step)] {
+        timer->deleteLater();
+        step();
+    });
+    timer->start(0);
 }
 
 bool NewEditor::onKey(const BrowserKey& key, bool inBack) {

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <memory>
 
 namespace {
 
@@ -37,6 +38,21 @@ QString Filter(const QString& label, const QString& extensions) {
     QString list = extensions;
     list.replace(QLatin1Char(','), QStringLiteral(";*."));
     return label + list + QStringLiteral(")|*.") + list;
+}
+
+// A copy of every format of the data (a picture as a picture).
+QMimeData* CopyOf(const QMimeData* data) {
+    auto* copy = new QMimeData;
+    if (!data)
+        return copy;
+    const QString imageType = QStringLiteral("application/x-qt-image");
+    for (const QString& format : data->formats()) {
+        if (format != imageType)
+            copy->setData(format, data->data(format));
+    }
+    if (data->hasImage())
+        copy->setImageData(data->imageData());
+    return copy;
 }
 
 } // namespace
@@ -67,20 +83,14 @@ bool NewEditor::InsertEditorData(const QString& htmlText, bool insertdownloaddat
         if (!self || !ok)
             return false;
 
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        QImage savedPicture;
-        if (const QMimeData* data = clipboard->mimeData(); data && data->hasImage())
-            savedPicture = clipboard->image();
-        QString savedHtml;
-        if (!clipboard->text().isEmpty())
-            savedHtml = clip->clipboardTextHeld();
-        // The learner's clipboard comes back on every way out from here, a failure included.
-        const auto restore = qScopeGuard([clip, savedPicture, savedHtml] {
-            QGuiApplication::clipboard()->clear();
-            if (!savedPicture.isNull())
-                QGuiApplication::clipboard()->setImage(savedPicture);
-            if (!savedHtml.isEmpty() && clip)
-                clip->copyHtmlHeld(savedHtml);
+        // Every format the clipboard holds, so that text, formatted text, a picture or copied files all
+        // come back as they were; the learner's clipboard is put back on every way out from here.
+        const std::shared_ptr<QMimeData> saved(CopyOf(QGuiApplication::clipboard()->mimeData()));
+        const auto restore = qScopeGuard([saved] {
+            if (saved->formats().isEmpty())
+                QGuiApplication::clipboard()->clear();
+            else
+                QGuiApplication::clipboard()->setMimeData(CopyOf(saved.get()));
         });
         if (!clip->copyHtmlHeld(htmlText) || !self || !EditorDocument)
             return false;

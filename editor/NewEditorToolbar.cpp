@@ -108,21 +108,26 @@ QWidget* SeparatorLine(QWidget* frame, const char* name) {
     return line;
 }
 
-// Raises the frame's own mouse-downs (not its children's) as the toolbar's mouse-down.
+// Raises the frame's own mouse-downs (not its children's) as the toolbar's mouse-down, and hands on its
+// moves and releases (a window dragged by the toolbar).
 class FrameMouseFilter : public QObject {
 public:
-    FrameMouseFilter(QObject* parent, std::function<void(QMouseEvent*)> onPress)
-        : QObject(parent), m_onPress(std::move(onPress)) {}
+    FrameMouseFilter(QObject* parent, std::function<void(QMouseEvent*)> onPress,
+                     std::function<void(QMouseEvent*)> onMove)
+        : QObject(parent), m_onPress(std::move(onPress)), m_onMove(std::move(onMove)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress)
             m_onPress(static_cast<QMouseEvent*>(event));
+        else if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
+            m_onMove(static_cast<QMouseEvent*>(event));
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void(QMouseEvent*)> m_onPress;
+    std::function<void(QMouseEvent*)> m_onMove;
 };
 
 } // namespace
@@ -134,12 +139,15 @@ void NewEditor::buildToolbar() {
     QPalette face = ToolbarFrame->palette();
     face.setColor(QPalette::Window, OleColor::ToQColor(RGB(240, 240, 240)));
     ToolbarFrame->setPalette(face);
-    ToolbarFrame->installEventFilter(new FrameMouseFilter(ToolbarFrame, [this](QMouseEvent* event) {
-        ToolbarFrame_MouseDown(DrawnPaint::ButtonCode(event->button()),
-                               qint16(platform::Keys::ShiftState(event->modifiers())),
-                               float(platform::Twips::FromPixelsX(event->position().x())),
-                               float(platform::Twips::FromPixelsY(event->position().y())));
-    }));
+    ToolbarFrame->installEventFilter(new FrameMouseFilter(
+        ToolbarFrame,
+        [this](QMouseEvent* event) {
+            ToolbarFrame_MouseDown(DrawnPaint::ButtonCode(event->button()),
+                                   qint16(platform::Keys::ShiftState(event->modifiers())),
+                                   float(platform::Twips::FromPixelsX(event->position().x())),
+                                   float(platform::Twips::FromPixelsY(event->position().y())));
+        },
+        [this](QMouseEvent* event) { toolbarMouse(event); }));
 
     QWidget* f = ToolbarFrame;
     undoCMD = ToolButton(f, "undoCMD", 30, 120, MenuImage(QStringLiteral("undo")), "Undo");

@@ -781,15 +781,16 @@ void doubleClick(Browser& pane, const QPoint& at) {
 
 void tst_NewEditorInput::frontMenu() {
     load(1);
+    // The edit items follow the front's own states: a selection, nothing to undo yet.
     const QStringList entries = {QStringLiteral("Undo [off]"),
                                  QStringLiteral("Redo [off]"),
                                  QStringLiteral("-"),
-                                 QStringLiteral("Cut [off]"),
-                                 QStringLiteral("Copy [off]"),
-                                 QStringLiteral("Paste [off]"),
-                                 QStringLiteral("Delete [off]"),
+                                 QStringLiteral("Cut"),
+                                 QStringLiteral("Copy"),
+                                 QStringLiteral("Paste"),
+                                 QStringLiteral("Delete"),
                                  QStringLiteral("-"),
-                                 QStringLiteral("Select All [off]"),
+                                 QStringLiteral("Select All"),
                                  QStringLiteral("-"),
                                  QStringLiteral("Language Tools\tCtrl+T"),
                                  QStringLiteral("-"),
@@ -810,7 +811,6 @@ void tst_NewEditorInput::frontMenu() {
                     seen << action->data().toInt();
             }
             QCOMPARE(seen, ids);
-            // The edit items' states are the editor's flags (disabled until the edit commands exist).
             QVERIFY(!browsertest::menuAction(menu, 123)->icon().isNull());
             QVERIFY(!browsertest::menuAction(menu, 100)->icon().isNull());
             QVERIFY(browsertest::menuAction(menu, 109)->icon().isNull());
@@ -825,10 +825,15 @@ void tst_NewEditorInput::backMenuStartsTheCursorTimer() {
     load(1);
     setBack(QStringLiteral("<p>back</p>"), false);
     m_ed->CursorTimer.stop();
-    browsertest::click(*m_ed->BackWB, QStringLiteral("p"), Qt::RightButton);
-    QTRY_VERIFY(m_ed->CursorTimer.isActive());
-    QVERIFY(!QApplication::activePopupWidget()); // the browser's own menu never shows
-    m_ed->CursorTimer.stop();
+    QSignalSpy ticks(&m_ed->CursorTimer, &QTimer::timeout);
+    // The editor's own menu, never the browser's.
+    bool ours = false;
+    QVERIFY(browsertest::withPopupMenu(*m_ed->BackWB, QStringLiteral("p"),
+                                       [&](QMenu* menu) { ours = browsertest::menuAction(menu, 1) != nullptr; }));
+    QVERIFY(ours);
+    // It ticks once and stops itself.
+    QTRY_COMPARE(ticks.size(), 1);
+    QVERIFY(!m_ed->CursorTimer.isActive());
 }
 
 void tst_NewEditorInput::doubleClickAlignsAPicture_data() {

@@ -1,0 +1,183 @@
+// Pastes: into the back by the clipboard's formats (text filtered, a picture made a JPEG file, copied
+// files by their kind), and into the front as plain text; the front's 255-character watch and height.
+
+#include "controls/FormsModule.h"
+#include "editor/ClipboardCtl.h"
+#include "editor/EditorPaste.h"
+#include "editor/GetUnicodeClipboardModule.h"
+#include "editor/NewEditor.h"
+#include "platform/Twips.h"
+#include "platform/gui/Browser.h"
+#include "store/FileHandlingMod.h"
+#include "store/MediaKind.h"
+#include "store/StringMod.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+using platform::Browser;
+
+namespace {
+
+constexpr int FrontLimit = 255;
+
+} // namespace
+
+void NewEditor::pasteOnBack() {
+    try {
+        QPointer<NewEditor> self(this);
+        switch (EditorPaste::ChooseBackRoute(QGuiApplication::clipboard()->mimeData())) {
+        case EditorPaste::BackRoute::Text: {
+            // The clipboard keeps what it was made into for the back.
+            const ClipboardGuard held;
+            const QPointer<ClipboardCtl> clip = ClipboardCtl1;
+            if (!held.acquired() || !clip || !clip->copyHtmlFromClipboardHeld() || !self || !EditorDocument)
+                return;
+            EditorDocument->execCommand(QStringLiteral("paste"));
+            break;
+        }
+        case EditorPaste::BackRoute::Picture: {
+            const QString path = FileHandlingMod::TempFolder() + QStringLiteral("temp.bmp");
+            if (SaveClipboardPicture(path))
+                InsertPictureAsJpeg(path);
+            break;
+        }
+        case EditorPaste::BackRoute::Files: {
+            QList<QString> files;
+            if (!GetUnicodeClipboardModule::GetClipboardFileList(files))
+                break;
+            // Only the first file is taken.
+            const QString path = files.first();
+            const QString kind = MediaMod::MediaKindOf(path);
+            if (kind == QLatin1String("picture")) {
+                insertPictureFile(path);
+            } else if (kind == QLatin1String("audio") || kind == QLatin1String("video")) {
+                FormsModule::ShowWaitingFrm(ParentForm(), path, this);
+            } else {
+                FormsModule::ShowToolTip(ParentForm(), notificationLabel(),
+                                         StringMod::Translate(QStringLiteral("invalid file format")), 2000, true, true);
+            }
+            break;
+        }
+        case EditorPaste::BackRoute::None:
+            break;
+        }
+        if (self)
+            FocusBackElement();
+    } catch (...) {
+        // Ends at the failing step.
+    }
+}
+
+// ---- the front ----------------------------------------------------------------------------------------
+
+void NewEditor::pasteOnFront() {
+    try {
+        const QPointer<ClipboardCtl> clip = ClipboardCtl1;
+        if (!clip || StringMod::TrimBlanks(clip->GetPlainTextInClipboard()).isEmpty())
+            return;
+        const QString text = clip->GetPlainTextInClipboard();
+        if (text.isEmpty() || !CardFrontDoc || !FrontTextArea)
+            return;
+        QPointer<NewEditor> self(this);
+        // Typed in as the learner would type it, so that the front's undo takes it back; the length
+        // limit is the watch's to enforce, which tells the learner why.
+        bool ok = false;
+        CardFrontDoc->evaluate(QStringLiteral("(function(v){var t=window.FrontTextArea;if(!t)return;"
+                                              "var m=t.getAttribute('maxlength');t.removeAttribute('maxlength');"
+                                              "t.focus();document.execCommand('insertText',false,v);"
+                                              "if(m!==null)t.setAttribute('maxlength',m);})(%1)")
+                                   .arg(Browser::jsString(text)),
+                               &ok);
+        if (!self || !ok)
+            return;
+        CheckMaxLegth();
+    } catch (...) {
+        // Nothing more is pasted.
+    }
+}
+
+void NewEditor::AutoFitFrontHeightTimer_Timer() {
+    if (!FrontTextArea || !EditorCardFrontVisibility || !loaded || !CardFrontDoc || m_frontWatchBusy)
+        return;
+    QPointer<NewEditor> self(this);
+    m_frontWatchBusy = true;
+    // Read without waiting: the tick also comes while other code waits for a page.
+    CardFrontDoc->run(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:null"),
+                      [self](const QVariant& value) {
+                          if (!self)
+                              return;
+                          self->later([self, value] {
+                              if (!self)
+                                  return;
+                              // The notice and the undo let window events run: no second tick meanwhile.
+                              if (!value.isNull() && value.isValid())
+                                  self->frontTextNoticed(value.toString());
+                              if (self)
+                                  self->m_frontWatchBusy = false;
+                          });
+                      });
+}
+
+void NewEditor::frontTextNoticed(const QString& text) {
+    if (text == LastFrontText || !loaded)
+        return;
+    QPointer<NewEditor> self(this);
+    const bool ok = CheckMaxLegth();
+    if (!self)
+        return;
+    LastFrontText = text;
+    QString changed = text;
+    emit CardFrontChanged(changed);
+    if (!self || ok)
+        return;
+    // The undo changed the text once more.
+    FitFrontHeight();
+}
+
+bool NewEditor::CheckMaxLegth() {
+    bool result = true;
+    if (!CardFrontDoc || !FrontTextArea)
+        return result;
+    QPointer<NewEditor> self(this);
+    bool ok = false;
+    const int length =
+        CardFrontDoc->evaluate(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value.length:0"), &ok).toInt();
+    if (!self || !ok)
+        return result;
+    if (length > FrontLimit) {
+        FormsModule::ShowToolTip(ParentForm(), notificationLabel(),
+                                 StringMod::Translate(QStringLiteral("The Maximum card front text length is 255 "
+                                                                     "characters, insert the rest at the below card "
+                                                                     "back.")),
+                                 2000, true, true);
+        if (!self || !CardFrontDoc)
+            return result;
+        CardFrontDoc->execCommand(QStringLiteral("undo"));
+        result = false;
+        if (!self)
+            return result;
+    }
+    FitFrontHeight();
+    return result;
+}
+
+void NewEditor::FitFrontHeight() {
+    if (!CardFrontDoc || !FrontTextArea)
+        return;
+    QPointer<NewEditor> self(this);
+    bool ok = false;
+    const QVariant height = CardFrontDoc->evaluate(
+        QStringLiteral(
+            "(function(){var t=window.FrontTextArea;if(!t)return null;do_resize();return t.offsetHeight;})()"),
+        &ok);
+    if (!self || !ok || height.isNull())
+        return;
+    // The panes are laid out again only when the front's height changed: the watch runs at every edit.
+    const int wanted = height.toInt() + 5;
+    if (wanted == FrontWB->height())
+        return;
+    FrontWB->resize(FrontWB->width(), wanted);
+    ArrangeDivs();
+}
