@@ -37,8 +37,9 @@ QString ArrowSource(const QString& mediaFolder) {
 
 QString CaptionHtml(const QString& captionText) {
     QStringList lines = captionText.split(QStringLiteral("<br>"));
+    // A line break inside a line (a decoded <br> of the file) breaks the line in the list too.
     for (QString& line : lines)
-        line = line.toHtmlEscaped();
+        line = line.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return lines.join(QStringLiteral("<br>"));
 }
 

@@ -14,7 +14,8 @@ QString PageTemplate();
 // The arrow's src: the file address of the media folder's "SubArrow.png", ready for an attribute.
 QString ArrowSource(const QString& mediaFolder);
 
-// A caption as page text: its "<br>"-separated lines, each HTML-escaped, joined by "<br>". A caption is
+// A caption as page text: its "<br>"-separated lines, each HTML-escaped (a line break in one becomes
+// "<br>" too), joined by "<br>". A caption is
 // decoded text from a file, so nothing in it may become markup in a page that can read local files.
 QString CaptionHtml(const QString& captionText);
 

@@ -9,6 +9,7 @@
 #include "controls/Picture.h"
 #include "controls/cmd.h"
 #include "media/MediaMod.h"
+#include "media/ScreenPlacement.h"
 #include "media/SubtilesPreviewCtl.h"
 #include "media/SubtitleDrop.h"
 #include "media/SubtitleSettings.h"
@@ -91,7 +92,10 @@ SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
         const int top = i == 0 ? 795 : 1545;
         subLbl[i] = label(this, StringMod::Translate(QStringLiteral("Subtitles File #%1").arg(i + 1)), 240, top);
         subLbl[i]->setObjectName(QStringLiteral("subLbl%1").arg(i));
+        // After the row's title, also where the title is wider than the design's font made it.
         StatusLbl[i] = label(this, QString(), 1980, top);
+        StatusLbl[i]->move(std::max(StatusLbl[i]->x(), subLbl[i]->geometry().right() + ToPixelsX(120)),
+                           StatusLbl[i]->y());
         StatusLbl[i]->setObjectName(QStringLiteral("StatusLbl%1").arg(i));
 
         BrowseSubFile[i] = new cmd(this);
@@ -210,7 +214,7 @@ SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
     MirrorControls();
     LoadSubtitleSettings();
     if (video && video->isVisible())
-        move(video->geometry().center() - rect().center());
+        move(ScreenPlacement::OnScreen(video->geometry().center() - rect().center(), frameGeometry().size(), video));
 }
 
 SubtitlesFrm::~SubtitlesFrm() {

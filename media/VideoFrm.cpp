@@ -9,6 +9,7 @@
 #include "media/MediaMod.h"
 #include "media/MySliderCtl.h"
 #include "media/QtAudioBackend.h"
+#include "media/ScreenPlacement.h"
 #include "media/SubtilesPreviewCtl.h"
 #include "media/SubtiltlesCtl.h"
 #include "media/SubtitleDrop.h"
@@ -30,10 +31,12 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QGraphicsVideoItem>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 #include <cmath>
 
 using namespace MediaMod;
@@ -49,6 +52,8 @@ constexpr int BarHeight = 590; // twips
 Picture NamedPicture(const QString& name) {
     return Picture::Load(platform::Resources::Path(name, QStringLiteral("BITMAP")));
 }
+
+using ScreenPlacement::OnScreen;
 
 qint32 SettingNumber(const QString& key, const QString& fallback) {
     return SubtitleSettings::Number(key, fallback);
@@ -322,7 +327,7 @@ bool VideoFrm::loadVideo(const QString& FileName, bool AutoPlay) {
             if (Parent && parentWidget() != Parent)
                 setParent(Parent, windowFlags());
             if (Parent)
-                move(Parent->geometry().center() - rect().center());
+                move(OnScreen(Parent->geometry().center() - rect().center(), size(), Parent));
             show();
         }
         pausePicture();
@@ -669,8 +674,14 @@ void VideoFrm::SubtitlesPreviewCMD_Click() {
         if (!list || !self)
             return;
         list->Parent = main;
-        if (!list->isVisible() && main)
-            list->move(main->geometry().topRight() - QPoint(list->width() / 2, 0));
+        if (!list->isVisible()) {
+            // Beside the video where the screen has room, else on its other side.
+            const QRect video = frameGeometry();
+            QPoint at(video.right() + 1, video.top());
+            if (screen() && at.x() + list->width() > screen()->availableGeometry().right() + 1)
+                at.setX(video.left() - list->frameGeometry().width());
+            list->move(OnScreen(at, list->frameGeometry().size(), this));
+        }
         list->show();
         list->raise();
         list->activateWindow();

@@ -165,10 +165,10 @@ void tst_SubtitleList::lineBuilder() {
              QStringLiteral("<img SubTime=\"12400\" style=  \" float: left; clear: left;  \"   "
                             "src=\"file:///d/J/SubArrow.png\"><div id=\"12400\">one<br>two</div><br>"));
     // Captions are text: markup in them shows as typed, line breaks stay.
-    QCOMPARE(SubtitleListLines::Line(0, QStringLiteral("a < b & <img src=x><br>\"q\""), arrow),
+    QCOMPARE(SubtitleListLines::Line(0, QStringLiteral("a < b & <img src=x><br>\"q\"\nr"), arrow),
              QStringLiteral("<img SubTime=\"0\" style=  \" float: left; clear: left;  \"   "
                             "src=\"file:///d/J/SubArrow.png\"><div id=\"0\">a &lt; b &amp; &lt;img src=x&gt;<br>"
-                            "&quot;q&quot;</div><br>"));
+                            "&quot;q&quot;<br>r</div><br>"));
     // A media folder whose path holds blanks, quotes or "&" still gives one attribute value.
     QCOMPARE(SubtitleListLines::ArrowSource(QStringLiteral("/home/a b/\"x\"&y/J/")),
              QStringLiteral("file:///home/a%20b/%22x%22&amp;y/J/SubArrow.png"));
@@ -282,7 +282,7 @@ void tst_SubtitleList::keys() {
     QTest::qWait(100);
     QVERIFY(m_calls.isEmpty());
     QTest::keyRelease(input, Qt::Key_F, Qt::ControlModifier);
-    QTRY_COMPARE(m_calls, QStringList{"search:hello world and more"});
+    QTRY_COMPARE(m_calls, QStringList{"search:hello world\nand more"});
     // Ctrl+T and Ctrl+G are the window's, with the list's trimmed selection.
     selectCaption(1000);
     m_calls.clear();

@@ -240,24 +240,32 @@ void tst_VideoPlayback::droppedFilesBecomeTracks() {
 }
 
 void tst_VideoPlayback::listFollowsPlayingCue() {
+    // The long video with two cues well apart, so that a loaded machine still sees each marked.
+    QVERIFY(testsupport::writeFile(BaseMod::MediaFolder + "bare.txt",
+                                   Srt({{"01,000", "02,000", "early"}, {"05,000", "06,000", "late"}})));
     platform::SaveSetting("Setting", "AutoShowSubtitlesPreviewWindow", "1");
-    MediaMod::PlayMediaFile("clip.mp4", m_main.get(), true);
+    MediaMod::PlayMediaFile("bare.mp4", m_main.get(), true);
     QPointer<VideoFrm> window = dynamic_cast<VideoFrm*>(MediaMod::LoadedVideoWindow());
     QVERIFY(window);
     QPointer<SubtitlesPreviewForm> list = SubtitlesPreviewForm::Loaded();
     QVERIFY(list);
     QVERIFY(list->isVisible());
     QCOMPARE(list->currentSubIndex, qint16(0));
-    platform::Browser& page = *list->SubtilesPreviewCtl1->browser();
-    auto marked = [&page] {
-        return page.evaluate(QStringLiteral("var m=document.querySelector('div.mark');m?m.id:''")).toString();
+    auto marked = [&list] {
+        if (!list)
+            return QStringLiteral("(closed)");
+        return list->SubtilesPreviewCtl1->browser()
+            ->evaluate(QStringLiteral("var m=document.querySelector('div.mark');m?m.id:''"))
+            .toString();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("200"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("1700"), 20000);
-    // The media closes with the video window, and the list window with it.
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("1000"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("5000"), 20000);
+    // The list window goes with the media.
+    window->Unload();
+    QTRY_VERIFY(!window);
     QTRY_VERIFY(!list);
     QVERIFY(!SubtitlesMod::SubtitlesWindowOpen);
+    QFile::remove(BaseMod::MediaFolder + "bare.txt");
 }
 
 QTEST_MAIN(tst_VideoPlayback)

@@ -17,6 +17,7 @@
 
 #include <QGraphicsScene>
 #include <QMenu>
+#include <QScreen>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -71,6 +72,7 @@ private slots:
     void overlayClickAndKeys();
     void overlayMenu();
     void hiddenOverlayGivesKeysBack();
+    void opensOnScreen();
     void windowKeys();
     void mouseOnVideo();
     void videoMenu();
@@ -483,6 +485,14 @@ void tst_VideoWindow::hiddenOverlayGivesKeysBack() {
     // The box shown again by the next cue does not take them back.
     box->setVisible(true);
     QVERIFY(!m_window->Picture1->ActiveOverlay());
+}
+
+void tst_VideoWindow::opensOnScreen() {
+    // Centred on a main window in the screen's corner, the window would start off the screen.
+    m_main->move(0, 0);
+    QVERIFY(open("a.mp4"));
+    const QRect area = m_window->screen()->availableGeometry();
+    QVERIFY2(area.contains(m_window->geometry().topLeft()), qPrintable(QString::number(m_window->x())));
 }
 
 void tst_VideoWindow::overlayMenu() {
