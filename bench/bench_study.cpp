@@ -21,14 +21,19 @@
 #include "store/NewCards.h"
 #include "store/StudyingSchedualeMod.h"
 #include "store/card.h"
+#include "study/StudyCardSetCtl.h"
 #include "tools/make_langdb/LanguageDatabaseSchema.h"
 #include "tools/seed_cards/SeedCards.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -149,6 +154,54 @@ BENCHMARK(BM_ReviewStep)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
+// The study screen's step as a star click runs it: SubmitAnswer saves the rating, the scheduler chooses
+// the next card and the real editor (offscreen) is given it; on set 50 of mixed. A short pause with the
+// window events running stands for the learner. The median is reported beside the mean, and p95_ms.
+void BM_StudyScreenStep(benchmark::State& state) {
+    if (!prepare(state, QStringLiteral("mixed")))
+        return;
+    FormsModule::CurrentCardSet = NewDBFunctionsMod::GetCardSetSettings(kMixedSet);
+    FormsModule::CurrentCardSetStatus = NewDBFunctionsMod::GetCardSetInfo(kMixedSet, false);
+    FormsModule::StudyKind = 5;
+    QWidget window;
+    window.resize(1280, 800);
+    auto* screen = new StudyCardSetCtl(&window);
+    screen->resize(window.size());
+    window.show();
+    screen->loadControl();
+    screen->setSelectedCardSetID(kMixedSet);
+    StudyingSchedualeMod::ZeroingStudyTable();
+    screen->ResetCtlProp();
+    screen->ShowNextCard();
+    std::vector<double> stepsMs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (!screen->ThisCard) {
+            state.SkipWithError("no card to study");
+            return;
+        }
+        const qint32 shown = screen->ShownCardID();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        screen->SubmitAnswer(qint32(stepsMs.size() % 5));
+        stepsMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (screen->ShownCardID() == shown && screen->ThisCard && screen->ThisCard->Last_Study_Date == "0") {
+            state.SkipWithError("the rating was not saved");
+            return;
+        }
+    }
+    std::sort(stepsMs.begin(), stepsMs.end());
+    if (!stepsMs.empty()) {
+        state.counters["median_ms"] = benchmark::Counter(stepsMs[stepsMs.size() / 2]);
+        state.counters["p95_ms"] = benchmark::Counter(stepsMs[std::min(stepsMs.size() - 1, stepsMs.size() * 95 / 100)]);
+    }
+}
+BENCHMARK(BM_StudyScreenStep)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+
 // One new card with its duplicate-front check, in its own transaction, as the create-card window
 // will add it.
 void BM_AddCardWithCheck(benchmark::State& state) {
@@ -248,5 +301,11 @@ int openOnly(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "--open-only") == 0)
         return openOnly(argc, argv);
+    // The study screen's editor is widgets and browser pages: offscreen, and as root without the sandbox.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
     return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -10,3 +10,5 @@ list(APPEND BENCH_LIBS mnemora_shell)
 list(APPEND BENCH_LIBS mnemora_media)
 # The package benchmark.
 list(APPEND BENCH_LIBS mnemora_packages)
+# The study screen's step.
+list(APPEND BENCH_LIBS mnemora_study)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class card;
 class cmd;
 
 // Program-wide state that the own controls share with the windows, and the form helpers every
@@ -114,6 +115,17 @@ void ValidateDisplayedCardFronts();
 // False when a create-card window holds the learner's input (a visible one is centred and focused);
 // true when every create-card window may close.
 bool CreateCardFrmsCanClose();
+
+// Focuses the card preview window that shows that card; true when there was one.
+bool FocusDisplayCardFrmByCardID(qint32 cardId);
+// Copies the front and back of the preview window that shows that card into studyCard and closes the
+// window (it saves its own changes as it closes); true when there was one.
+bool ApplyDisplayCardFrmToStudyCard(qint32 cardId, card& studyCard);
+// True when a card preview window is open.
+bool IsDisplayCardFrmOpen();
+// Brings the preview window of that card forward (restored when minimised) with the notice "Please close
+// this card to continue."; true when there was one.
+bool WarnDisplayCardFrmOpen(qint32 cardId);
 
 // Focuses the create-card window opened for that front (its trimmed PreSearchedCardFront equals it,
 // letter case counting); true when there was one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // The two screens that the main window hosts over its whole client area: the card-set browser (mode 4)
@@ -14,14 +16,37 @@ public:
     virtual void loadControl() = 0;
 };
 
-// The card-set browser.
-class CardSetBrowserScreen : public HostedScreen {};
+// The card-set browser, as the window navigation opens it on a card set.
+class CardSetBrowserScreen : public HostedScreen {
+public:
+    // The card to select when the list fills; -1 none.
+    virtual void setPreCardID(qint32 cardId) = 0;
+    // The list mode the browser was opened with (3: all cards of the set).
+    virtual void setStartupFrmMode(qint32 listMode) = 0;
+    // The card set's name in the browser's banner.
+    virtual void SetBannerLBL(const QString& name) = 0;
+    virtual void setSelectedCardSetID(qint32 cardSetId) = 0;
+    // Fills the list in that mode.
+    virtual void SelectMode(qint32 listMode) = 0;
+};
 
 // The study screen.
 class StudyScreen : public HostedScreen {
 public:
-    // Saves the card on the screen before the main window leaves the study mode.
-    virtual void saveThisCard() = 0;
+    // Saves the card on the screen before the main window leaves the study mode. False when the card
+    // store refused a change that had to be written (the screen then tells the learner); true when the
+    // card was written or needed no write.
+    virtual bool saveThisCard() = 0;
     // The screen's help (F1 while studying).
     virtual void HelpCMD_Click() = 0;
+    // The card set a session is started for.
+    virtual qint32 SelectedCardSetID() const = 0;
+    virtual void setSelectedCardSetID(qint32 cardSetId) = 0;
+    // Prepares a new run: a fresh navigation history, the answer controls and the end panel hidden.
+    virtual void ResetCtlProp() = 0;
+    // Shows the next card the scheduler chooses, or the end panel.
+    virtual void ShowNextCard() = 0;
+    // The card on the screen: its ID and its card set, -1 both while none shows.
+    virtual qint32 ShownCardID() const = 0;
+    virtual qint32 ShownCardSetID() const = 0;
 };

@@ -176,8 +176,9 @@ bool IntroFrm::Form_QueryUnload(bool byUser) {
             }
             for (const auto& cardWindow : WindowsTagged({"CreateCardFrm", "DisplayCardFrm"}))
                 Try([&] { cardWindow->close(); });
-            if (Mode == 5 && m_study)
-                m_study->saveThisCard();
+            // A card the store refused stays on the screen with its notice; nothing is lost by staying.
+            if (Mode == 5 && m_study && !m_study->saveThisCard())
+                return false;
             FormsModule::BackToIntrofrm(-1);
             return false;
         }

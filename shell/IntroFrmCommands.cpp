@@ -9,6 +9,7 @@
 #include "shell/IntroFrm.h"
 #include "shell/IntroFrmMenus.h"
 #include "shell/NavigationHooks.h"
+#include "shell/WindowNavigation.h"
 #include "shell/SelectLangFrm.h"
 #include "shell/UpdateCheck.h"
 #include "store/CardDatabase.h"

@@ -16,6 +16,7 @@
 #include "shell/IntroFrmModes.h"
 #include "shell/IntroFrmPanel.h"
 #include "shell/NavigationHooks.h"
+#include "shell/WindowNavigation.h"
 #include "shell/ShadowStrip.h"
 #include "shell/StatisticsChartView.h"
 #include "shell/StatisticsPanel.h"

@@ -5,16 +5,12 @@
 
 class QWidget;
 
-// The way from the main window's overview into the study screen, the card-set browser and the study
-// plan dialog. They are made apart from the main window, so the program's main installs the handlers;
-// a call without a handler does nothing.
+// The way from the main window into the study plan dialog and the recordings compilation. They are made
+// apart from the main window, so the program's main installs the handlers; a call without a handler does
+// nothing. (The study screen and the browser are reached through shell/WindowNavigation.h.)
 namespace FormsModule {
 
 struct NavigationHandlers {
-    // Starts a study session of this StudyKind on FormsModule::CurrentCardSet.
-    std::function<void(qint32 kind)> OpenStudyWindow;
-    // Shows the card-set browser for FormsModule::CurrentCardSet in this list mode (3: all its cards).
-    std::function<void(qint32 listMode)> OpenStartUpFrm;
     // Shows the study plan dialog (PreferencesFrm) of a card set modally over owner.
     std::function<void(QWidget* owner, qint32 cardSetId)> ShowPreferencesFrm;
     // The File menu's "Create MP3 Recordings File": one MP3 file of the card sets' recordings.
@@ -23,8 +19,6 @@ struct NavigationHandlers {
 
 NavigationHandlers& navigationHandlers();
 
-void OpenStudyWindow(qint32 kind);
-void OpenStartUpFrm(qint32 listMode);
 void ShowPreferencesFrm(QWidget* owner, qint32 cardSetId);
 void CreateRecordingsMp3();
 

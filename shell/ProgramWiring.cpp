@@ -24,7 +24,7 @@
 
 namespace GraphicsModule {
 
-void WireProgram() {
+void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
     MainWindowModeSource::install([] {
         const auto* window = qobject_cast<const IntroFrm*>(FormsModule::MainWindow.data());
         return window ? window->Mode : 0;
@@ -45,11 +45,13 @@ void WireProgram() {
         return window && window->AddNewDeck() ? window->NewDeckID : 0;
     };
     MediaMod::InstallVideoWindowFactory([]() -> VideoWindow* { return new VideoFrm; });
-    StartUpSequence::SetMainWindowLoader([]() -> QWidget* {
+    StartUpSequence::SetMainWindowLoader([handOverScreens]() -> QWidget* {
         auto* window = new IntroFrm;
         window->setAttribute(Qt::WA_DeleteOnClose);
         MediaMod::InstallAudioPlayer(window->Audio());
         window->ClipboardCtl1->PlainTextBox1 = window->PlainTextBox1;
+        if (handOverScreens)
+            handOverScreens(window);
         return window;
     });
     QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp,

@@ -2,9 +2,15 @@
 
 // What the program's main installs before the start: the main window that the start-up opens, and
 // the end of the session or a termination signal as a close by the program.
+#include <functional>
+
+class IntroFrm;
+
 namespace GraphicsModule {
 
-void WireProgram();
+// handOverScreens gets every main window the start-up makes, before it is shown, to hand it the screens
+// that sit above the shell.
+void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens = nullptr);
 
 // Closes the main window as the program does (nothing is asked); its unload closes the other windows.
 // A main window that refuses while it works is asked again until it has closed.

@@ -5,12 +5,71 @@
 #include "shell/IntroFrm.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
+#include "store/StudyingSchedualeMod.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
 namespace FormsModule {
+
+namespace {
+
+// The hosted screen covers the main window's whole client area.
+void ShowOverClientArea(IntroFrm* intro, QWidget* screen) {
+    screen->setGeometry(intro->centralWidget()->rect());
+    screen->show();
+    screen->raise();
+}
+
+} // namespace
+
+void OpenStartUpFrm(qint32 listMode) {
+    auto* intro = qobject_cast<IntroFrm*>(MainWindow.data());
+    if (!intro || !intro->CardSetBrowserCtl1())
+        return;
+    try {
+        intro->setCaptionW(QStringLiteral("Mnemora"));
+        intro->PreviousMode = intro->Mode;
+        intro->Mode = 4;
+        intro->Adjustmode();
+        CardSetBrowserScreen* browser = intro->CardSetBrowserCtl1();
+        browser->setPreCardID(-1);
+        browser->setStartupFrmMode(listMode);
+        browser->SetBannerLBL(CurrentCardSet.Name);
+        browser->setSelectedCardSetID(CurrentCardSet.ID);
+        browser->SelectMode(3);
+        ShowOverClientArea(intro, browser->screenWidget());
+    } catch (...) {
+    }
+}
+
+void OpenStudyWindow(qint32 kind) {
+    auto* intro = qobject_cast<IntroFrm*>(MainWindow.data());
+    if (!intro || !intro->StudyCardSetCtl1())
+        return;
+    const QPointer<IntroFrm> window = intro;
+    const auto pointer = qScopeGuard([window] {
+        if (window)
+            window->unsetCursor();
+    });
+    try {
+        StudyKind = kind;
+        StudyingSchedualeMod::ZeroingStudyTable();
+        intro->setCursor(Qt::WaitCursor);
+        intro->PreviousMode = intro->Mode;
+        intro->Mode = 5;
+        intro->Adjustmode();
+        StudyScreen* study = intro->StudyCardSetCtl1();
+        study->setSelectedCardSetID(CurrentCardSet.ID);
+        intro->setCaptionW(CurrentCardSet.Name);
+        study->ResetCtlProp();
+        ShowOverClientArea(intro, study->screenWidget());
+        study->ShowNextCard();
+    } catch (...) {
+    }
+}
 
 void BackToIntrofrm(qint32 targetMode) {
     auto* intro = qobject_cast<IntroFrm*>(MainWindow.data());

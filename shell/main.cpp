@@ -18,6 +18,7 @@
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
 #include "store/LanguageDatabase.h"
+#include "study/StudyCardSetCtl.h"
 
 #include <QApplication>
 
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
         }
     };
 
-    GraphicsModule::WireProgram();
+    // The study screen lives in the main window; the overview's start buttons open it.
+    GraphicsModule::WireProgram([](IntroFrm* window) { window->setStudyScreen(new StudyCardSetCtl); });
     int code = 0;
     if (GraphicsModule::Main(QCoreApplication::arguments()) && !GraphicsModule::ProgramEnded())
         code = QApplication::exec();

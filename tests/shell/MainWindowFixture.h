@@ -21,22 +21,51 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 class FakeStudyScreen : public QWidget, public StudyScreen {
 public:
-    int loads = 0, saves = 0, helps = 0;
+    int loads = 0, saves = 0, helps = 0, resets = 0;
+    bool refuseSave = false;
+    qint32 cardSetId = 0;
+    // Called when a session shows its first card.
+    std::function<void()> onShowNextCard;
     QWidget* screenWidget() override { return this; }
     void loadControl() override { ++loads; }
-    void saveThisCard() override { ++saves; }
+    bool saveThisCard() override {
+        ++saves;
+        return !refuseSave;
+    }
     void HelpCMD_Click() override { ++helps; }
+    qint32 SelectedCardSetID() const override { return cardSetId; }
+    void setSelectedCardSetID(qint32 id) override { cardSetId = id; }
+    void ResetCtlProp() override { ++resets; }
+    void ShowNextCard() override {
+        if (onShowNextCard)
+            onShowNextCard();
+    }
+    qint32 ShownCardID() const override { return -1; }
+    qint32 ShownCardSetID() const override { return -1; }
 };
 
 class FakeBrowserScreen : public QWidget, public CardSetBrowserScreen {
 public:
     int loads = 0;
+    qint32 cardSetId = 0, startupMode = 0, preCardId = 0;
+    QString banner;
+    // Called when the browser fills its list.
+    std::function<void(qint32 listMode)> onSelectMode;
     QWidget* screenWidget() override { return this; }
     void loadControl() override { ++loads; }
+    void setPreCardID(qint32 id) override { preCardId = id; }
+    void setStartupFrmMode(qint32 mode) override { startupMode = mode; }
+    void SetBannerLBL(const QString& name) override { banner = name; }
+    void setSelectedCardSetID(qint32 id) override { cardSetId = id; }
+    void SelectMode(qint32 listMode) override {
+        if (onSelectMode)
+            onSelectMode(listMode);
+    }
 };
 
 class MainWindowRun {

@@ -13,6 +13,7 @@
 #include "shell/ProgramVersion.h"
 #include "shell/UpdateCheck.h"
 #include "shell/UpdaterHandOff.h"
+#include "shell/WindowNavigation.h"
 #include "store/CardSetStatus.h"
 #include "store/FormsModuleState.h"
 #include "store/GraphicsModule.h"
@@ -275,7 +276,10 @@ void tst_IntroFrmCommands::menuChoicesRunTheirCommands() {
     int mp3 = 0;
     QList<qint32> browsed;
     FormsModule::navigationHandlers().CreateRecordingsMp3 = [&] { ++mp3; };
-    FormsModule::navigationHandlers().OpenStartUpFrm = [&](qint32 mode) { browsed << mode; };
+    run.browser->onSelectMode = [&](qint32) {
+        browsed << run.browser->startupMode;
+        FormsModule::BackToIntrofrm(-1);
+    };
     popup([&] { emit w->FileMnu->Click(); }, 6);
     popup([&] { emit w->FileMnu->Click(); }, 4);
     select(w, "Set 1");

@@ -9,6 +9,7 @@
 #include "shell/NavigationHooks.h"
 #include "shell/StatisticsChartView.h"
 #include "shell/StatisticsPanel.h"
+#include "shell/WindowNavigation.h"
 #include "store/CardSetStatus.h"
 #include "store/FormsModuleState.h"
 #include "tests/shell/MainWindowFixture.h"
@@ -221,15 +222,18 @@ void tst_IntroFrmOverview::startButtonsOpenTheirKinds() {
     QList<qint32> kinds, browsed;
     bool disabledMeanwhile = true, waitPointer = true;
     cmd* pressed = nullptr;
-    FormsModule::navigationHandlers().OpenStudyWindow = [&](qint32 kind) {
-        kinds << kind;
+    // Each start goes back to the overview before the next one.
+    run.study->onShowNextCard = [&] {
+        kinds << FormsModule::StudyKind;
         disabledMeanwhile = disabledMeanwhile && pressed && !pressed->Enabled();
         waitPointer =
             waitPointer && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        FormsModule::BackToIntrofrm(-1);
     };
-    FormsModule::navigationHandlers().OpenStartUpFrm = [&](qint32 listMode) {
-        browsed << listMode;
+    run.browser->onSelectMode = [&](qint32) {
+        browsed << run.browser->startupMode;
         disabledMeanwhile = disabledMeanwhile && !w->BrowseCardSetCMD->Enabled();
+        FormsModule::BackToIntrofrm(-1);
     };
     QVERIFY(openOverview(w, "Set 1"));
     for (cmd* button : std::initializer_list<cmd*>{w->NormalStudyCMD, w->NewCardsLBL, w->DueCardsLBL}) {

@@ -1,0 +1,306 @@
+// The run of a session: the next card, its display, the answer, the rating and its save, and the steps
+// back and forward over the cards shown.
+
+#include "controls/FormsModule.h"
+#include "controls/MyGifCtl.h"
+#include "controls/cmd.h"
+#include "editor/NewEditor.h"
+#include "media/MediaMod.h"
+#include "platform/Database.h"
+#include "store/CardDatabase.h"
+#include "store/CardSets.h"
+#include "store/FormsModuleState.h"
+#include "store/HotQuery.h"
+#include "store/IntervalSchedule.h"
+#include "store/RunTimeError.h"
+#include "store/StringMod.h"
+#include "store/StudyingSchedualeMod.h"
+#include "store/card.h"
+#include "study/StudyCardSetCtl.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+// The card's row is gone from an open card database (deleted while it was shown): nothing is left to save.
+bool CardRowGone(qint32 cardId) {
+    if (!NewDBFunctionsMod::CardDb().isOpen())
+        return false;
+    QVector<QVariant> row;
+    return HotQuery::QueryRows(NewDBFunctionsMod::CardDb(), QStringLiteral("SELECT ID FROM Table1 WHERE ID=?1"),
+                               {cardId}, &row) &&
+           row.isEmpty();
+}
+
+QString Snapshot(const card& shown) {
+    return shown.Card_Front_Plain_Text + QStringLiteral("\r\n") + shown.Card_Back;
+}
+
+} // namespace
+
+qint32 StudyCardSetCtl::ShownCardID() const {
+    return ThisCard ? ThisCard->CardID : -1;
+}
+
+qint32 StudyCardSetCtl::ShownCardSetID() const {
+    return ThisCard && ThisCard->CardID != -1 ? ThisCard->listID : -1;
+}
+
+void StudyCardSetCtl::notice(const QString& text) {
+    FormsModule::ShowToolTip(window(), notificationLBL, StringMod::Translate(text), 2000, true, true);
+}
+
+bool StudyCardSetCtl::waitForEditor() {
+    if (NewEditor1->loaded)
+        return true;
+    const QPointer<NewEditor> editor = NewEditor1;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!editor || editor->loaded)
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start(5);
+    limit.start(EditorWaitMs);
+    loop.exec();
+    return editor && editor->loaded;
+}
+
+void StudyCardSetCtl::ResetCtlProp() {
+    ShowAnswerCMD->hide();
+    ThinkingGIF->hide();
+    ThinkingGIF->StopAction();
+    StudyFinishedFrame->hide();
+    PassBottomsContainer->hide();
+    ShowingStarsTimer.stop();
+    NextButton->setEnabled(false);
+    BackButton->setEnabled(false);
+    m_history = std::make_unique<NextBackObj>();
+}
+
+void StudyCardSetCtl::ShowNextCard() {
+    MediaMod::CloseAllMedia();
+    // The learner's clicks stay out while the card is chosen and shown; the window comes back on every way out.
+    const QPointer<QWidget> main = FormsModule::MainWindow;
+    if (main)
+        main->setEnabled(false);
+    const auto giveBack = qScopeGuard([main] {
+        if (main)
+            main->setEnabled(true);
+    });
+    const qint32 id = StudyingSchedualeMod::GetNextCardID2Study();
+    if (id < 0) {
+        WhenFinishAllCards();
+        return;
+    }
+    auto next = std::make_shared<card>();
+    if (!next->SearchCardByID(id)) {
+        notice(QStringLiteral("The next card could not be loaded."));
+        return;
+    }
+    ThisCard = next;
+    DisplayCard(0);
+}
+
+bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
+    if (!ThisCard)
+        return false;
+    MediaMod::CloseAllMedia();
+    FormsModule::ApplyDisplayCardFrmToStudyCard(ThisCard->CardID, *ThisCard);
+    SuspendToggled = false;
+    CardRated = false;
+    CardTextSnapshot = Snapshot(*ThisCard);
+    FormsModule::CurrentCardSet = NewDBFunctionsMod::GetCardSetSettings(ThisCard->listID);
+
+    NewEditor1->reset();
+    if (!waitForEditor()) {
+        notice(QStringLiteral("The card could not be shown."));
+        return false;
+    }
+    PassBottomsContainer->hide();
+    PassBottomsContainer->setProperty("CardxAttemptNumber", ThisCard->xAttemptNumber);
+    NewEditor1->setFrontData(ThisCard->Card_Front_Plain_Text);
+    NewEditor1->setBackData(ThisCard->Card_Back);
+    AddCardToForwardAndBackwardList(QString::number(ThisCard->CardID));
+
+    const bool ShowBack = !(FormsModule::CurrentCardSet.CheckAnswes && xBackForwardMode == 0 &&
+                            ThisCard->Last_Study_Date.toLongLong() > 0);
+    ShowAnswerCMD->setVisible(!ShowBack);
+    ThinkingGIF->setVisible(!ShowBack);
+    if (ShowBack) {
+        ThinkingGIF->StopAction();
+    } else {
+        ThinkingGIF->PlayAction();
+        ShowAnswerCMD->raise();
+        ThinkingGIF->raise();
+    }
+    NewEditor1->CardBackVisibility(ShowBack);
+
+    const bool StarsPending = xBackForwardMode == 0 || ThisCard->isDueDateReached() || !ThisCard->StudiedToday();
+    if (StarsPending)
+        ShowingStarsTimer.start();
+    else
+        ShowingStarsTimer.stop();
+    NextButton->setVisible(!StarsPending);
+
+    if (xBackForwardMode == 0 && ShowBack && FormsModule::CurrentCardSet.AutoPlay1stMediaFile)
+        MediaMod::AutoPlayFirstAudio(NewEditor1->getBackData());
+    if (ShowBack)
+        NewEditor1->FocusBackElement();
+    EditorReadOnlyCmd->setEnabled(ShowBack);
+    SettingsCMD->setEnabled(ThisCard->listID == m_SelectedCardSetID);
+    return true;
+}
+
+void StudyCardSetCtl::ShowingStarsTimer_Timer() {
+    ShowingStarsTimer.stop();
+    PassBottomsContainer->show();
+    PassBottomsContainer->raise();
+    NextButton->hide();
+}
+
+void StudyCardSetCtl::ShowAnswerCMD_click() {
+    ShowAnswerCMD->hide();
+    ThinkingGIF->hide();
+    ThinkingGIF->StopAction();
+    NewEditor1->CardBackVisibility(true);
+    MediaMod::AutoPlayFirstAudio(NewEditor1->getBackData());
+    EditorReadOnlyCmd->setEnabled(true);
+}
+
+void StudyCardSetCtl::ValidateCardFront() {
+    if (ThisCard && StringMod::TrimBlanks(NewEditor1->getFrontData()).isEmpty())
+        NewEditor1->setFrontData(ThisCard->Card_Front_Plain_Text);
+}
+
+bool StudyCardSetCtl::saveThisCard() {
+    if (!ThisCard || ThisCard->CardID == -1)
+        return true;
+    ValidateCardFront();
+    MediaMod::CloseAllMedia();
+    const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData());
+    const QString back = NewEditor1->getBackData();
+    TextsChanged = front + QStringLiteral("\r\n") + back != CardTextSnapshot;
+    if (!TextsChanged && !CardRated && !SuspendToggled)
+        return true;
+    // An editor that cannot give the card back (its front stays empty after the refill) writes nothing
+    // over the stored texts.
+    if (front.isEmpty() && !StringMod::TrimBlanks(ThisCard->Card_Front_Plain_Text).isEmpty()) {
+        notice(QStringLiteral("This card could not be saved."));
+        return false;
+    }
+    const card before = *ThisCard;
+    ThisCard->Card_Front_Plain_Text = front;
+    ThisCard->Card_Back = back;
+    if (ThisCard->Save())
+        return true;
+    if (CardRowGone(ThisCard->CardID))
+        return true; // deleted while it was shown: nothing is left to keep
+    *ThisCard = before;
+    notice(QStringLiteral("This card could not be saved."));
+    return false;
+}
+
+void StudyCardSetCtl::SubmitAnswer(qint32 StarIndex) {
+    if (!ThisCard)
+        return;
+    // The schedule takes the attempt number the card has before the rating.
+    const QString due = MathModule::NextDueDate(StarIndex, ThisCard->xAttemptNumber);
+    const card before = *ThisCard;
+    const bool wasRated = CardRated;
+    CardRated = true;
+    bool saved = false;
+    try {
+        ThisCard->SubmitCardSub(StarIndex, due);
+        saved = saveThisCard();
+    } catch (const RunTimeError&) {
+        notice(QStringLiteral("This card could not be saved."));
+    }
+    if (!saved) {
+        // The card stays as it was before the rating, so that nothing the learner sees is lost.
+        *ThisCard = before;
+        CardRated = wasRated;
+        return;
+    }
+    ShowNextCard();
+}
+
+void StudyCardSetCtl::AddCardToForwardAndBackwardList(const QString& cardId) {
+    m_history->AddCardToForwardAndBackwardList(cardId);
+    UpdateNavigationButtons();
+}
+
+void StudyCardSetCtl::UpdateNavigationButtons() {
+    NextButton->setEnabled(m_history->NextAbility);
+    BackButton->setEnabled(m_history->BackAbility);
+}
+
+void StudyCardSetCtl::RemoveCardFromNavigationList(const QString& cardId) {
+    m_history->RemoveCardFromNavigationList(cardId);
+    UpdateNavigationButtons();
+}
+
+bool StudyCardSetCtl::loadHistoryCard(QString cardId) {
+    while (!cardId.isEmpty()) {
+        auto shown = std::make_shared<card>();
+        if (shown->SearchCardByID(cardId.toInt())) {
+            ThisCard = shown;
+            return true;
+        }
+        // Deleted meanwhile: the entry goes, and the position names the card before it.
+        m_history->RemoveCardFromNavigationList(cardId);
+        const qint32 position = m_history->CurrentPosition();
+        cardId = position >= 1 ? m_history->Entries().at(position - 1) : QString();
+    }
+    UpdateNavigationButtons();
+    return false;
+}
+
+void StudyCardSetCtl::BackButton_Click() {
+    if (!ThisCard || !m_history->BackAbility)
+        return;
+    const bool starsShown = PassBottomsContainer->isVisible(), nextShown = NextButton->isVisible();
+    PassBottomsContainer->hide();
+    NextButton->show();
+    if (!saveThisCard()) {
+        PassBottomsContainer->setVisible(starsShown);
+        NextButton->setVisible(nextShown);
+        return;
+    }
+    const QString current = QString::number(ThisCard->CardID);
+    if (loadHistoryCard(m_history->BackCMD())) {
+        DisplayCard(-1);
+        return;
+    }
+    // No earlier card is left: the card on screen stays the current entry.
+    AddCardToForwardAndBackwardList(current);
+    PassBottomsContainer->setVisible(starsShown);
+    NextButton->setVisible(nextShown);
+}
+
+void StudyCardSetCtl::NextButton_Click() {
+    if (!ThisCard)
+        return;
+    const bool starsShown = PassBottomsContainer->isVisible();
+    PassBottomsContainer->hide();
+    if (!saveThisCard()) {
+        PassBottomsContainer->setVisible(starsShown);
+        return;
+    }
+    const QString last = m_history->LastItemCmd();
+    auto pending = std::make_shared<card>();
+    if (!last.isEmpty() && pending->SearchCardByID(last.toInt())) {
+        ThisCard = pending;
+        DisplayCard(0);
+        return;
+    }
+    if (!last.isEmpty())
+        RemoveCardFromNavigationList(last);
+    ShowNextCard();
+}
