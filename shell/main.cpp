@@ -21,6 +21,7 @@
 #include "study/StudyCardSetCtl.h"
 
 #include <QApplication>
+#include <QPointer>
 
 int main(int argc, char** argv) {
     // Qt Multimedia reads its backend once, when it first loads.
@@ -66,7 +67,13 @@ int main(int argc, char** argv) {
     };
 
     // The study screen lives in the main window; the overview's start buttons open it.
-    GraphicsModule::WireProgram([](IntroFrm* window) { window->setStudyScreen(new StudyCardSetCtl); });
+    GraphicsModule::WireProgram([](IntroFrm* window) {
+        auto* study = new StudyCardSetCtl;
+        window->setStudyScreen(study);
+        // The shared audio player shows its bar along the study screen's bottom edge.
+        const QPointer<StudyCardSetCtl> screen(study);
+        MediaHooks::handlers().PlayerBar = [screen]() -> StudyPlayerBar* { return screen.data(); };
+    });
     int code = 0;
     if (GraphicsModule::Main(QCoreApplication::arguments()) && !GraphicsModule::ProgramEnded())
         code = QApplication::exec();

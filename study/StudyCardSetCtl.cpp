@@ -1,5 +1,6 @@
 #include "study/StudyCardSetCtl.h"
 
+#include "controls/KeyDownRecord.h"
 #include "controls/MyGifCtl.h"
 #include "controls/NewCMD.h"
 #include "controls/OleColor.h"
@@ -7,8 +8,10 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "platform/Twips.h"
+#include "store/BaseMod.h"
 #include "store/StringMod.h"
 #include "store/card.h"
+#include "study/StarsCtl.h"
 
 #include <QLabel>
 
@@ -63,9 +66,7 @@ void StudyCardSetCtl::buildControls() {
     NewEditor1->setForIntroForm(true);
     NewEditor1->hide();
 
-    PassBottomsContainer = new QWidget(this);
-    PassBottomsContainer->setObjectName(QStringLiteral("PassBottomsContainer"));
-    PassBottomsContainer->resize(ToPixelsX(2655), ToPixelsY(480));
+    PassBottomsContainer = new StarsCtl(this);
     PassBottomsContainer->hide();
 
     BackButton = ToolButton(this, "BackButton", "<");
@@ -150,48 +151,28 @@ void StudyCardSetCtl::buildControls() {
     connect(ContinueStudyCMD, &cmd::Click, this, &StudyCardSetCtl::ContinueStudyCMD_Click);
     connect(ORLabel, &cmd::Click, this, &StudyCardSetCtl::ORLabel_Click);
     connect(Back2ItroCMD, &cmd::Click, this, &StudyCardSetCtl::Back2ItroCMD_Click);
+    buildCommandControls();
 }
 
 void StudyCardSetCtl::loadControl() {
     if (NewEditor1->loaded)
         return;
+    SetTexts();
+    // The back-to-list button keeps its icon left of its caption in both reading directions.
+    if (BaseMod::RightToLeft)
+        Back2ItroCMD->setPictureAlign(0);
+    // Made now, after the main window's own key handling, so that the screen sees its keys first.
+    if (!m_keys) {
+        m_keys = new KeyDownRecord(this);
+        m_keys->KeyUp = [this](int keyCode, int shift) { return UserControl_KeyUp(keyCode, shift); };
+    }
     NewEditor1->loadControls();
     waitForEditor();
     NewEditor1->show();
-    placeControls();
+    FormApperance();
 }
 
 void StudyCardSetCtl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeControls();
-}
-
-// A plain arrangement of the children (twips), enough to run a session on.
-void StudyCardSetCtl::placeControls() {
-    const auto place = [](QWidget* w, double left, double top) { w->move(ToPixelsX(left), ToPixelsY(top)); };
-    const double W = platform::Twips::FromPixelsX(width()), H = platform::Twips::FromPixelsY(height());
-    const double starsLeft = W / 2 - platform::Twips::FromPixelsX(PassBottomsContainer->width()) / 2;
-    place(PassBottomsContainer, starsLeft, 22);
-    place(NextButton, W / 2 - 525.0 / 2, 0);
-    place(BackButton, 0, 0);
-    place(EditorReadOnlyCmd, W - 525, 0);
-    place(SettingsCMD, W - 2 * 525 - 15, 0);
-    place(SuspendCardCMD, starsLeft - 525 - 150, 0);
-    const double answerLeft = W / 2 - (2280.0 - 960.0) / 2, answerTop = H / 2 - 960.0 / 2;
-    place(ShowAnswerCMD, answerLeft, answerTop);
-    place(ThinkingGIF, answerLeft - platform::Twips::FromPixelsX(ThinkingGIF->width()), answerTop);
-    NewEditor1->setGeometry(ToPixelsX(25), ToPixelsY(550), std::max(0, ToPixelsX(W - 50)),
-                            std::max(0, ToPixelsY(H - 535)));
-    place(notificationLBL, 0, H);
-    StudyFinishedFrame->setGeometry(rect());
-    const QList<QWidget*> column = {CongratesLBL, LabelINFO, ContinueStudyCMD, ORLabel, Back2ItroCMD};
-    const int gaps[] = {150, 225, 150, 150, 0};
-    double columnHeight = 550;
-    for (QWidget* item : column)
-        columnHeight += platform::Twips::FromPixelsY(item->height());
-    double top = H / 2 - columnHeight / 2;
-    for (int i = 0; i < column.size(); ++i) {
-        place(column[i], W / 2 - platform::Twips::FromPixelsX(column[i]->width()) / 2, top);
-        top += platform::Twips::FromPixelsY(column[i]->height()) + gaps[i];
-    }
+    FormApperance();
 }

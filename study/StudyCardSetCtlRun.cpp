@@ -16,6 +16,7 @@
 #include "store/StringMod.h"
 #include "store/StudyingSchedualeMod.h"
 #include "store/card.h"
+#include "study/StarsCtl.h"
 #include "study/StudyCardSetCtl.h"
 
 #include <QEventLoop>
@@ -124,7 +125,7 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
         return false;
     }
     PassBottomsContainer->hide();
-    PassBottomsContainer->setProperty("CardxAttemptNumber", ThisCard->xAttemptNumber);
+    PassBottomsContainer->CardxAttemptNumber = ThisCard->xAttemptNumber;
     NewEditor1->setFrontData(ThisCard->Card_Front_Plain_Text);
     NewEditor1->setBackData(ThisCard->Card_Back);
     AddCardToForwardAndBackwardList(QString::number(ThisCard->CardID));
@@ -155,6 +156,8 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
         NewEditor1->FocusBackElement();
     EditorReadOnlyCmd->setEnabled(ShowBack);
     SettingsCMD->setEnabled(ThisCard->listID == m_SelectedCardSetID);
+    ButtonsStatus();
+    adjustEditorReadOnlyCmdPic();
     return true;
 }
 

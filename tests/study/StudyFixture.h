@@ -11,6 +11,7 @@
 #include "store/CardSetStatus.h"
 #include "store/FormsModuleState.h"
 #include "store/LanguageDatabase.h"
+#include "study/StarsCtl.h"
 #include "study/StudyCardSetCtl.h"
 #include "tests/shell/MainWindowFixture.h"
 

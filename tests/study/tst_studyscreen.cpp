@@ -200,7 +200,7 @@ void tst_StudyScreen::displayRule() {
     QCOMPARE(run.study->EditorReadOnlyCmd->Enabled(), backAtOnce);
     QVERIFY(run.study->SettingsCMD->Enabled());
     QCOMPARE(run.audio.played, autoPlayed ? QStringList({"tone.mp3"}) : QStringList());
-    QCOMPARE(run.study->PassBottomsContainer->property("CardxAttemptNumber").toInt(),
+    QCOMPARE(run.study->PassBottomsContainer->CardxAttemptNumber,
              int(StudyRun::column(card, "xAttemptNumber").toInt()));
     // The stars come a second later, whether or not the back was revealed; else Next is offered.
     QVERIFY(!run.study->PassBottomsContainer->isVisible());
