@@ -9,6 +9,8 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "platform/gui/Browser.h"
+#include "shell/ProgramEnd.h"
+#include "shell/ProgramWiring.h"
 #include "shell/SettingsFrm.h"
 #include "store/GraphicsModule.h"
 #include "store/card.h"
@@ -87,6 +89,7 @@ private slots:
     void keysOnTheEndPanel();
     void ratingWithTheStars();
     void suspendAndUnsuspend();
+    void refusedSuspensionKeepsTheCard();
     void deleteTheCardShown();
     void editToggle();
     void cardSetStyle();
@@ -250,6 +253,27 @@ void tst_StudyCommands::suspendAndUnsuspend() {
     QVERIFY(StudyRun::column(id, "SuspendedCard").toInt() != 0);
     screen->NextButton_Click();
     QTRY_COMPARE(StudyRun::column(id, "SuspendedCard").toInt(), 0);
+}
+
+void tst_StudyCommands::refusedSuspensionKeepsTheCard() {
+    Session s;
+    QVERIFY(s.w);
+    const qint32 id = StudyRun::addCard(1, StudyRun::due("kept"));
+    QVERIFY(s.begin());
+    StudyCardSetCtl* screen = s.run.study;
+    NewDBFunctionsMod::CloseListsRS();
+    answerNextPopup("Are you sure?");
+    click(screen->SuspendCardCMD);
+    QCOMPARE(screen->ShownCardID(), id);
+    QVERIFY(!screen->ThisCard->SuspendedCard);
+    QVERIFY(samePicture(screen->SuspendCardCMD->PictureNormal(), 33));
+    QTRY_VERIFY(HelpFrm::instance()->isVisible());
+    QVERIFY(HelpFrm::instance()->tipText().contains("could not be saved"));
+    QVERIFY(s.w->isEnabled());
+    QPointer<IntroFrm> window = s.w;
+    GraphicsModule::CloseProgramWindows();
+    QTRY_VERIFY(!window || !window->isVisible());
+    GraphicsModule::SetProgramIsEnding(false);
 }
 
 void tst_StudyCommands::deleteTheCardShown() {
