@@ -97,6 +97,9 @@ public:
     void CheckForUpdatesCmd();
     void ChangeDataFolder();
     void ShowLanguageDialog();
+    // The File menu's "Create MP3 Recordings File": the voice recordings of a chosen day joined into
+    // one MP3 file where the learner wants it.
+    void CreateRecordingsMp3();
     // Takes a drop of exactly one local package file: it is imported once the drop is over.
     void ImportByDrag(const QMimeData* Data);
     QString DroppedFilePath() const { return m_DroppedFilePath; }

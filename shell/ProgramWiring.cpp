@@ -40,6 +40,10 @@ void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
         return NewDeckNameFrm::Ask(FormsModule::OwnerWindow(), caption, presetName);
     };
     FormsModule::navigationHandlers().ShowPreferencesFrm = PreferencesFrm::ShowFor;
+    FormsModule::navigationHandlers().CreateRecordingsMp3 = [] {
+        if (auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data()))
+            window->CreateRecordingsMp3();
+    };
     hooks.AddNewDeck = []() -> qint32 {
         auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
         return window && window->AddNewDeck() ? window->NewDeckID : 0;
