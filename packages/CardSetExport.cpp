@@ -6,6 +6,7 @@
 #include "platform/ArchiveRun.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/FileHandlingMod.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cstdio>
@@ -270,6 +272,22 @@ QString PackListPath() {
     return BaseMod::DataPath + QStringLiteral("packlist.txt");
 }
 
+QString PartFileSetting() {
+    return platform::GetSetting(QStringLiteral("Setting"), QStringLiteral("ExportPartFile"));
+}
+
+void RemoveLeftoverPartFile() {
+    const QString recorded = PartFileSetting();
+    if (recorded.isEmpty())
+        return;
+    // Only a name this run made: the setting is the user's file and could have been edited.
+    const QFileInfo info(recorded);
+    if (info.isAbsolute() && info.fileName().startsWith(QLatin1Char('.')) &&
+        info.fileName().contains(QLatin1String(".part-")) && !info.isDir())
+        QFile::remove(recorded);
+    platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportPartFile"), QString());
+}
+
 Outcome Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::ArchiveRun& run, const QString& targetPath,
             qint32 cardSetId) {
     const QString dataPath = BaseMod::DataPath;
@@ -287,6 +305,10 @@ Outcome Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archi
             FileHandlingMod::RemoveExportExtension();
         }
     } cleanUp{packedDb, listFile, temporary};
+    // A killed run cannot clean up after itself: the next start removes the part file named here.
+    platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportPartFile"), temporary);
+    const auto forget = qScopeGuard(
+        [] { platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportPartFile"), QString()); });
 
     QStringList names;
     const bool built = ImportExportCheckMediaMod::ExportCardSetDatabase(window, dataPath, cardSetId, &names);

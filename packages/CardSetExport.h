@@ -33,6 +33,11 @@ enum class Outcome { Exported, Failed, Cancelled };
 // The list file of the pack, in the data folder while an export runs.
 QString PackListPath();
 
+// The hidden part file beside the target of an export that never ended ("" when none is recorded), and
+// its removal at the next start.
+QString PartFileSetting();
+void RemoveLeftoverPartFile();
+
 // Builds the exchange database, packs it with the set's media under a temporary name beside the
 // target, checks the tool's exit code and the package's listing, and only then puts the package in
 // the target's place. Every media file has its normal name again and nothing but the old target is

@@ -46,6 +46,7 @@ void endLeftoverTools() {
 } // namespace
 
 bool RepairInterruptedRun(const QString& exportImport) {
+    CardSetExport::RemoveLeftoverPartFile();
     if (exportImport.isEmpty())
         return false;
     endLeftoverTools();

@@ -280,6 +280,9 @@ void tst_PackageCrash::killedRunsLeaveTheStoreWhole() {
         platform::RemoveLeftoverStagingFolders(dataPath);
         QVERIFY2(!platform::IsFileRunning(tool), run);
         QVERIFY2(leftovers(dataPath).isEmpty(), run + ": left: " + leftovers(dataPath).join(QLatin1Char(' ')).toUtf8());
+        const QStringList parts = QDir(packages).entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(parts.isEmpty(), run + ": part file left beside the target: " + parts.join(' ').toUtf8());
+        QVERIFY2(CardSetExport::PartFileSetting().isEmpty(), run);
 
         platform::Database db;
         QVERIFY2(db.openDatabase(dataPath + QStringLiteral("ConfigDB.db"), GraphicsModule::CardDatabasePassPhrase()),
