@@ -7,6 +7,8 @@
 #include "controls/MainWindowModeSource.h"
 #include "controls/PlainTextBox.h"
 #include "editor/ClipboardCtl.h"
+#include "editor/EditorHooks.h"
+#include "editor/InsertRecordFileFrm.h"
 #include "media/MediaMod.h"
 #include "media/SharedAudioPlayer.h"
 #include "media/VideoFrm.h"
@@ -48,6 +50,7 @@ void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
         auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
         return window && window->AddNewDeck() ? window->NewDeckID : 0;
     };
+    EditorHooks::OpenRecordingWindow() = InsertRecordFileFrm::Open;
     MediaMod::InstallVideoWindowFactory([]() -> VideoWindow* { return new VideoFrm; });
     StartUpSequence::SetMainWindowLoader([handOverScreens]() -> QWidget* {
         auto* window = new IntroFrm;

@@ -1,0 +1,422 @@
+#include "editor/InsertRecordFileFrm.h"
+
+#include "controls/DrawnControl.h"
+#include "controls/FormsModule.h"
+#include "controls/KeyDownRecord.h"
+#include "controls/OleColor.h"
+#include "controls/Picture.h"
+#include "controls/cmd.h"
+#include "editor/NewEditor.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+#include "store/BaseMod.h"
+#include "store/FileHandlingMod.h"
+#include "store/StringMod.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QWindow>
+
+using OleColor::RGB;
+using platform::Twips::ToPixelsX;
+using platform::Twips::ToPixelsY;
+
+namespace {
+
+constexpr int InnerWidth = 2655; // twips
+constexpr int InnerHeight = 1350;
+
+const char* const MicrophonePicture =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40" viewBox="0 0 40 40">
+<rect x="14" y="4" width="12" height="20" rx="6" fill="#e02424"/>
+<path d="M9.5 18v1.5a10.5 10.5 0 0 0 21 0V18" fill="none" stroke="#b01818" stroke-width="2.5" stroke-linecap="round"/>
+<path d="M20 30v5M14 36h12" stroke="#b01818" stroke-width="2.5" stroke-linecap="round"/></svg>)";
+
+// The record face: a red disc.
+const char* const RecordFace = R"(<svg xmlns="http://www.w3.org/2000/svg" width="35" height="34" viewBox="0 0 35 34">
+<circle cx="17.5" cy="17" r="12" fill="#e02424"/></svg>)";
+
+// The stop face: a blue square.
+const char* const StopFace = R"(<svg xmlns="http://www.w3.org/2000/svg" width="35" height="35" viewBox="0 0 35 35">
+<rect x="8" y="8" width="19" height="19" rx="2" fill="#1e6fd0"/></svg>)";
+
+// Restart: a blue circular arrow.
+const char* const RestartFace = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="30" viewBox="0 0 30 30">
+<path d="M23.5 15a8.5 8.5 0 1 1-2.9-6.4" fill="none" stroke="#1e6fd0" stroke-width="3" stroke-linecap="round"/>
+<path d="M24.5 4.5v7h-7z" fill="#1e6fd0"/></svg>)";
+
+void Place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
+}
+
+void StyleButton(cmd* button, const QString& name, const QString& tip) {
+    button->setObjectName(name);
+    button->setBorder(true);
+    button->setBackColor(RGB(240, 240, 240));
+    button->setBackBorderColor(RGB(240, 240, 240));
+    button->setBorderNormalColor(RGB(224, 224, 224));
+    button->setBorderHoverColor(RGB(0, 149, 204));
+    button->setToolTip(StringMod::Translate(tip));
+}
+
+QPixmap ShadowLine() {
+    QImage strip(1, 9, QImage::Format_RGB32);
+    QPainter p(&strip);
+    QLinearGradient shade(0, 0, 0, 9);
+    shade.setColorAt(0, QColor(200, 200, 200));
+    shade.setColorAt(1, QColor(240, 240, 240));
+    p.fillRect(strip.rect(), shade);
+    p.end();
+    return QPixmap::fromImage(strip);
+}
+
+// The recorder's last words on standard error, for the message that says why.
+QString LastLines(const QByteArray& output) {
+    QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    while (lines.size() > 6)
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+InsertRecordFileFrm::InsertRecordFileFrm(QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr), Parent(parent) {
+    setObjectName(QStringLiteral("InsertRecordFileFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window stays out of the task bar; customized, so that no minimise or maximise button shows.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, QColor(240, 240, 240));
+    setPalette(ground);
+
+    auto* shadow = new QLabel(this);
+    shadow->setObjectName(QStringLiteral("ShadowBarImg"));
+    shadow->setPixmap(ShadowLine());
+    shadow->setScaledContents(true);
+    Place(shadow, 0, 0, InnerWidth, 135);
+    ShadowBarImg = shadow;
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Place(Image1, 60, 60, 600, 600);
+    Image1->setPixmap(QPixmap::fromImage(Picture::FromSvg(QByteArray(MicrophonePicture)).toImage(Image1->size())));
+    Image1->installEventFilter(this);
+
+    RecordingDurationLBL = new QLabel(QStringLiteral("00:00:00"), this);
+    RecordingDurationLBL->setObjectName(QStringLiteral("RecordingDurationLBL"));
+    RecordingDurationLBL->setFont(DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), 15.75));
+    Place(RecordingDurationLBL, 840, 180, 1515, 375);
+    RecordingDurationLBL->hide();
+    RecordingDurationLBL->installEventFilter(this);
+
+    RecordCmd = new cmd(this);
+    StyleButton(RecordCmd, QStringLiteral("RecordCmd"), QStringLiteral("Record"));
+    Place(RecordCmd, 570, 720, 585, 585);
+    setRecordFace(false);
+    RecordCmd->setEnabled(false);
+
+    RestartCmd = new cmd(this);
+    StyleButton(RestartCmd, QStringLiteral("RestartCmd"), QStringLiteral("Reset"));
+    Place(RestartCmd, 1470, 720, 585, 585);
+    RestartCmd->setPictureNormal(Picture::FromSvg(QByteArray(RestartFace)));
+
+    ToReceiveFocusPicMustBeVisible = new QWidget(this);
+    ToReceiveFocusPicMustBeVisible->setObjectName(QStringLiteral("ToReceiveFocusPicMustBeVisible"));
+    ToReceiveFocusPicMustBeVisible->setFocusPolicy(Qt::StrongFocus);
+    Place(ToReceiveFocusPicMustBeVisible, 0, 960, 600, 360);
+    ToReceiveFocusPicMustBeVisible->lower();
+
+    RecordingTimer.setInterval(1000);
+    connect(&RecordingTimer, &QTimer::timeout, this, &InsertRecordFileFrm::RecordingTimer_Timer);
+    connect(RecordCmd, &cmd::Click, this, &InsertRecordFileFrm::RecordCmd_Click);
+    connect(RestartCmd, &cmd::Click, this, &InsertRecordFileFrm::RestartCmd_Click);
+
+    Keys = new KeyDownRecord(this);
+    Keys->KeyUp = [this](int keyCode, int shift) { return Form_KeyUp(keyCode, shift); };
+
+    // Form_Load
+    setCaptionW(StringMod::Translate(QStringLiteral("Record")));
+    RecordingStarted = false;
+    if (QWidget* owner = parentWidget())
+        move(owner->frameGeometry().center() - rect().center());
+}
+
+InsertRecordFileFrm::~InsertRecordFileFrm() {
+    // Dropped without a close (its owner went): the recorder ends with it, and a start-up later
+    // deletes the unfinished file that Settings\lastRecord names.
+    if (Recorder) {
+        Recorder->disconnect(this);
+        Recorder->kill();
+        Recorder->waitForFinished(3000);
+    }
+    if (FormsModule::RecordingDialog == this) {
+        FormsModule::RecordingDialogOpen = false;
+        FormsModule::RecordingDialog = nullptr;
+        FormsModule::RecordingDialogParent = nullptr;
+        FormsModule::RecordFileName.clear();
+    }
+}
+
+QWidget* InsertRecordFileFrm::Open(QWidget* parentForm, const QString& fileName, const QString& path) {
+    auto* dialog = new InsertRecordFileFrm(parentForm);
+    dialog->RecordFileName = fileName;
+    dialog->RecordFilePath = path;
+    dialog->Start_Recording();
+    dialog->show();
+    return dialog;
+}
+
+void InsertRecordFileFrm::setRecordFace(bool stopFace) {
+    // The disabled face is made anew from the new picture.
+    RecordCmd->setPictureDisabled(Picture());
+    RecordCmd->setPictureNormal(Picture::FromSvg(QByteArray(stopFace ? StopFace : RecordFace)));
+}
+
+void InsertRecordFileFrm::Start_Recording() {
+    setCaptionW(StringMod::Translate(QStringLiteral("Recording...")));
+    RecordingDurationLBL->hide();
+    RecordCmd->setEnabled(false);
+    ElapsedSeconds = 0;
+    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), RecordFilePath);
+
+    const int run = ++m_run;
+    Recorder = new QProcess(this);
+    Recorder->setProgram(BaseMod::AppFolder + QStringLiteral("Mnra_fmedia"));
+    // One argument each: the path reaches the recorder as it is, blanks and all.
+    Recorder->setArguments({QStringLiteral("--record"), QStringLiteral("--overwrite"), QStringLiteral("--rate=48000"),
+                            QStringLiteral("--out=") + RecordFilePath});
+    Recorder->setWorkingDirectory(BaseMod::AppFolder);
+    Recorder->setStandardOutputFile(QProcess::nullDevice());
+    // Reported after the opener has shown the dialog, never from inside the start.
+    connect(
+        Recorder, &QProcess::finished, this, [this, run] { recorderEnded(run); }, Qt::QueuedConnection);
+    connect(
+        Recorder, &QProcess::errorOccurred, this,
+        [this, run](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                recorderEnded(run);
+        },
+        Qt::QueuedConnection);
+    Recorder->start();
+    RecordingTimer.start();
+}
+
+void InsertRecordFileFrm::recorderEnded(int run) {
+    // Only the current run counts, and only when nobody asked it to stop.
+    if (run != m_run || m_busy || !Recorder)
+        return;
+    QString reason;
+    if (Recorder->error() == QProcess::FailedToStart)
+        reason = StringMod::Translate(QStringLiteral("The recorder program could not be started:")) + QLatin1Char(' ') +
+                 Recorder->errorString();
+    else
+        reason = LastLines(Recorder->readAllStandardError());
+    if (reason.isEmpty())
+        reason = StringMod::Translate(QStringLiteral("The recorder program ended unexpectedly."));
+    recorderFailed(reason);
+}
+
+void InsertRecordFileFrm::recorderFailed(const QString& reason) {
+    m_busy = true;
+    RecordingTimer.stop();
+    if (Recorder) {
+        Recorder->disconnect(this);
+        if (Recorder->state() != QProcess::NotRunning) {
+            Recorder->kill();
+            Recorder->waitForFinished(3000);
+        }
+        Recorder->deleteLater();
+        Recorder = nullptr;
+    }
+    // Undone as a cancel, so that no saved card keeps a marker that points at nothing.
+    FileHandlingMod::SafeDeleteFile(RecordFilePath);
+    removeMarker();
+    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QString());
+    QPointer<InsertRecordFileFrm> self(this);
+    QMessageBox::warning(this, QStringLiteral("Mnemora"),
+                         StringMod::Translate(QStringLiteral("The recording could not be made.")) +
+                             QStringLiteral("\n\n") + reason);
+    if (!self)
+        return;
+    RecordingFinished = true;
+    unload();
+}
+
+void InsertRecordFileFrm::RecordingTimer_Timer() {
+    RecordingStarted = true;
+    ++ElapsedSeconds;
+    RecordingDurationLBL->setText(StringMod::SecondsToClock(ElapsedSeconds));
+    if (!RecordCmd->Enabled() && ElapsedSeconds >= 1) {
+        setRecordFace(true);
+        RecordingDurationLBL->setVisible(true);
+        RecordCmd->setEnabled(true);
+    }
+}
+
+void InsertRecordFileFrm::RecordCmd_Click() {
+    if (m_busy)
+        return;
+    if (RecordingStarted)
+        StopRecording();
+    else
+        Start_Recording();
+}
+
+void InsertRecordFileFrm::StopCmd() {
+    if (!Recorder)
+        return;
+    QProcess* recorder = Recorder;
+    Recorder = nullptr;
+    recorder->disconnect(this);
+    if (recorder->state() != QProcess::NotRunning) {
+        recorder->write("s\n");
+        QEventLoop wait;
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+        connect(recorder, &QProcess::finished, &wait, &QEventLoop::quit);
+        bound.start(StopWaitMs);
+        if (recorder->state() != QProcess::NotRunning)
+            wait.exec();
+        if (recorder->state() != QProcess::NotRunning) {
+            // A recorder that does not stop must not hang the dialog; what it wrote is kept.
+            recorder->kill();
+            recorder->waitForFinished(3000);
+        }
+    }
+    recorder->deleteLater();
+}
+
+void InsertRecordFileFrm::StopRecording() {
+    if (m_busy)
+        return;
+    RecordingFinished = true;
+    {
+        m_busy = true;
+        const auto done = qScopeGuard([this] { m_busy = false; });
+        StopCmd();
+    }
+    RecordingTimer.stop();
+    setRecordFace(false);
+    const QFileInfo file(RecordFilePath);
+    if (!file.isFile() || file.size() == 0) {
+        recorderFailed(StringMod::Translate(QStringLiteral("The recorder wrote no audio.")));
+        return;
+    }
+    unload();
+    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QString());
+}
+
+void InsertRecordFileFrm::RestartCmd_Click() {
+    if (m_busy)
+        return;
+    QPointer<InsertRecordFileFrm> self(this);
+    const auto answer =
+        QMessageBox::question(this, QStringLiteral("Mnemora"),
+                              StringMod::Translate(QStringLiteral("Are you sure you want to restart recording?")),
+                              QMessageBox::Yes | QMessageBox::No);
+    if (!self || answer != QMessageBox::Yes || m_busy)
+        return;
+    {
+        m_busy = true;
+        const auto done = qScopeGuard([this] { m_busy = false; });
+        StopCmd();
+    }
+    setRecordFace(false);
+    Start_Recording();
+}
+
+bool InsertRecordFileFrm::Form_KeyUp(int keyCode, int shift) {
+    return Keys->enterOrEscape(keyCode, shift, nullptr, [this] { close(); });
+}
+
+void InsertRecordFileFrm::keyPressEvent(QKeyEvent* event) {
+    // Escape acts at its release (Form_KeyUp), never through the dialog's own reject.
+    if (!KeyDownRecord::HoldEnterEscapePress(event))
+        QDialog::keyPressEvent(event);
+}
+
+void InsertRecordFileFrm::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    if (!RecordingFinished) {
+        QPointer<InsertRecordFileFrm> self(this);
+        const auto answer =
+            QMessageBox::question(this, QStringLiteral("Mnemora"),
+                                  StringMod::Translate(QStringLiteral("Are you sure you want to cancel recording?")),
+                                  QMessageBox::Yes | QMessageBox::No);
+        if (!self)
+            return;
+        if (answer != QMessageBox::Yes || m_busy || RecordingFinished) {
+            event->ignore();
+            return;
+        }
+        {
+            m_busy = true;
+            const auto done = qScopeGuard([this] { m_busy = false; });
+            StopCmd();
+        }
+        FileHandlingMod::SafeDeleteFile(RecordFilePath);
+        removeMarker();
+    }
+    RecordingTimer.stop();
+    FormsModule::RecordingDialogOpen = false;
+    FormsModule::RecordingDialog = nullptr;
+    FormsModule::RecordingDialogParent = nullptr;
+    FormsModule::RecordFileName.clear();
+    Parent.clear();
+    QDialog::closeEvent(event);
+}
+
+void InsertRecordFileFrm::unload() {
+    RecordingFinished = true;
+    m_busy = false;
+    close();
+}
+
+void InsertRecordFileFrm::removeMarker() {
+    QWidget* host = Parent.data();
+    if (!host)
+        return;
+    // The host's editor: the study screen's inside the main window, the window's own elsewhere.
+    NewEditor* editor = host->findChild<NewEditor*>(QStringLiteral("NewEditor1"));
+    if (!editor)
+        editor = host->findChild<NewEditor*>();
+    if (editor)
+        editor->CancelRecording(RecordFileName);
+}
+
+void InsertRecordFileFrm::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (QWindow* handle = windowHandle())
+            handle->startSystemMove();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+bool InsertRecordFileFrm::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == Image1 || watched == RecordingDurationLBL) && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (QWindow* handle = windowHandle())
+            handle->startSystemMove();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,452 @@
+// Voice recordings: the recorder program alone, and the recording window running it from a program
+// folder against a generated 48 kHz tone, over a real editor page that holds the marker. The data
+// folder's path holds blanks and non-ASCII letters throughout.
+
+#include "controls/FormsModule.h"
+#include "controls/PlainTextBox.h"
+#include "controls/cmd.h"
+#include "editor/ClipboardCtl.h"
+#include "editor/EditorHooks.h"
+#include "editor/InsertRecordFileFrm.h"
+#include "editor/NewEditor.h"
+#include "platform/Settings.h"
+#include "store/BaseMod.h"
+#include "tests/controls/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QByteArray ToneConfig = "input = lavfi sine=frequency=440:sample_rate=48000\nrealtime = yes\n";
+
+QString lastRecord() {
+    return platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QStringLiteral("<none>"));
+}
+
+// codec, sample rate and duration of a media file as ffprobe reads them.
+struct Probe {
+    QString codec;
+    int rate = 0;
+    double seconds = 0;
+};
+
+Probe probe(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_name,sample_rate",
+                                              "-show_entries", "format=duration", "-of", "default=nw=1", path});
+    ffprobe.waitForFinished(30000);
+    Probe result;
+    for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n')) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("codec_name="))
+            result.codec = value;
+        else if (line.startsWith("sample_rate="))
+            result.rate = value.toInt();
+        else if (line.startsWith("duration="))
+            result.seconds = value.toDouble();
+    }
+    return result;
+}
+
+// The ffmpeg children of a process, from /proc.
+QList<qint64> ffmpegChildren(qint64 parent) {
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.contains("(ffmpeg)") && fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
+// Gone, or a zombie that nobody of ours will reap.
+bool processGone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+ModalDriver::Step answer(QMessageBox::StandardButton button, QStringList* texts) {
+    return answerQuestion(button, texts);
+}
+
+} // namespace
+
+class tst_Recording : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void recorderRefusesWrongCommandLines_data();
+    void recorderRefusesWrongCommandLines();
+    void recorderFinishesTheFileWhenItsInputEnds();
+    void killedRecorderLeavesNoFfmpeg();
+
+    void recordAndStop();
+    void restartRecordsTheSameFileAgain();
+    void cancel_data();
+    void cancel();
+    void failingRecorder_data();
+    void failingRecorder();
+    void recorderIgnoringStopIsKilled();
+
+private:
+    // Puts a recorder of the test's own in place of the real one.
+    void useRecorderScript(const QByteArray& script);
+    InsertRecordFileFrm* startRecording();
+    bool hasMarker(const QString& name) { return m_ed->getBackData().contains("M, " + name); }
+
+    testsupport::TempSettings m_settings;
+    QTemporaryDir m_root;
+    QString m_program; // the program folder with the real recorder and the tone as its input, ending in "/"
+    QWidget m_window;
+    NewEditor* m_ed = nullptr;
+    QPointer<InsertRecordFileFrm> m_dialog;
+};
+
+void tst_Recording::initTestCase() {
+    QVERIFY(m_root.isValid());
+    m_program = m_root.path() + QStringLiteral("/program/");
+    QVERIFY(QDir().mkpath(m_program));
+    const QString data = m_root.path() + QStringLiteral("/Données d'été 1/ZorvekData/");
+    QVERIFY(QDir().mkpath(data + "J"));
+    BaseMod::SetDataPath(data);
+    BaseMod::AppFolder = m_program;
+
+    m_window.setObjectName(QStringLiteral("DisplayCardFrm"));
+    m_window.resize(760, 560);
+    auto* notices = new QLabel(&m_window);
+    notices->setObjectName(QStringLiteral("notificationLBL"));
+    notices->setGeometry(300, 20, 1, 1);
+    auto* plain = new PlainTextBox(&m_window);
+    plain->hide();
+    plain->loadControl();
+    auto* clip = new ClipboardCtl(&m_window);
+    clip->hide();
+    clip->PlainTextBox1 = plain;
+    clip->loadControl();
+    ClipboardCtl1 = clip;
+    m_ed = new NewEditor(&m_window);
+    m_ed->setObjectName(QStringLiteral("NewEditor1"));
+    m_ed->setEditorType(1);
+    m_ed->resize(740, 500);
+    m_window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+    m_ed->loadControls();
+    QVERIFY(m_ed->loaded);
+    EditorHooks::OpenRecordingWindow() = InsertRecordFileFrm::Open;
+}
+
+void tst_Recording::init() {
+    QFile::remove(m_program + "Mnra_fmedia");
+    QVERIFY(QFile::copy(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/Mnra_fmedia", m_program + "Mnra_fmedia"));
+    QVERIFY(testsupport::writeFile(m_program + "fmedia.conf", ToneConfig));
+    m_ed->setBackData(QStringLiteral("<p>back</p>"));
+    platform::SaveSetting("Settings", "lastRecord", "before");
+}
+
+void tst_Recording::cleanup() {
+    if (m_dialog) {
+        m_dialog->RecordingFinished = true;
+        m_dialog->close();
+        QTRY_VERIFY(!m_dialog);
+    }
+    FormsModule::RecordingDialogOpen = false;
+}
+
+void tst_Recording::useRecorderScript(const QByteArray& script) {
+    const QString path = m_program + "Mnra_fmedia";
+    QFile::remove(path);
+    QVERIFY(testsupport::writeFile(path, script));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+InsertRecordFileFrm* tst_Recording::startRecording() {
+    m_ed->insert_record_file();
+    m_dialog = qobject_cast<InsertRecordFileFrm*>(FormsModule::RecordingDialog.data());
+    return m_dialog;
+}
+
+// ---- the recorder alone ----------------------------------------------------------------------------------------
+
+void tst_Recording::recorderRefusesWrongCommandLines_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString out = "--out=" + QDir::tempPath() + "/never-written.mp3";
+    QTest::newRow("nothing") << QStringList() << "--record is missing";
+    QTest::newRow("unknown option") << QStringList{"--record", "--loud", out} << "unknown option \"--loud\"";
+    QTest::newRow("two words") << QStringList{"--record", "--out", "x.mp3"} << "unknown option \"--out\"";
+    QTest::newRow("no --out") << QStringList{"--record", "--rate=48000"} << "--out=<file> is missing";
+    QTest::newRow("empty --out") << QStringList{"--record", "--out="} << "--out needs a file path";
+    QTest::newRow("bad rate") << QStringList{"--record", "--rate=fast", out} << "invalid sample rate";
+    QTest::newRow("existing file") << QStringList{"--record", "--out=EXISTING"} << "exists (use --overwrite)";
+}
+
+void tst_Recording::recorderRefusesWrongCommandLines() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString existing = m_root.path() + "/existing.mp3";
+    QVERIFY(testsupport::writeFile(existing, "keep me"));
+    arguments.replaceInStrings("EXISTING", existing);
+    QProcess recorder;
+    recorder.start(m_program + "Mnra_fmedia", arguments);
+    QVERIFY(recorder.waitForFinished(30000));
+    QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(recorder.exitCode(), 2);
+    const QString error = QString::fromUtf8(recorder.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QCOMPARE(testsupport::readFile(existing), QByteArray("keep me"));
+}
+
+void tst_Recording::recorderFinishesTheFileWhenItsInputEnds() {
+    // An existing file is replaced with --overwrite; a path with blanks and a leading "-" stays one file.
+    const QString out = m_root.path() + "/-tone one.mp3";
+    QVERIFY(testsupport::writeFile(out, "old"));
+    QProcess recorder;
+    recorder.start(m_program + "Mnra_fmedia", {"--record", "--overwrite", "--rate=48000", "--out=" + out});
+    QVERIFY(recorder.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 4000, 60000);
+    recorder.closeWriteChannel();
+    QVERIFY(recorder.waitForFinished(30000));
+    QCOMPARE(recorder.exitCode(), 0);
+    const Probe file = probe(out);
+    QCOMPARE(file.codec, QStringLiteral("mp3"));
+    QCOMPARE(file.rate, 48000);
+    QVERIFY2(file.seconds > 0.2, qPrintable(QString::number(file.seconds)));
+}
+
+void tst_Recording::killedRecorderLeavesNoFfmpeg() {
+    QProcess recorder;
+    recorder.start(m_program + "Mnra_fmedia", {"--record", "--out=" + m_root.path() + "/killed.mp3"});
+    QVERIFY(recorder.waitForStarted(30000));
+    QList<qint64> children;
+    QTRY_VERIFY_WITH_TIMEOUT(!(children = ffmpegChildren(recorder.processId())).isEmpty(), 30000);
+    ::kill(pid_t(recorder.processId()), SIGKILL);
+    QVERIFY(recorder.waitForFinished(30000));
+    for (qint64 child : children)
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 30000);
+}
+
+// ---- the recording window ---------------------------------------------------------------------------------------
+
+void tst_Recording::recordAndStop() {
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    QCOMPARE(path, BaseMod::MediaFolder + name);
+    QVERIFY(FormsModule::RecordingDialogOpen);
+    QCOMPARE(FormsModule::RecordingDialogParent.data(), &m_window);
+    QCOMPARE(dialog->Parent.data(), &m_window);
+    QCOMPARE(dialog->parentWidget(), &m_window);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(hasMarker(name));
+
+    // Started: the recorder of the program folder, each argument a word of its own.
+    QVERIFY(dialog->Recorder);
+    QCOMPARE(dialog->Recorder->program(), m_program + "Mnra_fmedia");
+    QCOMPARE(dialog->Recorder->arguments(), (QStringList{"--record", "--overwrite", "--rate=48000", "--out=" + path}));
+    QCOMPARE(dialog->Recorder->workingDirectory(), m_program);
+    QCOMPARE(dialog->CaptionW(), QStringLiteral("Recording..."));
+    QVERIFY(!dialog->RecordCmd->Enabled());
+    QVERIFY(!dialog->RecordingDurationLBL->isVisible());
+    QVERIFY(dialog->RestartCmd->Enabled());
+    QCOMPARE(lastRecord(), path);
+
+    // The first tick: the stop face, the first second, the button usable.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
+    QVERIFY(dialog->RecordingStarted);
+    QVERIFY(dialog->RecordingDurationLBL->isVisible());
+    QCOMPARE(dialog->RecordingDurationLBL->text(), QStringLiteral("00:00:01"));
+    QCOMPARE(dialog->RecordCmd->PictureNormal().pixelSize(), QSize(35, 35));
+
+    // One recording at a time.
+    const QString back = m_ed->getBackData();
+    m_ed->insert_record_file();
+    QCOMPARE(FormsModule::RecordingDialog.data(), dialog);
+    QCOMPARE(m_ed->getBackData(), back);
+
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 2, 30000);
+    QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
+    // Gone without a question.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 30000);
+    QVERIFY(!FormsModule::RecordingDialogOpen);
+    QVERIFY(!FormsModule::RecordingDialog);
+    QCOMPARE(lastRecord(), QString());
+    QVERIFY(hasMarker(name));
+    const Probe file = probe(path);
+    QCOMPARE(file.codec, QStringLiteral("mp3"));
+    QCOMPARE(file.rate, 48000);
+    QVERIFY2(file.seconds > 1.0 && file.seconds < 4.5, qPrintable(QString::number(file.seconds)));
+}
+
+void tst_Recording::restartRecordsTheSameFileAgain() {
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString path = dialog->RecordFilePath;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 4, 30000);
+
+    // No: the recording goes on.
+    QStringList texts;
+    const QProcess* first = dialog->Recorder;
+    {
+        ModalDriver no({answer(QMessageBox::No, &texts)});
+        QTest::mouseClick(dialog->RestartCmd, Qt::LeftButton);
+        QTRY_VERIFY(no.done());
+    }
+    QCOMPARE(texts, QStringList{"Are you sure you want to restart recording?"});
+    QCOMPARE(dialog->Recorder, first);
+    QCOMPARE(dialog->Recorder->state(), QProcess::Running);
+
+    // Yes: the same file from the start.
+    platform::SaveSetting("Settings", "lastRecord", "changed");
+    {
+        ModalDriver yes({answer(QMessageBox::Yes, &texts)});
+        QTest::mouseClick(dialog->RestartCmd, Qt::LeftButton);
+        QTRY_VERIFY(yes.done());
+    }
+    QTRY_VERIFY(dialog->Recorder && dialog->Recorder != first);
+    QCOMPARE(dialog->RecordFilePath, path);
+    QCOMPARE(lastRecord(), path);
+    QVERIFY(!dialog->RecordCmd->Enabled());
+    QVERIFY(dialog->RecordingStarted);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
+    QCOMPARE(dialog->RecordingDurationLBL->text(), QStringLiteral("00:00:01"));
+    dialog->StopRecording();
+    QTRY_VERIFY(!m_dialog);
+    const Probe file = probe(path);
+    QCOMPARE(file.codec, QStringLiteral("mp3"));
+    // The new recording's length, not the first one's.
+    QVERIFY2(file.seconds > 0.2 && file.seconds < 3.0, qPrintable(QString::number(file.seconds)));
+}
+
+void tst_Recording::cancel_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void tst_Recording::cancel() {
+    QFETCH(bool, byEscape);
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
+    const auto ask = [&] {
+        if (byEscape) {
+            QTest::keyPress(dialog, Qt::Key_Escape);
+            QTest::keyRelease(dialog, Qt::Key_Escape);
+        } else {
+            dialog->close();
+        }
+    };
+    QStringList texts;
+    {
+        ModalDriver no({answer(QMessageBox::No, &texts)});
+        ask();
+        QTRY_VERIFY(no.done());
+    }
+    QCOMPARE(texts, QStringList{"Are you sure you want to cancel recording?"});
+    QVERIFY(m_dialog && dialog->isVisible());
+    QCOMPARE(dialog->Recorder->state(), QProcess::Running);
+    QVERIFY(FormsModule::RecordingDialogOpen);
+
+    {
+        ModalDriver yes({answer(QMessageBox::Yes, &texts)});
+        ask();
+        QTRY_VERIFY(yes.done());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 30000);
+    QVERIFY(!FormsModule::RecordingDialogOpen);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!hasMarker(name));
+    QVERIFY(m_ed->getBackData().contains("back"));
+    QCOMPARE(lastRecord(), path);
+}
+
+void tst_Recording::failingRecorder_data() {
+    QTest::addColumn<QByteArray>("script"); // empty: no recorder at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing program") << QByteArray() << "recorder program could not be started";
+    QTest::newRow("ends at once") << QByteArray("#!/bin/sh\necho 'Mnra_fmedia: no input device' >&2\nexit 1\n")
+                                  << "no input device";
+    QTest::newRow("stops without a file")
+        << QByteArray("#!/bin/sh\nread answer\nexit 0\n") << "recorder wrote no audio";
+}
+
+void tst_Recording::failingRecorder() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    if (script.isEmpty())
+        QFile::remove(m_program + "Mnra_fmedia");
+    else
+        useRecorderScript(script);
+    QStringList texts;
+    ModalDriver told({answer(QMessageBox::Ok, &texts)});
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    QVERIFY(hasMarker(name));
+    if (QTest::currentDataTag() == QLatin1String("stops without a file")) {
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
+        QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(told.done(), 30000);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.at(0).startsWith("The recording could not be made.") && texts.at(0).contains(reason),
+             qPrintable(texts.at(0)));
+    QTRY_VERIFY(!m_dialog);
+    QVERIFY(!FormsModule::RecordingDialogOpen);
+    QVERIFY(!hasMarker(name));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(lastRecord(), QString());
+}
+
+void tst_Recording::recorderIgnoringStopIsKilled() {
+    // Writes a little audio, then neither reads its input nor ends.
+    useRecorderScript("#!/bin/sh\nfor a; do case \"$a\" in --out=*) out=\"${a#--out=}\";; esac; done\n"
+                      "printf 'audio' > \"$out\"\nexec sleep 600\n");
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
+    const qint64 pid = dialog->Recorder->processId();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 60000);
+    QVERIFY(clock.elapsed() >= InsertRecordFileFrm::StopWaitMs - 500);
+    QVERIFY(processGone(pid));
+    // What it wrote is kept.
+    QCOMPARE(testsupport::readFile(path), QByteArray("audio"));
+    QVERIFY(hasMarker(name));
+    QCOMPARE(lastRecord(), QString());
+}
+
+QTEST_MAIN(tst_Recording)
+#include "tst_recording.moc"
