@@ -3,7 +3,7 @@
 // with a current card set of its own colours and sizes, a data folder of its own holding one picture,
 // and a sample card written into the panes. On the study screen the main window counts as studying,
 // so a short selection brings up the word-selection bar. A row of buttons above the editor runs the
-// four insert commands; the recording window is a stand-in that only keeps or cancels the marker.
+// four insert commands; Record opens the real recording window with the recorder of the program folder.
 // --out saves a picture of the window once the documents are there, and ends.
 // The user's settings store is not touched: a private one is used for the run.
 
@@ -13,6 +13,7 @@
 #include "controls/PlainTextBox.h"
 #include "editor/ClipboardCtl.h"
 #include "editor/EditorHooks.h"
+#include "editor/InsertRecordFileFrm.h"
 #include "editor/NewEditor.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -22,8 +23,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -66,29 +65,6 @@ void WriteSampleCard(NewEditor& editor) {
         QStringLiteral("<p><b>give up</b> (phrasal verb)</p><p>to stop trying to do something, usually because it is "
                        "too difficult</p><p><i>Don't give up now, you're nearly there!</i></p>"
                        "<img src=\"./J/sample.png\" alt=\"J\" style=\"float: left; clear: left;\"/>"));
-}
-
-// The recording window's stand-in: the marker is already in the back; Cancel removes it.
-QWidget* OpenStandInRecording(QWidget* parentForm, const QString& fileName, NewEditor* editor) {
-    auto* window = new QDialog(parentForm, Qt::Tool);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Recording (stand-in)"));
-    auto* layout = new QVBoxLayout(window);
-    layout->addWidget(new QLabel(QStringLiteral("Recording into %1").arg(fileName), window));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, window);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, window, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, [window, editor, fileName] {
-        if (editor)
-            editor->CancelRecording(fileName);
-        window->reject();
-    });
-    QObject::connect(window, &QDialog::finished, [] {
-        FormsModule::RecordingDialogOpen = false;
-        FormsModule::RecordFileName.clear();
-    });
-    window->show();
-    return window;
 }
 
 } // namespace
@@ -146,9 +122,9 @@ int main(int argc, char** argv) {
         });
     }
     commands->addStretch(1);
-    EditorHooks::OpenRecordingWindow() = [editor](QWidget* parentForm, const QString& fileName, const QString&) {
-        return OpenStandInRecording(parentForm, fileName, editor);
-    };
+    // The real recording window, running the recorder of the build's program folder.
+    BaseMod::AppFolder = QStringLiteral(MNEMORA_PROGRAM_DIR "/");
+    EditorHooks::OpenRecordingWindow() = InsertRecordFileFrm::Open;
     // The main window's hidden clipboard bridge and plain-text box.
     auto* plainText = new PlainTextBox(&window);
     plainText->hide();
