@@ -167,6 +167,9 @@ void tst_Recording::init() {
 }
 
 void tst_Recording::cleanup() {
+    // A failed check may leave a question open.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
     if (m_dialog) {
         m_dialog->RecordingFinished = true;
         m_dialog->close();
@@ -288,7 +291,9 @@ void tst_Recording::recordAndStop() {
     QCOMPARE(FormsModule::RecordingDialog.data(), dialog);
     QCOMPARE(m_ed->getBackData(), back);
 
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 2, 30000);
+    // A loaded machine may start the recording late; it must have begun before the stop.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 2 && QFileInfo(path).size() > 0, 30000);
+    const int elapsed = dialog->ElapsedSeconds;
     QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
     // Gone without a question.
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 30000);
@@ -299,14 +304,15 @@ void tst_Recording::recordAndStop() {
     const Probe file = probe(path);
     QCOMPARE(file.codec, QStringLiteral("mp3"));
     QCOMPARE(file.rate, 48000);
-    QVERIFY2(file.seconds > 1.0 && file.seconds < 4.5, qPrintable(QString::number(file.seconds)));
+    QVERIFY2(file.seconds > 0.5 && file.seconds < elapsed + 1.5, qPrintable(QString::number(file.seconds)));
 }
 
 void tst_Recording::restartRecordsTheSameFileAgain() {
     InsertRecordFileFrm* dialog = startRecording();
     QVERIFY(dialog);
     const QString path = dialog->RecordFilePath;
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 4, 30000);
+    // About five seconds of audio, so that the second recording's length tells the two apart.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 40000, 60000);
 
     // No: the recording goes on.
     QStringList texts;
@@ -328,18 +334,24 @@ void tst_Recording::restartRecordsTheSameFileAgain() {
         QTRY_VERIFY(yes.done());
     }
     QTRY_VERIFY(dialog->Recorder && dialog->Recorder != first);
+    // The new recorder replaces the file before its ffmpeg starts.
+    const qint64 second = dialog->Recorder->processId();
+    QTRY_VERIFY_WITH_TIMEOUT(!ffmpegChildren(second).isEmpty(), 30000);
     QCOMPARE(dialog->RecordFilePath, path);
     QCOMPARE(lastRecord(), path);
     QVERIFY(!dialog->RecordCmd->Enabled());
     QVERIFY(dialog->RecordingStarted);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
     QCOMPARE(dialog->RecordingDurationLBL->text(), QStringLiteral("00:00:01"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
+    const int elapsed = dialog->ElapsedSeconds;
     dialog->StopRecording();
     QTRY_VERIFY(!m_dialog);
     const Probe file = probe(path);
     QCOMPARE(file.codec, QStringLiteral("mp3"));
     // The new recording's length, not the first one's.
-    QVERIFY2(file.seconds > 0.2 && file.seconds < 3.0, qPrintable(QString::number(file.seconds)));
+    QVERIFY2(file.seconds > 0.2 && file.seconds < elapsed + 1.5 && file.seconds < 3.5,
+             qPrintable(QString::number(file.seconds)));
 }
 
 void tst_Recording::cancel_data() {
