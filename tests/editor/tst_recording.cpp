@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/editor/RecorderTestKit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -24,8 +25,6 @@
 #include <memory>
 
 namespace {
-
-const QByteArray ToneConfig = "input = lavfi sine=frequency=440:sample_rate=48000\nrealtime = yes\n";
 
 QString lastRecord() {
     return platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QStringLiteral("<none>"));
@@ -119,7 +118,10 @@ private:
 
     testsupport::TempSettings m_settings;
     QTemporaryDir m_root;
-    QString m_program; // the program folder with the real recorder and the tone as its input, ending in "/"
+    QString m_program;  // the program folder with the real recorder and the tone as its input, ending in "/"
+    QString m_recorder; // the recorder program itself
+    QTimer m_failureWatch;
+    QString m_unexpected;
     QWidget m_window;
     NewEditor* m_ed = nullptr;
     QPointer<InsertRecordFileFrm> m_dialog;
@@ -159,14 +161,26 @@ void tst_Recording::initTestCase() {
 }
 
 void tst_Recording::init() {
-    QFile::remove(m_program + "Mnra_fmedia");
-    QVERIFY(QFile::copy(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/Mnra_fmedia", m_program + "Mnra_fmedia"));
-    QVERIFY(testsupport::writeFile(m_program + "fmedia.conf", ToneConfig));
+    // A failure nobody answers would hold the test until its time runs out: told at once instead.
+    m_unexpected.clear();
+    m_failureWatch.callOnTimeout(this, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->text().startsWith("The recording could not be made.") &&
+            QLatin1String(QTest::currentTestFunction()) != QLatin1String("failingRecorder")) {
+            m_unexpected = box->text();
+            box->close();
+        }
+    });
+    m_failureWatch.start(200);
+    m_recorder = recordertest::InstallToneRecorder(m_program);
+    QVERIFY(!m_recorder.isEmpty());
     m_ed->setBackData(QStringLiteral("<p>back</p>"));
     platform::SaveSetting("Settings", "lastRecord", "before");
 }
 
 void tst_Recording::cleanup() {
+    m_failureWatch.stop();
+    m_failureWatch.disconnect();
     // A failed check may leave a question open.
     if (QWidget* modal = QApplication::activeModalWidget())
         modal->close();
@@ -176,6 +190,7 @@ void tst_Recording::cleanup() {
         QTRY_VERIFY(!m_dialog);
     }
     FormsModule::RecordingDialogOpen = false;
+    QVERIFY2(m_unexpected.isEmpty(), qPrintable(m_unexpected));
 }
 
 void tst_Recording::useRecorderScript(const QByteArray& script) {
@@ -213,7 +228,7 @@ void tst_Recording::recorderRefusesWrongCommandLines() {
     QVERIFY(testsupport::writeFile(existing, "keep me"));
     arguments.replaceInStrings("EXISTING", existing);
     QProcess recorder;
-    recorder.start(m_program + "Mnra_fmedia", arguments);
+    recorder.start(m_recorder, arguments);
     QVERIFY(recorder.waitForFinished(30000));
     QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
     QCOMPARE(recorder.exitCode(), 2);
@@ -227,7 +242,7 @@ void tst_Recording::recorderFinishesTheFileWhenItsInputEnds() {
     const QString out = m_root.path() + "/-tone one.mp3";
     QVERIFY(testsupport::writeFile(out, "old"));
     QProcess recorder;
-    recorder.start(m_program + "Mnra_fmedia", {"--record", "--overwrite", "--rate=48000", "--out=" + out});
+    recorder.start(m_recorder, {"--record", "--overwrite", "--rate=48000", "--out=" + out});
     QVERIFY(recorder.waitForStarted(30000));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 4000, 60000);
     recorder.closeWriteChannel();
@@ -241,7 +256,7 @@ void tst_Recording::recorderFinishesTheFileWhenItsInputEnds() {
 
 void tst_Recording::killedRecorderLeavesNoFfmpeg() {
     QProcess recorder;
-    recorder.start(m_program + "Mnra_fmedia", {"--record", "--out=" + m_root.path() + "/killed.mp3"});
+    recorder.start(m_recorder, {"--record", "--out=" + m_root.path() + "/killed.mp3"});
     QVERIFY(recorder.waitForStarted(30000));
     QList<qint64> children;
     QTRY_VERIFY_WITH_TIMEOUT(!(children = ffmpegChildren(recorder.processId())).isEmpty(), 30000);
@@ -291,8 +306,8 @@ void tst_Recording::recordAndStop() {
     QCOMPARE(FormsModule::RecordingDialog.data(), dialog);
     QCOMPARE(m_ed->getBackData(), back);
 
-    // A loaded machine may start the recording late; it must have begun before the stop.
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 2 && QFileInfo(path).size() > 0, 30000);
+    // A loaded machine may start the recording late: about a second and a half of audio before the stop.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 2 && QFileInfo(path).size() > 12000, 30000);
     const int elapsed = dialog->ElapsedSeconds;
     QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
     // Gone without a question.
@@ -304,7 +319,7 @@ void tst_Recording::recordAndStop() {
     const Probe file = probe(path);
     QCOMPARE(file.codec, QStringLiteral("mp3"));
     QCOMPARE(file.rate, 48000);
-    QVERIFY2(file.seconds > 0.5 && file.seconds < elapsed + 1.5, qPrintable(QString::number(file.seconds)));
+    QVERIFY2(file.seconds > 1.0 && file.seconds < elapsed + 1.5, qPrintable(QString::number(file.seconds)));
 }
 
 void tst_Recording::restartRecordsTheSameFileAgain() {
@@ -343,14 +358,14 @@ void tst_Recording::restartRecordsTheSameFileAgain() {
     QVERIFY(dialog->RecordingStarted);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
     QCOMPARE(dialog->RecordingDurationLBL->text(), QStringLiteral("00:00:01"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6000, 30000);
     const int elapsed = dialog->ElapsedSeconds;
     dialog->StopRecording();
     QTRY_VERIFY(!m_dialog);
     const Probe file = probe(path);
     QCOMPARE(file.codec, QStringLiteral("mp3"));
     // The new recording's length, not the first one's.
-    QVERIFY2(file.seconds > 0.2 && file.seconds < elapsed + 1.5 && file.seconds < 3.5,
+    QVERIFY2(file.seconds > 0.5 && file.seconds < elapsed + 1.5 && file.seconds < 3.5,
              qPrintable(QString::number(file.seconds)));
 }
 
@@ -406,7 +421,7 @@ void tst_Recording::failingRecorder_data() {
     QTest::newRow("ends at once") << QByteArray("#!/bin/sh\necho 'Mnra_fmedia: no input device' >&2\nexit 1\n")
                                   << "no input device";
     QTest::newRow("stops without a file")
-        << QByteArray("#!/bin/sh\nread answer\nexit 0\n") << "recorder wrote no audio";
+        << QByteArray("#!/bin/sh\nexec head -c 1 >/dev/null\n") << "recorder wrote no audio";
 }
 
 void tst_Recording::failingRecorder() {

@@ -7,6 +7,7 @@
 #include "editor/InsertRecordFileFrm.h"
 #include "editor/NewEditor.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/editor/RecorderTestKit.h"
 #include "tests/study/StudyFixture.h"
 
 #include <QtTest>
@@ -30,9 +31,7 @@ void tst_StudyRecording::cancelTakesTheMarkerOutOfTheStudyEditor() {
 
     QTemporaryDir program;
     const QString programFolder = BaseMod::AppFolder;
-    QVERIFY(QFile::copy(programFolder + "Mnra_fmedia", program.path() + "/Mnra_fmedia"));
-    QVERIFY(testsupport::writeFile(program.path() + "/fmedia.conf",
-                                   "input = lavfi sine=frequency=440:sample_rate=48000\nrealtime = yes\n"));
+    QVERIFY(!recordertest::InstallToneRecorder(program.path() + "/").isEmpty());
     BaseMod::AppFolder = program.path() + "/";
     const auto restore = qScopeGuard([&] {
         BaseMod::AppFolder = programFolder;
