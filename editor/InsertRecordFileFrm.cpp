@@ -52,6 +52,16 @@ const char* const RestartFace = R"(<svg xmlns="http://www.w3.org/2000/svg" width
 <path d="M23.5 15a8.5 8.5 0 1 1-2.9-6.4" fill="none" stroke="#1e6fd0" stroke-width="3" stroke-linecap="round"/>
 <path d="M24.5 4.5v7h-7z" fill="#1e6fd0"/></svg>)";
 
+// A face as a bitmap on the button's ground, from which the button can make its grey disabled face.
+Picture FaceBitmap(const char* svg, const QSize& size) {
+    QImage face(size, QImage::Format_RGB32);
+    face.fill(QColor(240, 240, 240));
+    QPainter p(&face);
+    Picture::FromSvg(QByteArray(svg)).Render(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    p.end();
+    return Picture::FromImage(face, Picture::Bitmap);
+}
+
 void Place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
 }
@@ -77,12 +87,19 @@ QPixmap ShadowLine() {
     return QPixmap::fromImage(strip);
 }
 
-// The recorder's last words on standard error, for the message that says why.
+// The recorder's last words on standard error, for the message that says why: its own summary when it
+// gave one (the input library's chatter before it says little), else the last lines.
 QString LastLines(const QByteArray& output) {
     QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& line : lines)
         line = line.trimmed();
     lines.removeAll(QString());
+    for (qsizetype i = lines.size() - 1; i > 0; --i) {
+        if (lines.at(i).startsWith(QLatin1String("Mnra_fmedia:"))) {
+            lines = lines.mid(i);
+            break;
+        }
+    }
     while (lines.size() > 6)
         lines.removeFirst();
     return lines.join(QLatin1Char('\n'));
@@ -183,7 +200,7 @@ QWidget* InsertRecordFileFrm::Open(QWidget* parentForm, const QString& fileName,
 void InsertRecordFileFrm::setRecordFace(bool stopFace) {
     // The disabled face is made anew from the new picture.
     RecordCmd->setPictureDisabled(Picture());
-    RecordCmd->setPictureNormal(Picture::FromSvg(QByteArray(stopFace ? StopFace : RecordFace)));
+    RecordCmd->setPictureNormal(stopFace ? FaceBitmap(StopFace, QSize(35, 35)) : FaceBitmap(RecordFace, QSize(35, 34)));
 }
 
 void InsertRecordFileFrm::Start_Recording() {
