@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QWidget;
+class card;
 
 // The two screens that the main window hosts over its whole client area: the card-set browser (mode 4)
 // and the study screen (mode 5). They sit above the shell, so the program's main makes them and hands
@@ -28,6 +30,27 @@ public:
     virtual void setSelectedCardSetID(qint32 cardSetId) = 0;
     // Fills the list in that mode.
     virtual void SelectMode(qint32 listMode) = 0;
+
+    // What a card preview window needs to keep the browser in step after it changed a card.
+    // Reads the browser's card set again and lists its cards.
+    virtual void RefreshDisplay() = 0;
+    // Selects and shows the card in the list; false when it is not listed.
+    virtual bool GotoValue(qint32 cardId) = 0;
+    virtual void RemoveElementByValue(qint32 cardId) = 0;
+    // The card's row: front, suspended icon and stars (as text).
+    virtual void UpdateItemByValue(const QString& cardId, const QString& front, bool suspended,
+                                   const QString& others) = 0;
+    // The back shown in the browser's viewer ("&nbsp;": none).
+    virtual void setBackData(const QString& htmlText) = 0;
+    // The card the browser works on (its single selection); empty when none.
+    virtual std::shared_ptr<card> xCard() const = 0;
+    virtual void setXCard(std::shared_ptr<card> selected) = 0;
+    // The card to select when the list fills, or after the selected card left it; -1 none.
+    virtual qint32 PreCardID() const = 0;
+    // The card set the browser shows.
+    virtual qint32 SelectedCardSetID() const = 0;
+    // The selected card IDs joined by ","; "" when none.
+    virtual QString getMultiSelectedItems() const = 0;
 };
 
 // The study screen.

@@ -66,6 +66,35 @@ public:
         if (onSelectMode)
             onSelectMode(listMode);
     }
+
+    // What a card window asked of the browser, one entry per call ("GotoValue 12", "setBackData &nbsp;").
+    QStringList calls;
+    // The cards listed; GotoValue finds only these.
+    QList<qint32> listed;
+    QString multiSelected;
+    std::shared_ptr<card> selectedCard;
+    void RefreshDisplay() override { calls << "RefreshDisplay"; }
+    bool GotoValue(qint32 cardId) override {
+        calls << QString("GotoValue %1").arg(cardId);
+        return listed.contains(cardId);
+    }
+    void RemoveElementByValue(qint32 cardId) override {
+        calls << QString("RemoveElementByValue %1").arg(cardId);
+        listed.removeAll(cardId);
+    }
+    void UpdateItemByValue(const QString& cardId, const QString& front, bool suspended,
+                           const QString& others) override {
+        calls << QString("UpdateItemByValue %1 %2 %3 %4").arg(cardId, front, suspended ? "1" : "0", others);
+    }
+    void setBackData(const QString& htmlText) override { calls << "setBackData " + htmlText; }
+    std::shared_ptr<card> xCard() const override { return selectedCard; }
+    void setXCard(std::shared_ptr<card> selected) override {
+        calls << (selected ? "setXCard card" : "setXCard none");
+        selectedCard = std::move(selected);
+    }
+    qint32 PreCardID() const override { return preCardId; }
+    qint32 SelectedCardSetID() const override { return cardSetId; }
+    QString getMultiSelectedItems() const override { return multiSelected; }
 };
 
 class MainWindowRun {
