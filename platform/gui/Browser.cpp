@@ -388,7 +388,7 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
     const int generation = ++m_generation;
     m_rendererGone = false;
     m_baseFolder = baseFolder;
-    m_interceptor->folders = QStringList{canonicalFolder(baseFolder)};
+    m_interceptor->folders = m_baseReadable ? QStringList{canonicalFolder(baseFolder)} : QStringList();
     for (const QString& folder : std::as_const(m_extraFolders))
         m_interceptor->folders.append(canonicalFolder(folder));
 
@@ -435,6 +435,14 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
 void Browser::addAllowedFolder(const QString& folder) {
     m_extraFolders.append(folder);
     m_interceptor->folders.append(canonicalFolder(folder));
+}
+
+void Browser::setAllowedFolders(const QStringList& folders) {
+    m_extraFolders = folders;
+    m_interceptor->folders =
+        m_baseReadable && !m_baseFolder.isEmpty() ? QStringList{canonicalFolder(m_baseFolder)} : QStringList();
+    for (const QString& folder : folders)
+        m_interceptor->folders.append(canonicalFolder(folder));
 }
 
 void Browser::setPageScriptsEnabled(bool on) {

@@ -130,6 +130,11 @@ public:
     QString baseFolder() const { return m_baseFolder; }
     // Further folders the page may read files from (for instance the program folder). Folder paths.
     void addAllowedFolder(const QString& folder);
+    // The further folders, in place of those added before.
+    void setAllowedFolders(const QStringList& folders);
+    // Whether the page may read the files of its base folder (on by default). A host whose page may read
+    // only one folder inside its base turns this off and allows that folder.
+    void setBaseFolderReadable(bool on) { m_baseReadable = on; }
 
     // --- Policy ------------------------------------------------------------------------------
     // The page's own JavaScript; off by default. Takes effect at the next load.
@@ -242,6 +247,7 @@ private:
     bool m_loadDone = false;
     bool m_rendererGone = false;
     bool m_fileDrops = false;
+    bool m_baseReadable = true;
     bool m_inPopup = false;
     int m_overhangLeftTop = 0;
     int m_overhangWidth = 0;
