@@ -18,6 +18,7 @@
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
 #include "store/LanguageDatabase.h"
+#include "study/CardWindowOpening.h"
 #include "study/StudyCardSetCtl.h"
 
 #include <QApplication>
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
             window->AddNewCardSet2List(id, name);
         }
     };
+
+    // Cards open in preview windows of their own from the card search and the browser.
+    ControlHooks::handlers().OpenDisplayCardFrm = MathModule::OpenDisplayCardFrm;
 
     // The study screen lives in the main window; the overview's start buttons open it.
     GraphicsModule::WireProgram([](IntroFrm* window) {

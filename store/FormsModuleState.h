@@ -14,5 +14,7 @@ extern NewDBFunctionsMod::CardSetInfo CurrentCardSetStatus;
 // StudyKind of the running session: -1 none, 0 new only, 1 review only, 2 new and review,
 // 3 more new, 4 more review, 5 more of both, 6 review ahead.
 extern qint32 StudyKind;
+// The card windows' reminder to rate a card was shown in this program run (it shows once at most).
+extern bool RateReminderShown;
 
 } // namespace FormsModule

@@ -116,3 +116,28 @@ QImage Pencil(bool withLock) {
     }
     return Finish(p, big);
 }
+
+QImage ChooserArrow(bool up) {
+    // 16 x 16 on the chooser's face colour: a small filled triangle.
+    QImage big(16 * kScale, 16 * kScale, QImage::Format_ARGB32_Premultiplied);
+    big.fill(QColor(240, 240, 240));
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kScale, kScale);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 192));
+    QPainterPath arrow;
+    if (up) {
+        arrow.moveTo(3.5, 10.5);
+        arrow.lineTo(8, 5.5);
+        arrow.lineTo(12.5, 10.5);
+    } else {
+        arrow.moveTo(3.5, 5.5);
+        arrow.lineTo(8, 10.5);
+        arrow.lineTo(12.5, 5.5);
+    }
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+    p.end();
+    return big.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

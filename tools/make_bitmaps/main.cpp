@@ -617,6 +617,8 @@ int main(int argc, char** argv) {
     ok &= Save(Star(true), folder, 38);
     ok &= Save(Pencil(false), folder, 39);
     ok &= Save(Pencil(true), folder, 40);
+    ok &= Save(ChooserArrow(false), folder, 78);
+    ok &= Save(ChooserArrow(true), folder, 79);
     ok &= Save(PlayerIcon(PlayerGlyph::Play), folder, 35);
     ok &= Save(PlayerIcon(PlayerGlyph::Pause), folder, 36);
     ok &=
