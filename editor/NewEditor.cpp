@@ -7,12 +7,12 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/PaintHold.h"
 #include "store/StringMod.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScopeGuard>
 
 using platform::Browser;
 
@@ -166,12 +166,7 @@ QWidget* NewEditor::ParentForm() const {
 void NewEditor::loadControls() {
     QPointer<NewEditor> self(this);
     // One repaint at the end, also when a step fails or the control goes away while a page loads.
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    const auto unlock = qScopeGuard([self, updates] {
-        if (self)
-            self->setUpdatesEnabled(updates);
-    });
+    const platform::PaintHold hold(this);
     FormsModule::WordSelectionBarEnabled = platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("FlyFrm"),
                                                                 QStringLiteral("True")) == QLatin1String("True");
     loaded = false;

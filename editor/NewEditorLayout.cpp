@@ -6,6 +6,7 @@
 #include "editor/NewEditor.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/PaintHold.h"
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -41,13 +42,10 @@ void NewEditor::ArrangeDivs() {
     }
     QPointer<NewEditor> self(this);
     m_arranging = true;
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    const auto unlock = qScopeGuard([self, updates] {
-        if (!self)
-            return;
-        self->setUpdatesEnabled(updates);
-        self->m_arranging = false;
+    const platform::PaintHold hold(this);
+    const auto unlock = qScopeGuard([self] {
+        if (self)
+            self->m_arranging = false;
     });
     do {
         m_arrangeAgain = false;

@@ -13,6 +13,7 @@
 #include "editor/ClipboardCtl.h"
 #include "media/SharedAudioPlayer.h"
 #include "platform/Twips.h"
+#include "platform/gui/PaintHold.h"
 #include "shell/IntroFrmLayout.h"
 #include "shell/IntroFrmPanel.h"
 #include "shell/ShadowStrip.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QWindow>
 
 using platform::Twips::FromPixelsX;
@@ -306,8 +306,7 @@ void IntroFrm::resizeEvent(QResizeEvent* event) {
 
 void IntroFrm::Form_Resize() {
     // One redraw for the whole pass.
-    setUpdatesEnabled(false);
-    const auto repaint = qScopeGuard([this] { setUpdatesEnabled(true); });
+    const platform::PaintHold hold(this);
     IntroFrmLayout::Input input;
     input.mode = Mode;
     input.rightToLeft = BaseMod::RightToLeft;

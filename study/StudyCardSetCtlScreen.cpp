@@ -12,6 +12,7 @@
 #include "media/PlayerCtl.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/PaintHold.h"
 #include "shell/IntroFrm.h"
 #include "shell/ShadowStrip.h"
 #include "store/BaseMod.h"
@@ -21,7 +22,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QWindow>
 
 using platform::Twips::FromPixelsX;
@@ -89,8 +89,7 @@ void StudyCardSetCtl::buildCommandControls() {
 }
 
 void StudyCardSetCtl::FormApperance() {
-    setUpdatesEnabled(false);
-    const auto resume = qScopeGuard([this] { setUpdatesEnabled(true); });
+    const platform::PaintHold hold(this);
     try {
         QHash<QString, QWidget*> children;
         StudyCardSetCtlLayout::Input in;

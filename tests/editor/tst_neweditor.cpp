@@ -57,6 +57,7 @@ private slots:
     void loadWritesBothDocuments();
     void loadAppliesTheEditorType_data();
     void loadAppliesTheEditorType();
+    void hostHoldingItsPaintingGivesTheEditorsBack();
     void styleTable_data();
     void styleTable();
     void frontAreaHasTheRowsItsTextNeeds();
@@ -278,6 +279,27 @@ void tst_NewEditor::loadAppliesTheEditorType() {
     QTest::qWait(700);
     QCOMPARE(editor.SelTimer.isActive(), selTimerRuns);
     QVERIFY(editor.updatesEnabled());
+}
+
+void tst_NewEditor::hostHoldingItsPaintingGivesTheEditorsBack() {
+    // A host that lays out with its painting held loads and resizes the editor meanwhile; once the host
+    // paints again the editor and its panes must too, or the panes never show a frame.
+    NewEditor editor(&m_window);
+    editor.setEditorType(3);
+    editor.setGeometry(0, 0, 600, 400);
+    editor.show();
+    m_window.setUpdatesEnabled(false);
+    editor.loadControls();
+    editor.resize(700, 450);
+    m_window.setUpdatesEnabled(true);
+    QVERIFY(editor.loaded);
+    const QList<QWidget*> panes{&editor, editor.FrontWB, editor.BackWB};
+    for (QWidget* pane : panes)
+        QVERIFY2(pane->updatesEnabled(), pane->metaObject()->className());
+    // The editor's own hold still counts: a host that switched it off keeps it off.
+    editor.setUpdatesEnabled(false);
+    editor.resize(600, 400);
+    QVERIFY(!editor.updatesEnabled());
 }
 
 void tst_NewEditor::styleTable_data() {

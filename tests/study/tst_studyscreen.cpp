@@ -7,6 +7,7 @@
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
+#include "platform/gui/Browser.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramWiring.h"
 #include "store/CardDatabase.h"
@@ -106,6 +107,11 @@ void tst_StudyScreen::openStudyWindowInOrder() {
     QCOMPARE(screen->ShownCardID(), card);
     QCOMPARE(screen->ShownCardSetID(), 2);
     QCOMPARE(front(run), QString("front"));
+    // The screen's layout pass holds its painting while the editor lays out: the card panes must get
+    // theirs back with it, or they never show a frame.
+    const QList<QWidget*> panes{screen->NewEditor1, screen->NewEditor1->FrontWB, screen->NewEditor1->BackWB};
+    for (QWidget* pane : panes)
+        QVERIFY2(pane->updatesEnabled(), pane->metaObject()->className());
 }
 
 void tst_StudyScreen::nothingToStudyShowsTheEndPanel() {
