@@ -127,10 +127,23 @@ const char* const BridgeScript = R"JS(
 })();
 )JS";
 
+// Ends a waitFor as soon as the awaited answer has come, instead of at the wait's next look: a step
+// that asks the page a dozen questions would otherwise spend most of its time between looks.
+struct Waker {
+    QPointer<QEventLoop> loop;
+    void wake() const {
+        if (loop)
+            loop->quit();
+    }
+};
+
 // Waits while window events run until done() is true or the time is up; false when the time ran
 // out or the browser went away.
-template <typename Done> bool waitFor(const QPointer<Browser>& browser, int timeoutMs, Done done) {
+template <typename Done>
+bool waitFor(const QPointer<Browser>& browser, int timeoutMs, Done done, Waker* waker = nullptr) {
     QEventLoop loop;
+    if (waker)
+        waker->loop = &loop;
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
@@ -479,6 +492,7 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
     struct Answer {
         bool done = false;
         QVariant value;
+        Waker waker;
     };
     auto answer = std::make_shared<Answer>();
     QPointer<Browser> self(this);
@@ -490,8 +504,11 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
         answer->value = value;
         answer->done = true;
+        answer->waker.wake();
     });
-    const bool done = waitFor(self, timeoutMs, [&] { return answer->done || m_rendererGone; }) && answer->done;
+    const bool done = waitFor(
+                          self, timeoutMs, [&] { return answer->done || m_rendererGone; }, &answer->waker) &&
+                      answer->done;
     if (ok)
         *ok = done;
     return done ? answer->value : QVariant();
