@@ -437,7 +437,7 @@ void tst_EditorPaste::frontLimitOfTheHostsText() {
     const QString over = QStringLiteral("y").repeated(256);
     m_ed->setFrontData(over);
     QTRY_VERIFY(reported(over));
-    QVERIFY(HelpFrm::instance()->isVisible());
+    QTRY_VERIFY(HelpFrm::instance()->isVisible());
     QCOMPARE(TakeNotice(&m_window), LengthNotice);
 }
 
