@@ -25,6 +25,10 @@ public:
     virtual void setPreCardID(qint32 cardId) = 0;
     // The list mode the browser was opened with (3: all cards of the set).
     virtual void setStartupFrmMode(qint32 listMode) = 0;
+    // The list mode the browser shows now (2 added today, 3 all cards, 4 rated today).
+    virtual qint32 StartupFrmMode() const = 0;
+    // Selects and shows the last card of the list (a card just added to the set).
+    virtual void GotoLast() = 0;
     // The card set's name in the browser's banner.
     virtual void SetBannerLBL(const QString& name) = 0;
     virtual void setSelectedCardSetID(qint32 cardSetId) = 0;

@@ -4,6 +4,7 @@
 #include "browse/SearchCardInputFrm.h"
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
+#include "controls/HostedScreenSource.h"
 #include "controls/MainWindowModeSource.h"
 #include "controls/PlainTextBox.h"
 #include "editor/ClipboardCtl.h"
@@ -30,6 +31,10 @@ void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
     MainWindowModeSource::install([] {
         const auto* window = qobject_cast<const IntroFrm*>(FormsModule::MainWindow.data());
         return window ? window->Mode : 0;
+    });
+    HostedScreenSource::install([]() -> CardSetBrowserScreen* {
+        const auto* window = qobject_cast<const IntroFrm*>(FormsModule::MainWindow.data());
+        return window ? window->CardSetBrowserCtl1() : nullptr;
     });
     // The card search, the create-card window and the language tools for the shortcut keys and menus;
     // the search window and the card-set name dialog open over the main window.

@@ -60,6 +60,8 @@ public:
     void loadControl() override { ++loads; }
     void setPreCardID(qint32 id) override { preCardId = id; }
     void setStartupFrmMode(qint32 mode) override { startupMode = mode; }
+    qint32 StartupFrmMode() const override { return startupMode; }
+    void GotoLast() override {}
     void SetBannerLBL(const QString& name) override { banner = name; }
     void setSelectedCardSetID(qint32 id) override { cardSetId = id; }
     void SelectMode(qint32 listMode) override {
