@@ -4,6 +4,7 @@
 #include "browse/CardSetsList.h"
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
+#include "editor/CreateCardFrm.h"
 #include "media/MediaHooks.h"
 #include "media/MediaMod.h"
 #include "packages/CardSetExport.h"
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
 
     // Cards open in preview windows of their own from the card search and the browser.
     ControlHooks::handlers().OpenDisplayCardFrm = MathModule::OpenDisplayCardFrm;
+
+    // Ctrl+G, the editors' menus and the create buttons open a create-card window over the main window.
+    ControlHooks::handlers().ShowNewCreateCardFrm = [](const QString& front, const QString& back, qint32 cardSetId) {
+        CreateCardFrm::Open(front, back, cardSetId);
+    };
 
     // The study screen lives in the main window; the overview's start buttons open it.
     GraphicsModule::WireProgram([](IntroFrm* window) {

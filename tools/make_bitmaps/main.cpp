@@ -17,6 +17,7 @@
 //   33, 34     suspend and unsuspend a card: a blue and a red open hand, 32 x 32 on white
 //   37, 38     rating stars, empty and filled, 32 x 32 on white
 //   39, 40     edit a card and lock its editing: a pencil, a pencil with a lock, 32 x 32 on white
+//   118, 119   the card-set bar's chevrons, down (picker closed) and up (picker open), 16 x 16 on white
 //   PlayerBack, PlayerForward, PlayerReplay, PlayerClose: the other player buttons, 24 x 24 on the window colour
 // the popup menus' pictures by key into the folder MENU beside the output folder,
 // and the program icon "AAA", 256 x 256 with transparency, into the folder ICON beside it.
@@ -187,6 +188,22 @@ QImage TiltedCard(const QColor& colour, const QColor& ground) {
     p.drawLine(QPointF(-4, 0), QPointF(2, 0));
     p.end();
     return Shrink(big, 25, 25);
+}
+
+// A chevron pointing down or up, 16 x 16 on white.
+QImage Chevron(bool up) {
+    QImage big = Canvas(16 * kScale, 16 * kScale, kWhite);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kScale, kScale);
+    if (up) {
+        p.translate(0, 16);
+        p.scale(1, -1);
+    }
+    p.setPen(QPen(QColor(0, 0, 192), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3.5, 6), QPointF(8, 10.5), QPointF(12.5, 6)}));
+    p.end();
+    return Shrink(big, 16, 16);
 }
 
 // ---- button faces --------------------------------------------------------------------------
@@ -611,6 +628,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k)
         ok &= Save(Speedometer(k), folder, 80 + k);
     ok &= Save(SadFace(), folder, 120);
+    ok &= Save(Chevron(false), folder, 118);
+    ok &= Save(Chevron(true), folder, 119);
     ok &= Save(OpenHand(QColor(40, 100, 210)), folder, 33);
     ok &= Save(OpenHand(QColor(215, 45, 45)), folder, 34);
     ok &= Save(Star(false), folder, 37);

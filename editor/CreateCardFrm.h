@@ -1,0 +1,115 @@
+#pragma once
+
+#include "controls/CreateCardWindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class KeyDownRecord;
+class NewCMD;
+class NewEditor;
+class QLabel;
+class SelectListCtl;
+class cmd;
+
+// The window in which the learner writes one new card: a card set chosen in the drop-down picker, the
+// front and back in a card editor, the "Show Duplicates" link while the front exists already in some
+// card set, and the save with the first review in ten minutes or tomorrow. Modeless, owned by the main
+// window; any number may be open, each found by its Tag "CreateCardFrm" (its object name).
+//
+// Only the learner's close (close box, Alt+F4, Escape, Cancel) asks before inputs are lost; the save and
+// the owner's unload close without a question. A card the store refuses keeps the window open.
+class CreateCardFrm : public QWidget, public CreateCardWindow {
+    Q_OBJECT
+public:
+    explicit CreateCardFrm(QWidget* owner = nullptr);
+    ~CreateCardFrm() override;
+
+    // Makes, fills and shows a new window over the main window: the texts in its editor and the card set
+    // chosen (-1: none). The window, or nullptr when it could not be made.
+    static CreateCardFrm* Open(const QString& front, const QString& back, qint32 cardSetId);
+
+    QString CaptionW() const { return windowTitle(); }
+    void setCaptionW(const QString& caption) { setWindowTitle(caption); }
+    QWidget* Parent() const { return m_parent; }
+    void setParentForm(QWidget* owner) { m_parent = owner; }
+
+    // CreateCardWindow
+    bool UserInputsExists() override;
+    QString PreSearchedCardFront() const override { return m_preSearchedCardFront; }
+    void setPreSearchedCardFront(const QString& front) { m_preSearchedCardFront = front; }
+
+    // The load step: the editor's documents (waited for), the texts through the translation.
+    void Form_Load();
+    // The save command (the click of CreateCard).
+    void CreateCard_Click();
+    // The duplicate check (a tick of CheckFrontChangesTimer).
+    void CheckFrontChangesTimer_Timer();
+    // Opens the picker, or closes it naming the chosen card set on the bar.
+    void SelectListCMD_Click();
+    // Closes the window from code: nothing is asked.
+    void Unload();
+    // The learner's close, as the close box gives it (Escape, Cancel and the editor's Escape send it).
+    void CloseByUser();
+
+    // The first-review menu at the save button's bottom-left corner: 1 in ten minutes, 2 tomorrow, 0
+    // dismissed.
+    int ShowFirstReviewMenu();
+
+    static constexpr int DesignWidth = 9930;  // twips, client area
+    static constexpr int DesignHeight = 6705; // twips
+    static constexpr int HelpLeft = 25;       // twips, left-to-right
+    static constexpr int BarLeft = 645;       // twips, left-to-right
+
+    cmd* HelpCMD = nullptr;
+    cmd* SelectListCMD = nullptr;
+    cmd* LangToolsCMD = nullptr;
+    cmd* SearchCardCMD = nullptr;
+    QLabel* ShadowBarImg = nullptr;
+    NewEditor* NewEditor1 = nullptr;
+    SelectListCtl* SelectListCtl1 = nullptr;
+    QLabel* FooterLBL = nullptr;
+    QLabel* Image1 = nullptr;
+    NewCMD* CreateCard = nullptr;
+    NewCMD* CancelCmd = nullptr;
+    QLabel* ShowDuplicatesLBL = nullptr;
+    cmd* notificationLBL = nullptr;
+    QTimer CheckFrontChangesTimer;
+    KeyDownRecord* Keys = nullptr;
+
+    // True while the picker is open (the bar shows the up chevron).
+    bool PickerOpen() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Resize();
+    // True when the window may close; byUser: the learner's close, which asks before inputs are lost.
+    bool Form_QueryUnload(bool byUser);
+    bool Form_KeyUp(int keyCode, int shift);
+    void NewEditor1_CardFrontChanged(const QString& text);
+    void SelectListCtl1_DblClick();
+    void HidePicker();
+    void ShowDuplicatesLBL_Click();
+    void HelpCMD_Click();
+    void SearchCardCMD_Click();
+    void LangToolsCMD_Click();
+    void hoverTip(cmd* button, const QString& text, int timeoutMs);
+    // The browsed set in the main window's browser shows the new card.
+    void UpdateStartUpFrmAfterClosing();
+    void notice(QWidget* target, const QString& text, int timeoutMs);
+
+    QPointer<QWidget> m_parent;
+    QString m_preSearchedCardFront;
+    bool m_closeByUser = false;
+    bool m_closedFromCode = false;
+    bool m_saving = false;
+};
