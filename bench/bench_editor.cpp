@@ -1,12 +1,17 @@
 // Card editor speed on offscreen pages, warm: reset of the study screen's editor (it sits inside the
-// study step, star click to next card shown) and the first load. Run by hand (see bench/README.md).
+// study step, star click to next card shown), the first load, and the create-card window's duplicate
+// check over a million cards. Run by hand (see bench/README.md).
 
 #include "bench/BenchSupport.h"
+#include "editor/CreateCardFrm.h"
 #include "editor/NewEditor.h"
 #include "platform/gui/Browser.h"
 #include "store/FormsModuleState.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -74,6 +79,51 @@ void BM_LoadControlsStudyEditor(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadControlsStudyEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A create-card window over a store of 1,000,000 cards in 10 sets, active, its editor loaded.
+struct DuplicateCheck {
+    benchsupport::SeededStore store{10, 1000000, 0};
+    QPointer<CreateCardFrm> window;
+    DuplicateCheck() {
+        if (!store.ok)
+            return;
+        window = CreateCardFrm::Open(QString(), QString(), -1);
+        if (!window)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (QApplication::activeWindow() != window && waited.elapsed() < 10000) {
+            window->activateWindow();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
+};
+
+std::unique_ptr<DuplicateCheck> g_duplicateCheck;
+
+// From the timer's tick to the link shown (Arg 1: the front exists, in another letter case) or hidden
+// (Arg 0: it does not).
+void BM_DuplicateCheckTick(benchmark::State& state) {
+    if (!g_duplicateCheck)
+        g_duplicateCheck = std::make_unique<DuplicateCheck>();
+    DuplicateCheck& d = *g_duplicateCheck;
+    if (!d.store.ok || !d.window || QApplication::activeWindow() != d.window) {
+        state.SkipWithError("no active create-card window over the store");
+        return;
+    }
+    const bool exists = state.range(0) == 1;
+    const QString front = exists ? seedcards::FrontText(654321).toUpper() : QStringLiteral("no such front at all");
+    d.window->setPreSearchedCardFront(front);
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.window->ShowDuplicatesLBL->setVisible(!exists);
+        state.ResumeTiming();
+        d.window->CheckFrontChangesTimer_Timer();
+    }
+    if (d.window->ShowDuplicatesLBL->isVisible() != exists)
+        state.SkipWithError("the link does not tell what the store holds");
+}
+BENCHMARK(BM_DuplicateCheckTick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,5 +135,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int result = benchsupport::RunBenchmarks(argc, argv);
     g_studyEditor.reset();
+    if (g_duplicateCheck && g_duplicateCheck->window)
+        g_duplicateCheck->window->Unload();
+    g_duplicateCheck.reset();
     return result;
 }
