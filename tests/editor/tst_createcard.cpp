@@ -414,16 +414,21 @@ void tst_CreateCard::duplicateCheck() {
 }
 
 void tst_CreateCard::duplicateCheckTimerAndActiveWindow() {
+    {
+        // Running from creation.
+        CreateCardFrm made;
+        QVERIFY(made.CheckFrontChangesTimer.isActive());
+        QCOMPARE(made.CheckFrontChangesTimer.interval(), 1500);
+    }
     QPointer<CreateCardFrm> w = open();
-    // Running from creation.
-    QVERIFY(w->CheckFrontChangesTimer.isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!w->CheckFrontChangesTimer.isActive(), 5000);
 
     // Each change starts the period again.
     typeFront(w, QStringLiteral("Appl"));
-    QTest::qWait(900);
+    QTest::qWait(1000);
     typeFront(w, QStringLiteral("Apple"));
-    QVERIFY(w->CheckFrontChangesTimer.remainingTime() > 1000);
+    // Without the restart at most 500 ms would be left, or the check would have run.
+    QVERIFY(w->CheckFrontChangesTimer.remainingTime() > 700);
     QTRY_VERIFY_WITH_TIMEOUT(w->ShowDuplicatesLBL->isVisible(), 5000);
 
     // Another window active at the tick: no check until the front changes again.
