@@ -178,7 +178,8 @@ void tst_HandOver::commandLineGoesToTheRunningInstance() {
     QVERIFY(waitForEnd(second));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QCOMPARE(m_discoveryFrames, QStringList{"activate"});
+    // The frame may still be on its way when the second instance has ended.
+    QTRY_COMPARE(m_discoveryFrames, QStringList{"activate"});
     if (imported.isEmpty()) {
         QCOMPARE(m_imports, QStringList());
         QCOMPARE(m_windowFrames, QStringList());
