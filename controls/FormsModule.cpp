@@ -16,6 +16,7 @@ bool FlyFrmOpen = false;
 qint16 SelectedImageStyle = -1;
 bool WordSelectionBarEnabled = false;
 bool OpeningCreateCardFrm = false;
+bool LangToolsBusy = false;
 
 QWidget* OwnerWindow() {
     if (MainWindow)

@@ -47,6 +47,9 @@ extern bool WordSelectionBarEnabled;
 extern qint16 SelectedImageStyle;
 // True while a create-card window is being opened; a second request meanwhile does nothing.
 extern bool OpeningCreateCardFrm;
+// True while the language tools look a text up (from their busy look until they are idle again): Enter
+// starts no second lookup and Escape cancels instead of closing.
+extern bool LangToolsBusy;
 
 // Requests a balloon tip next to target (see HelpFrm): hover tips pass (1, false, false), timed hover tips
 // (2000, true, false), notices (1000..5000, true, true), sticky notices (0, true, true). Failures are ignored.

@@ -5,6 +5,7 @@
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "editor/CreateCardFrm.h"
+#include "langtools/LanguageToolsFrm.h"
 #include "media/MediaHooks.h"
 #include "media/MediaMod.h"
 #include "packages/CardSetExport.h"
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
     // Ctrl+G, the editors' menus and the create buttons open a create-card window over the main window.
     ControlHooks::handlers().ShowNewCreateCardFrm = [](const QString& front, const QString& back, qint32 cardSetId) {
         CreateCardFrm::Open(front, back, cardSetId);
+    };
+
+    // Ctrl+T and the language-tools commands: the tools open modal over the main window.
+    ControlHooks::handlers().ShowLanguageToolsFrm = [](const QString& text) {
+        LanguageToolsFrm::Show(FormsModule::OwnerWindow(), text);
     };
 
     // The study screen lives in the main window; the overview's start buttons open it.

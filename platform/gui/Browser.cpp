@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -42,6 +43,19 @@ QWebEngineProfile* sharedProfile() {
     if (!profile) {
         profile = new QWebEngineProfile;
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setSpellCheckEnabled(false);
+    }
+    return profile;
+}
+
+QWebEngineProfile* remoteProfile() {
+    // The outside pages get a profile of their own that keeps nothing between navigations: no cache,
+    // no cookies on disk, and nothing shared with the program's own pages.
+    static QWebEngineProfile* profile = nullptr;
+    if (!profile) {
+        profile = new QWebEngineProfile;
+        profile->setHttpCacheType(QWebEngineProfile::NoCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         profile->setSpellCheckEnabled(false);
     }
@@ -209,6 +223,13 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         m_allowNext = false;
         return true;
     }
+    // A remote page goes only where our code sent it (and where the server redirects that load).
+    if (m_allowNextRemote && type == NavigationTypeTyped) {
+        m_allowNextRemote = false;
+        return true;
+    }
+    if (m_allowRedirects && type == NavigationTypeRedirect)
+        return true;
     // The mouse's back and forward buttons (and a reload) would bring back one of our own earlier
     // pages: refused, and not reported as a link of the page.
     if (type != NavigationTypeBackForward && type != NavigationTypeReload && m_owner)
@@ -276,9 +297,10 @@ void BrowserBridge::linkClicked(const QString& href) {
 
 // --- Browser -----------------------------------------------------------------------------------
 
-Browser::Browser(QWidget* parent) : QWidget(parent) {
+Browser::Browser(QWidget* parent, Content content) : QWidget(parent), m_content(content) {
+    const bool remote = content == Content::Remote;
     m_view = new QWebEngineView(this);
-    m_page = new BrowserPage(sharedProfile(), this);
+    m_page = new BrowserPage(remote ? remoteProfile() : sharedProfile(), this);
     m_interceptor = new BrowserInterceptor(this);
     m_page->setUrlRequestInterceptor(m_interceptor);
 
@@ -302,6 +324,14 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    if (remote) {
+        // The outside page builds itself with its scripts; it reads no local file and no clipboard.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        setPageScriptsEnabled(true);
+        m_interceptor->network = true;
+        // Nobody sees or hears these pages.
+        m_page->setAudioMuted(true);
+    }
 
     // Signals go out from a timer of their own: a handler that waits for a script from inside the
     // delivery of posted events would wait for nothing, since the engine's answers come as posted
@@ -355,6 +385,9 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
         emitLater([context](Browser& self) { emit self.contextMenuRequested(context); });
     });
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadStarted = true; });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        onLoadingChanged(info.status(), info.url(), info.errorDomain(), info.errorCode());
+    });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (m_loadStarted) {
             m_loadStarted = false;
@@ -401,9 +434,13 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
     const int generation = ++m_generation;
     m_rendererGone = false;
     m_baseFolder = baseFolder;
-    m_interceptor->folders = m_baseReadable ? QStringList{canonicalFolder(baseFolder)} : QStringList();
-    for (const QString& folder : std::as_const(m_extraFolders))
-        m_interceptor->folders.append(canonicalFolder(folder));
+    m_interceptor->folders.clear();
+    if (m_content == Content::Local) { // a remote control never reads local files
+        if (m_baseReadable)
+            m_interceptor->folders.append(canonicalFolder(baseFolder));
+        for (const QString& folder : std::as_const(m_extraFolders))
+            m_interceptor->folders.append(canonicalFolder(folder));
+    }
 
     const QUrl base =
         baseFolder.isEmpty()
@@ -445,7 +482,61 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
     return true;
 }
 
+bool Browser::navigate(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!m_page || m_content != Content::Remote ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("about")))
+        return false;
+    ++m_generation;
+    m_loaded = false;
+    m_rendererGone = false;
+    m_navigating = true;
+    m_navigationFailed = false;
+    m_navigationDone = false;
+    m_page->allowNextRemoteNavigation();
+    m_page->load(url);
+    return true;
+}
+
+void Browser::reload() {
+    if (m_page)
+        navigate(m_page->url());
+}
+
+bool Browser::blank(int timeoutMs) {
+    QPointer<Browser> self(this);
+    if (!navigate(QUrl(QStringLiteral("about:blank"))))
+        return false;
+    return waitFor(self, timeoutMs, [&] { return m_navigationDone; });
+}
+
+QUrl Browser::location() const {
+    return m_page ? m_page->url() : QUrl();
+}
+
+void Browser::onLoadingChanged(int status, const QUrl& url, int errorDomain, int errorCode) {
+    if (m_content != Content::Remote || !m_navigating || status == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    // A navigation the page tried itself was refused; that says nothing about our page, which goes on.
+    if (status == QWebEngineLoadingInfo::LoadStoppedStatus && m_page && url != m_page->requestedUrl())
+        return;
+    // The status of a page that came with a body is carried as an error of its own domain.
+    const bool httpError = errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain && errorCode >= 400;
+    const bool failed = status != QWebEngineLoadingInfo::LoadSucceededStatus || httpError;
+    m_navigating = false;
+    m_navigationDone = true;
+    if (m_page)
+        m_page->navigationEnded();
+    if (!failed)
+        return;
+    m_navigationFailed = true;
+    const int code = errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain ? errorCode : 0;
+    emitLater([url, code](Browser& self) { emit self.navigateError(url, code); });
+}
+
 void Browser::addAllowedFolder(const QString& folder) {
+    if (m_content == Content::Remote)
+        return;
     m_extraFolders.append(folder);
     m_interceptor->folders.append(canonicalFolder(folder));
 }

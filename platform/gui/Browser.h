@@ -81,6 +81,12 @@ using BrowserEvent = QVariantMap;
 //  - Offline by default: the page may read local files only inside its local folder (the base folder
 //    given to loadHtml(), plus addAllowedFolder()), and no network request leaves it unless
 //    setNetworkAllowed(true).
+//  - Remote pages (Content::Remote, the language tools' hidden pages only) are the exception: the
+//    control goes to a web address that our code names (navigate()), with the network on, the page's
+//    own scripts on (a page that builds itself cannot be read otherwise), no local file at all, and a
+//    profile of their own that keeps nothing (off the record, no HTTP cache). Our scripts and the
+//    channel stay in the isolated world there too, and a navigation the page itself starts to another
+//    document is still refused.
 //  - The browser's own context menu never shows; contextMenuRequested() lets the host pop up its own
 //    QMenu (popupMenu()).
 //  - Keys go to keyHandler() before the page sees them; the handler decides which ones the page never
@@ -116,8 +122,12 @@ using BrowserEvent = QVariantMap;
 class Browser : public QWidget {
     Q_OBJECT
 public:
-    explicit Browser(QWidget* parent = nullptr);
+    // What the control shows, fixed when it is made: the program's own pages, or outside pages that
+    // our code navigates to (see the safety model above).
+    enum class Content { Local, Remote };
+    explicit Browser(QWidget* parent = nullptr, Content content = Content::Local);
     ~Browser() override;
+    Content content() const { return m_content; }
 
     // --- Loading -----------------------------------------------------------------------------
     // Replaces the page with the given HTML document text. baseFolder (a folder path ending in "/",
@@ -135,6 +145,24 @@ public:
     // Whether the page may read the files of its base folder (on by default). A host whose page may read
     // only one folder inside its base turns this off and allows that folder.
     void setBaseFolderReadable(bool on) { m_baseReadable = on; }
+
+    // --- Remote pages (Content::Remote only) -----------------------------------------------------
+    // Starts going to an http, https or about: address and returns at once; busy() is true until the
+    // page has loaded or failed. Failures (network errors and HTTP status 400 or more, a body or not)
+    // set navigationFailed() and are reported by navigateError(). False when nothing was started.
+    bool navigate(const QUrl& url);
+    // Loads the current address again.
+    void reload();
+    // Goes to an empty page and waits for it (at most timeoutMs) while window events run.
+    bool blank(int timeoutMs = 10000);
+    // A navigation is under way.
+    bool busy() const { return m_navigating; }
+    // The last navigation failed (cleared by the next one).
+    bool navigationFailed() const { return m_navigationFailed; }
+    // The last navigation has ended, loaded or failed (a page's "complete" state).
+    bool navigationDone() const { return m_navigationDone; }
+    // The address of the page shown (empty before the first page).
+    QUrl location() const;
 
     // --- Policy ------------------------------------------------------------------------------
     // The page's own JavaScript; off by default. Takes effect at the next load.
@@ -210,6 +238,9 @@ signals:
     void pageFocused();
     // A page finished loading (ok false: it failed).
     void loadFinished(bool ok);
+    // A navigation of navigate() failed: statusCode is the HTTP status (400 or more), or 0 for a
+    // network error.
+    void navigateError(const QUrl& url, int statusCode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -231,6 +262,9 @@ private:
     void emitLater(std::function<void(Browser&)> emission);
     void emitPending();
 
+    void onLoadingChanged(int status, const QUrl& url, int errorDomain, int errorCode);
+
+    Content m_content = Content::Local;
     QWebEngineView* m_view = nullptr;
     BrowserPage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
@@ -246,6 +280,9 @@ private:
     bool m_loadStarted = false;
     bool m_loadDone = false;
     bool m_rendererGone = false;
+    bool m_navigating = false;
+    bool m_navigationFailed = false;
+    bool m_navigationDone = false;
     bool m_fileDrops = false;
     bool m_baseReadable = true;
     bool m_inPopup = false;

@@ -31,6 +31,13 @@ class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(QWebEngineProfile* profile, Browser* owner);
     void allowNextNavigation() { m_allowNext = true; }
+    // Remote pages: the next typed navigation (ours) may pass, and so may the server's redirects of
+    // it until it ends.
+    void allowNextRemoteNavigation() {
+        m_allowNextRemote = true;
+        m_allowRedirects = true;
+    }
+    void navigationEnded() { m_allowRedirects = false; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -47,6 +54,8 @@ protected:
 private:
     QPointer<Browser> m_owner;
     bool m_allowNext = false;
+    bool m_allowNextRemote = false;
+    bool m_allowRedirects = false;
 };
 
 // The page a "new window" request gets: it reports where the window would have gone, loads nothing

@@ -25,6 +25,7 @@ public:
         qint64 cutAfter = -1;  // announce the whole body, send this many bytes, then close
         bool hold = false;     // with cutAfter: keep the connection open instead of closing it
         qint64 generated = 0;  // instead of body: this many bytes of a pattern, sent as they are taken
+        QByteArray contentType = "application/octet-stream";
     };
 
     explicit LocalHttpServer(quint16 port = 0) {
@@ -47,11 +48,17 @@ public:
     quint16 port() const { return m_port ? m_port : m_server.serverPort(); }
 
     void setAnswer(const QByteArray& path, const Answer& answer) { m_answers.insert(path, answer); }
-    void setPage(const QByteArray& path, const QByteArray& body, int status = 200) {
+    void setPage(const QByteArray& path, const QByteArray& body, int status = 200,
+                 const QByteArray& contentType = "application/octet-stream") {
         Answer answer;
         answer.status = status;
         answer.body = body;
+        answer.contentType = contentType;
         setAnswer(path, answer);
+    }
+    // A web page, as a browser takes it.
+    void setHtml(const QByteArray& path, const QByteArray& body, int status = 200) {
+        setPage(path, body, status, "text/html; charset=utf-8");
     }
     QString url(const QByteArray& path) const {
         return QStringLiteral("http://127.0.0.1:%1").arg(m_port ? m_port : m_server.serverPort()) +
@@ -84,12 +91,13 @@ private:
         Answer notFound;
         notFound.status = 404;
         notFound.body = "<html><body>Not here</body></html>";
+        notFound.contentType = "text/html";
         const Answer answer = m_answers.value(path, notFound);
         if (answer.never)
             return;
         const qint64 size = answer.generated > 0 ? answer.generated : answer.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                          " Answer\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+                          " Answer\r\nContent-Type: " + answer.contentType + "\r\nConnection: close\r\n";
         if (!answer.noLength)
             head += "Content-Length: " + QByteArray::number(size) + "\r\n";
         socket->write(head + answer.headers + "\r\n");
