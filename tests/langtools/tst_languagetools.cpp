@@ -97,7 +97,7 @@ private slots:
 private:
     LanguageToolsFrm* open(const QString& text = QString());
     // Searches for text in a fresh window; true once the lookup has ended (the window hidden).
-    bool lookUp(const QString& text, qint16 direction = 0);
+    bool lookUp(const QString& text, qint16 direction = 0, int limitMs = 30000);
     void pointAt(const QByteArray& translationPath, const QString& dictionaryHost = QString());
 
     std::unique_ptr<testsupport::CardDatabaseStore> m_store;
@@ -164,8 +164,9 @@ LanguageToolsFrm* tst_LanguageTools::open(const QString& text) {
     return m_window;
 }
 
-bool tst_LanguageTools::lookUp(const QString& text, qint16 direction) {
+bool tst_LanguageTools::lookUp(const QString& text, qint16 direction, int limitMs) {
     open(text);
+    m_window->NavigationLimitMs = limitMs;
     if (direction != m_window->Direction())
         m_window->SwitchLangsCMD_Click();
     m_window->SearchCMD_Click();
@@ -243,6 +244,10 @@ void tst_LanguageTools::failures_data() {
                                               << "Sorry, no results are found this require internet connection.";
     QTest::newRow("page without results") << QByteArray("/empty") << false << qint16(2) << ""
                                           << "Sorry, no results are found.";
+    QTest::newRow("translation page never comes") << QByteArray("/slow") << false << qint16(0) << ""
+                                                  << "Sorry, no results are found this require internet connection.";
+    QTest::newRow("dictionary page never comes") << QByteArray("/translate") << false << qint16(0) << "T:en/es/slow"
+                                                 << "";
 }
 
 void tst_LanguageTools::failures() {
@@ -260,7 +265,13 @@ void tst_LanguageTools::failures() {
     else
         pointAt(translation);
 
-    QVERIFY(lookUp(QStringLiteral("missing"), direction));
+    LocalHttpServer::Answer never;
+    never.never = true;
+    m_server.setAnswer("/slow?hl=es&tab=wT", never);
+    m_server.setAnswer("/en/definition/slow", never);
+    // A page that never comes counts as failed after a while (shortened here).
+    const bool slow = back.contains(QLatin1String("slow")) || translation == "/slow";
+    QVERIFY(lookUp(slow ? QStringLiteral("slow") : QStringLiteral("missing"), direction, slow ? 8000 : 30000));
     if (back.isEmpty()) {
         QVERIFY(m_cards.isEmpty());
         QVERIFY(m_window->isVisible());
