@@ -17,6 +17,8 @@
 #include "controls/cmd.h"
 #include "controls/wbPreview.h"
 #include "editor/CreateCardFrm.h"
+#include "editor/EditorHooks.h"
+#include "editor/InsertRecordFileFrm.h"
 #include "editor/NewEditor.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
@@ -28,8 +30,10 @@
 #include "store/SessionMedia.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/controls/NoticeTestKit.h"
+#include "tests/editor/RecorderTestKit.h"
 #include "tests/store/CardStoreFixture.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -104,6 +108,13 @@ void whenHelpShown(std::function<void(TakeTourFrm*)> whileOpen) {
     });
 }
 
+// Keeps the recording once the recorder has written some of it, and waits for the dialog to go.
+void stopRecording(InsertRecordFileFrm* dialog) {
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordingStarted && QFileInfo(dialog->RecordFilePath).size() > 0, 30000);
+    dialog->StopRecording();
+    QTRY_VERIFY_WITH_TIMEOUT(!FormsModule::RecordingDialogOpen, 30000);
+}
+
 QString bodyText(TakeTourFrm* window) {
     return window->wbPreview1->browser()->evaluate(QStringLiteral("document.body.innerText")).toString();
 }
@@ -140,6 +151,8 @@ private:
     // The front as the learner leaves it; returns once the window has heard of it.
     void typeFront(CreateCardFrm* w, const QString& text);
     platform::Recordset rows(const QString& where);
+    // The window's editor records through the real recording window and recorder (a generated tone).
+    InsertRecordFileFrm* startRecording(CreateCardFrm* w);
 
     std::unique_ptr<CardStore> m_store;
     std::unique_ptr<FixedClock> m_clock;
@@ -188,9 +201,12 @@ void tst_CreateCard::cleanup() {
     m_windows.clear();
     HelpFrm::instance()->cancelshow();
     ControlHooks::handlers() = ControlHooks::Handlers();
-    FormsModule::RecordingDialogOpen = false;
-    FormsModule::RecordingDialogParent = nullptr;
-    FormsModule::RecordingDialog = nullptr;
+    if (auto* recording = qobject_cast<InsertRecordFileFrm*>(FormsModule::RecordingDialog.data())) {
+        recording->RecordingFinished = true;
+        recording->close();
+        QTRY_VERIFY(!FormsModule::RecordingDialogOpen);
+    }
+    EditorHooks::OpenRecordingWindow() = nullptr;
     BaseMod::RightToLeft = false;
     GraphicsModule::DisplayLanguage = QStringLiteral("English");
     m_clock.reset();
@@ -209,6 +225,17 @@ void tst_CreateCard::typeFront(CreateCardFrm* w, const QString& text) {
     QSignalSpy heard(w->NewEditor1, &NewEditor::CardFrontChanged);
     w->NewEditor1->setFrontData(text);
     QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 10000);
+}
+
+InsertRecordFileFrm* tst_CreateCard::startRecording(CreateCardFrm* w) {
+    if (recordertest::InstallToneRecorder(BaseMod::AppFolder).isEmpty())
+        return nullptr;
+    EditorHooks::OpenRecordingWindow() = InsertRecordFileFrm::Open;
+    w->NewEditor1->insert_record_file();
+    auto* dialog = qobject_cast<InsertRecordFileFrm*>(FormsModule::RecordingDialog.data());
+    if (!dialog || FormsModule::RecordingDialogParent != w)
+        return nullptr;
+    return dialog;
 }
 
 platform::Recordset tst_CreateCard::rows(const QString& where) {
@@ -288,11 +315,10 @@ void tst_CreateCard::saveChecksInOrder() {
     // No card set, even with the recording of this window open: the notice and the picker.
     QPointer<CreateCardFrm> w = open(QStringLiteral("word"));
     QTRY_VERIFY(w->CreateCard->Enabled());
-    QWidget recording;
-    recording.show();
-    FormsModule::RecordingDialogOpen = true;
-    FormsModule::RecordingDialogParent = w.data();
-    FormsModule::RecordingDialog = &recording;
+    QPointer<InsertRecordFileFrm> recording = startRecording(w);
+    QVERIFY(recording);
+    w->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.data(), 20000);
     w->CreateCard_Click();
     HelpFrm* balloon = HelpFrm::instance();
     QCOMPARE(balloon->ParentHWND.data(), w.data());
@@ -317,13 +343,13 @@ void tst_CreateCard::saveChecksInOrder() {
     });
     watch.start(10);
     w->CreateCard_Click();
-    QTRY_COMPARE(QApplication::activeWindow(), &recording);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), recording.data(), 20000);
     QTest::qWait(100);
     QVERIFY(!menuShown);
     QCOMPARE(rows(QStringLiteral("1")).recordCount(), 1);
+    stopRecording(recording);
 
     // A blank front: the button is disabled, nothing is searched for, and the command says why.
-    FormsModule::RecordingDialogOpen = false;
     typeFront(w, QStringLiteral("   "));
     QVERIFY(!w->CreateCard->Enabled());
     QCOMPARE(w->PreSearchedCardFront(), QString());
@@ -545,18 +571,20 @@ void tst_CreateCard::closeAsksOnlyTheLearner() {
 void tst_CreateCard::recordingRefusesTheClose() {
     QPointer<CreateCardFrm> w = open(QStringLiteral("word"));
     QPointer<CreateCardFrm> other = open();
-    QWidget recording;
-    recording.show();
-    FormsModule::RecordingDialogOpen = true;
-    FormsModule::RecordingDialogParent = w.data();
-    FormsModule::RecordingDialog = &recording;
+    QPointer<InsertRecordFileFrm> recording = startRecording(w);
+    QVERIFY(recording);
+    // Neither the program nor the learner closes the window while its recording runs.
+    w->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.data(), 20000);
     w->Unload();
     QVERIFY(w && w->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), &recording);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), recording.data(), 20000);
+    emit w->CancelCmd->Click();
+    QVERIFY(w && w->isVisible());
     // Another window's recording keeps nobody else open.
     other->Unload();
     QTRY_VERIFY(!other);
-    FormsModule::RecordingDialogOpen = false;
+    stopRecording(recording);
     w->Unload();
     QTRY_VERIFY(!w);
 }
