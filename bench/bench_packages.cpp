@@ -234,6 +234,12 @@ void BM_Import(benchmark::State& state) {
     QuietWindow window;
     resetPeakMemory();
     for (auto _ : state) {
+        // Each pass starts without the files of the pass before, as the tool's own run starts in an
+        // empty folder: replacing 1,000 files of 30 MB costs the file system as much as the import.
+        state.PauseTiming();
+        QDir(BaseMod::MediaFolder).removeRecursively();
+        QDir().mkpath(BaseMod::MediaFolder);
+        state.ResumeTiming();
         platform::ArchiveRun run;
         const CardSetImport::Result result = CardSetImport::Run(window, run, packagePath(state.range(0)));
         if (result.outcome != CardSetImport::Outcome::Imported) {

@@ -75,6 +75,46 @@ bool isActiveAttribute(const HtmlAttribute& attribute) {
     return attribute.name.startsWith(QLatin1String("on")) || isJavascriptAddress(attribute.value);
 }
 
+// True unless a scan of the text proves that the parser can find no active attribute in it, which
+// spares the parse for the common text. A handler's name follows a blank, a "/" or a quote inside a
+// start tag; a position after a ">" is outside every tag unless that ">" sat in a quoted value, whose
+// closing quote then lies between the last "<" and the position. References can spell any letter
+// of an address, so a "&" that may be in a tag needs the parse too.
+bool mayHoldActiveAttribute(const QString& html) {
+    const qsizetype n = html.size();
+    const QChar* text = html.constData();
+    qsizetype lastOpen = -1;
+    qsizetype lastClose = -1;
+    bool quoteSinceOpen = false;
+    bool sawOpen = false;
+    QString compact; // the text without blanks and control characters, as an address is compared
+    compact.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x20)
+            compact.append(text[i]);
+        if (c == u'<') {
+            lastOpen = i;
+            sawOpen = true;
+            quoteSinceOpen = false;
+            continue;
+        }
+        if (c == u'>') {
+            lastClose = i;
+            continue;
+        }
+        if (c == u'"' || c == u'\'')
+            quoteSinceOpen = true;
+        const bool handlerStart = (c <= 0x20 || c == u'/' || c == u'"' || c == u'\'') && i + 2 < n &&
+                                  (text[i + 1].unicode() | 0x20) == u'o' && (text[i + 2].unicode() | 0x20) == u'n';
+        if ((handlerStart || c == u'&') && lastOpen >= 0 && (lastOpen > lastClose || quoteSinceOpen))
+            return true;
+    }
+    if (!sawOpen)
+        return false;
+    return compact.contains(QLatin1String("javascript:"), Qt::CaseInsensitive);
+}
+
 bool isHtmlSpace(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
            c == QLatin1Char('\r');
@@ -455,6 +495,8 @@ QString RemoveActiveContent(const QString& html) {
     // element can hide further copies; a few more passes take those, and text that still holds
     // active content after them is shown as text.
     constexpr int kPasses = 4;
+    if (!mayHoldActiveAttribute(html))
+        return html;
     QString current = html;
     for (int pass = 0; pass < kPasses; ++pass) {
         const HtmlFragment fragment(current);

@@ -235,6 +235,19 @@ void tst_StringModHtml::removeActiveContent_data() {
                                                          << "<img src=x/>";
     QTest::newRow("handlers of html tags") << "<html onload=a><html onload=b><b>x</b>"
                                            << "<html><html><b>x</b>";
+    // Text that a quick look could take for plain text or for markup without handlers.
+    QTest::newRow("words like handlers in text") << "<b>x</b> on one online\nonly <i>once</i>"
+                                                 << "<b>x</b> on one online\nonly <i>once</i>";
+    QTest::newRow("handler after a quoted greater-than") << "<img alt=\"a>b\" onerror=x src=y>"
+                                                         << "<img alt=\"a>b\" src=y>";
+    QTest::newRow("handler right after a quote") << "<img alt='a>b'onerror=x>"
+                                                 << "<img alt='a>b'>";
+    QTest::newRow("handler after a slash") << "<img/onerror=x>"
+                                           << "<img/>";
+    QTest::newRow("address split by a line end") << "<a href=\"java\nscript:x\">t</a>"
+                                                 << "<a>t</a>";
+    QTest::newRow("reference in text only") << "<b>a</b> &amp; java script: b"
+                                            << "<b>a</b> &amp; java script: b";
 }
 
 void tst_StringModHtml::removeActiveContentOfLargeInput_data() {
