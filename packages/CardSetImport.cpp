@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace ImportExportCheckMediaMod {
@@ -153,15 +154,16 @@ QString CheckExchangeDatabase(const QString& path) {
     return QString();
 }
 
-ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& path) {
+namespace {
+
+// The merge inside the caller's open transaction on the card database; *cardsDone (when given)
+// becomes true once every card is in, after which nothing cancels the merge.
+ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, bool* cardsDone) {
     const ImportedCardSet failed;
     platform::Database exchange;
     if (!ExchangeDatabase::Open(exchange, path))
         return failed;
     platform::Database& cards = NewDBFunctionsMod::CardDb();
-    platform::Transaction trans(cards);
-    if (!trans.isActive())
-        return failed;
 
     QVector<QVariant> settings =
         select(exchange, QStringLiteral("SELECT Name, CardFrontFS, CardFrontFC, CardFrontBC, CardBackFS, CardBackFC, "
@@ -245,6 +247,8 @@ ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& p
         if (rows < kPageRows)
             break;
     }
+    if (cardsDone)
+        *cardsDone = true;
 
     platform::Command statisticsPage = exchange.createCommand(QStringLiteral(
         "SELECT ID, StudyDate, NewCards, DueCards, others FROM [StatisticsTable] WHERE ID>? ORDER BY ID LIMIT ?"));
@@ -293,8 +297,18 @@ ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& p
     changes.others = text(settings[11], QStringLiteral(""));
     NewDBFunctionsMod::UpdateCardSetSettings(result.ID, changes);
     window.setProgressValue(100);
-    if (!trans.commit())
-        return failed;
+    return result;
+}
+
+} // namespace
+
+ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& path) {
+    platform::Transaction trans(NewDBFunctionsMod::CardDb());
+    if (!trans.isActive())
+        return {};
+    const ImportedCardSet result = mergeInto(window, path, nullptr);
+    if (result.ID == -1 || !trans.commit())
+        return {};
     return result;
 }
 
@@ -303,6 +317,20 @@ ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& p
 namespace CardSetImport {
 
 namespace {
+
+// The window while the tool extracts the media: the bar shows the tool's progress, not the merge's.
+class BarLeftToTheTool : public ImportExportCheckMediaMod::MediaCheckWindow {
+public:
+    explicit BarLeftToTheTool(MediaCheckWindow& window) : m_window(window) {}
+    void setStatusText(int index, const QString& text) override { m_window.setStatusText(index, text); }
+    void setStatusVisible(int index, bool visible) override { m_window.setStatusVisible(index, visible); }
+    void setProgressValue(int) override {}
+    bool cancelProcess() const override { return m_window.cancelProcess(); }
+    void processMessages() override { m_window.processMessages(); }
+
+private:
+    MediaCheckWindow& m_window;
+};
 
 void SetExportImport(const QString& value) {
     platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportImport"), value);
@@ -380,15 +408,39 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
     Result result;
     SetExportImport(QStringLiteral("Import"));
     const QString dataPath = BaseMod::DataPath;
-    QFile::remove(dataPath + PackageFormat::ExchangeDatabaseName());
+    const QString exchangeDatabase = dataPath + PackageFormat::ExchangeDatabaseName();
+    ExchangeDatabase::Remove(exchangeDatabase);
     QFile::remove(dataPath + PackageFormat::PackedExchangeDatabaseName());
 
-    PackageExtraction::StagedPackage staged =
-        PackageExtraction::ExtractPackage(run, packagePath, dataPath, [&] { return window.cancelProcess(); });
+    // The exchange database is checked and merged while the tool extracts the media; the merge
+    // commits only once the media lie in the media folder under the manifest's names.
+    std::unique_ptr<platform::Transaction> merge;
+    bool cardsDone = false;
+    BarLeftToTheTool mergeWindow(window);
+    PackageExtraction::ExchangeDatabaseUse use;
+    use.target = exchangeDatabase;
+    use.use = [&](const QString& path, QString* reason) {
+        *reason = ImportExportCheckMediaMod::CheckExchangeDatabase(path);
+        if (!reason->isEmpty() || window.cancelProcess())
+            return false;
+        merge = std::make_unique<platform::Transaction>(NewDBFunctionsMod::CardDb());
+        if (merge->isActive())
+            result.set = ImportExportCheckMediaMod::mergeInto(mergeWindow, path, &cardsDone);
+        if (result.set.ID != -1)
+            return true;
+        merge.reset();
+        *reason = QStringLiteral("The exchange database could not be merged.");
+        return false;
+    };
+    PackageExtraction::StagedPackage staged = PackageExtraction::ExtractPackage(
+        run, packagePath, dataPath, [&] { return !cardsDone && window.cancelProcess(); }, -1, use);
     if (staged.outcome != PackageExtraction::StagedPackage::Staged) {
+        merge.reset();
+        result.set = {};
         result.outcome =
             staged.outcome == PackageExtraction::StagedPackage::Cancelled ? Outcome::Cancelled : Outcome::CannotImport;
         result.reason = staged.reason;
+        ExchangeDatabase::Remove(exchangeDatabase);
         SetExportImport(QString());
         return result;
     }
@@ -408,8 +460,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
         SetExportImport(QString());
         return result;
     }
-    bool moved = QFile::rename(staged.stagingFolder + PackageFormat::PackedExchangeDatabaseName(),
-                               dataPath + PackageFormat::ExchangeDatabaseName());
+    bool moved = true;
     for (const QString& name : media) {
         if (!moved)
             break;
@@ -418,26 +469,24 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
                          QFile::encodeName(to).constData()) == 0;
     }
     if (!moved) {
+        merge.reset();
+        result.set = {};
         result.reason = QStringLiteral("The package's files cannot be moved into place.");
         DeleteBroughtFiles();
         SetExportImport(QString());
         return result;
     }
     window.processMessages();
-
-    result.reason = ImportExportCheckMediaMod::CheckExchangeDatabase(dataPath + PackageFormat::ExchangeDatabaseName());
-    if (result.reason.isEmpty() && !window.cancelProcess())
-        result.set =
-            ImportExportCheckMediaMod::ImportCardSetDatabase(window, dataPath + PackageFormat::ExchangeDatabaseName());
-    if (result.set.ID == -1) {
-        result.outcome = window.cancelProcess() ? Outcome::Cancelled : Outcome::CannotImport;
-        if (result.reason.isEmpty() && result.outcome == Outcome::CannotImport)
-            result.reason = QStringLiteral("The exchange database could not be merged.");
+    if (!merge || !merge->commit()) {
+        result.set = {};
+        result.outcome = Outcome::CannotImport;
+        result.reason = QStringLiteral("The exchange database could not be merged.");
         DeleteBroughtFiles();
         SetExportImport(QString());
         return result;
     }
     // Merged: from here on a repair keeps the files, which the new cards name.
+    window.setProgressValue(100);
     SetExportImport(QStringLiteral("ImportMerged"));
     InstallBroughtFiles();
     result.outcome = Outcome::Imported;

@@ -47,6 +47,11 @@ bool Open(platform::Database& db, const QString& path) {
     return db.openDatabase(path, GraphicsModule::CardDatabasePassPhrase()) && keepCacheSmall(db);
 }
 
+void Remove(const QString& path) {
+    for (const char* companion : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(companion));
+}
+
 Writer::Writer(platform::Database& db)
     : m_cards(db.createCommand(QStringLiteral("Insert Into Table1 Values(?,?,?,?,?,?,?,?,?,?,?)"))),
       m_statistics(db.createCommand(QStringLiteral("Insert Into StatisticsTable Values(?,?,?,?,?)"))),

@@ -16,6 +16,9 @@ namespace ExchangeDatabase {
 bool Create(platform::Database& db, const QString& path);
 // Opens an existing exchange database; false for a file keyed otherwise or not a database.
 bool Open(platform::Database& db, const QString& path);
+// Removes the file with the journal files a killed writer leaves: a journal left beside the next
+// database of that name would be rolled back into it.
+void Remove(const QString& path);
 
 // One row of Table1 as the export writes it. A null QVariant is written as NULL.
 struct CardRow {

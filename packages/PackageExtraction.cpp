@@ -7,6 +7,7 @@
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace PackageExtraction {
@@ -31,7 +32,8 @@ StagedPackage cancelled(const QString& stagingFolder = QString()) {
 } // namespace
 
 StagedPackage ExtractPackage(platform::ArchiveRun& run, const QString& packagePath, const QString& dataPath,
-                             const std::function<bool()>& isCancelled, qint64 availableBytes) {
+                             const std::function<bool()>& isCancelled, qint64 availableBytes,
+                             const ExchangeDatabaseUse& useExchangeDatabase) {
     const auto cancelRequested = [&] { return isCancelled && isCancelled(); };
     const QFileInfo package(packagePath);
     if (packagePath.isEmpty() || !package.isFile())
@@ -53,40 +55,88 @@ StagedPackage ExtractPackage(platform::ArchiveRun& run, const QString& packagePa
     const QString problem = platform::CheckListedEntries(listing.entries, availableBytes);
     if (!problem.isEmpty())
         return refused(problem);
+    const QString exchangeName = PackageFormat::PackedExchangeDatabaseName();
+    QList<platform::ArchiveEntry> exchangeEntry; // the exchange database's own entry
+    QList<platform::ArchiveEntry> otherEntries;
+    for (const platform::ArchiveEntry& entry : listing.entries)
+        (!entry.folder && entry.path == exchangeName ? exchangeEntry : otherEntries).append(entry);
+    const QString noExchangeDatabase = QStringLiteral("The package holds no exchange database.");
+    if (exchangeEntry.isEmpty() && !useExchangeDatabase.target.isEmpty())
+        return refused(noExchangeDatabase);
 
     const QString staging = platform::CreateStagingFolder(dataPath);
     if (staging.isEmpty())
         return refused(QStringLiteral("No staging folder can be made in the data folder."));
-    const qint64 listedBytes = platform::ListedBytes(listing.entries);
-    bool overgrown = false;
-    run.tickCheck = [&] {
-        overgrown = platform::StagedBytes(staging) > listedBytes;
-        return !overgrown;
-    };
-    const bool started = run.start(tool, PackageFormat::ExtractArguments(archive, password, staging), dataPath);
-    const bool ended = started && run.wait(isCancelled);
-    run.tickCheck = nullptr;
-    if (!started)
-        return refused(run.error(), staging);
-    if (cancelRequested())
-        return cancelled(staging);
-    // The tick may not have looked since the tool's last write.
-    if (!ended || overgrown || platform::StagedBytes(staging) > listedBytes)
-        return refused(QStringLiteral("The package grew past its listed size while it was extracted."), staging);
-    if (run.exitCode() != 0)
-        return refused(QStringLiteral("The archive tool failed (%1): %2").arg(run.exitCode()).arg(run.errorOutput()),
-                       staging);
-    const QString treeProblem = platform::CheckStagedTree(staging, listing.entries);
-    if (!treeProblem.isEmpty())
-        return refused(treeProblem, staging);
 
+    // One run of the tool into the staging folder, stopped when the folder grows past bound; "" when
+    // it ended with exit code 0, else why not (nothing when cancelled).
+    const auto extract = [&](const QStringList& arguments, qint64 bound, const std::function<bool()>& meanwhile,
+                             QString* why) {
+        bool overgrown = false;
+        run.tickCheck = [&] {
+            overgrown = platform::StagedBytes(staging) > bound;
+            return !overgrown;
+        };
+        const bool started = run.start(tool, arguments, dataPath);
+        const bool kept = !started || !meanwhile || meanwhile();
+        if (started && !kept)
+            run.kill();
+        const bool ended = started && kept && run.wait(isCancelled);
+        run.tickCheck = nullptr;
+        if (!started) {
+            *why = run.error();
+            return false;
+        }
+        if (!kept || cancelRequested())
+            return false;
+        // The tick may not have looked since the tool's last write.
+        if (!ended || overgrown || platform::StagedBytes(staging) > bound) {
+            *why = QStringLiteral("The package grew past its listed size while it was extracted.");
+            return false;
+        }
+        if (run.exitCode() != 0) {
+            *why = QStringLiteral("The archive tool failed (%1): %2").arg(run.exitCode()).arg(run.errorOutput());
+            return false;
+        }
+        return true;
+    };
+    const QStringList arguments = PackageFormat::ExtractArguments(archive, password, staging);
+    QString why;
     StagedPackage result;
+    if (useExchangeDatabase.target.isEmpty()) {
+        if (!extract(arguments, platform::ListedBytes(listing.entries), {}, &why))
+            return cancelRequested() ? cancelled(staging) : refused(why, staging);
+        why = platform::CheckStagedTree(staging, listing.entries);
+    } else {
+        // The exchange database first, on its own, so that the caller works with it while the tool
+        // extracts the media.
+        if (!extract(arguments + QStringList{exchangeName}, exchangeEntry.first().size, {}, &why))
+            return cancelRequested() ? cancelled(staging) : refused(why, staging);
+        why = platform::CheckStagedTree(staging, exchangeEntry);
+        if (!why.isEmpty())
+            return refused(why, staging);
+        if (!QFile::rename(staging + exchangeName, useExchangeDatabase.target))
+            return refused(QStringLiteral("The exchange database cannot be moved out of the staging folder."), staging);
+        result.exchangeDatabase = useExchangeDatabase.target;
+        const auto use = [&] { return useExchangeDatabase.use(useExchangeDatabase.target, &why); };
+        if (!extract(arguments + QStringList{QStringLiteral("-x!") + exchangeName}, platform::ListedBytes(otherEntries),
+                     use, &why)) {
+            if (cancelRequested())
+                return cancelled(staging);
+            return refused(why.isEmpty() ? QStringLiteral("The exchange database was refused.") : why, staging);
+        }
+        why = platform::CheckStagedTree(staging, otherEntries);
+    }
+    if (!why.isEmpty())
+        return refused(why, staging);
+
     for (const platform::ArchiveEntry& entry : listing.entries) {
-        if (!entry.folder && PackageFormat::IsAcceptedEntry(entry.path))
+        if (!entry.folder && PackageFormat::IsAcceptedEntry(entry.path) &&
+            (result.exchangeDatabase.isEmpty() || entry.path != exchangeName))
             result.acceptedEntries.append(entry.path);
     }
-    if (!result.acceptedEntries.contains(PackageFormat::PackedExchangeDatabaseName()))
-        return refused(QStringLiteral("The package holds no exchange database."), staging);
+    if (result.exchangeDatabase.isEmpty() && !result.acceptedEntries.contains(exchangeName))
+        return refused(noExchangeDatabase, staging);
     result.outcome = StagedPackage::Staged;
     result.stagingFolder = staging;
     return result;

@@ -22,7 +22,16 @@ struct StagedPackage {
     Outcome outcome = Refused;
     QString stagingFolder;       // inside the data folder, ending in "/"; "" unless Staged
     QStringList acceptedEntries; // relative to the staging folder: "Import.db.Quillet", "J/<name>.Quillet"
+    QString exchangeDatabase;    // where the exchange database went when it was used during the extraction
     QString reason;              // why it was refused, in words (for the record, not for the learner)
+};
+
+// Work on the exchange database while the tool extracts the rest: the database is extracted first on
+// its own, checked and moved to target, and use(target, &reason) runs while the media are extracted
+// (pumping the window's messages); use returns false to give the package up, with the reason.
+struct ExchangeDatabaseUse {
+    QString target;
+    std::function<bool(const QString& path, QString* reason)> use;
 };
 
 // Lists the package with the archive tool, refuses it when an entry's name leaves the folder, is a
@@ -30,9 +39,11 @@ struct StagedPackage {
 // system (availableBytes; -1 asks the file system); extracts it into a staging folder with the
 // window's run, stopping when the folder grows past the listed size; then requires exit code 0,
 // exactly the listed entries as regular files of their listed sizes, and "Import.db.Quillet".
-// cancelled() is polled throughout.
+// cancelled() is polled throughout. With an exchange-database use (above) the package is refused
+// at once without "Import.db.Quillet", and acceptedEntries leaves it out.
 StagedPackage ExtractPackage(platform::ArchiveRun& run, const QString& packagePath, const QString& dataPath,
-                             const std::function<bool()>& cancelled, qint64 availableBytes = -1);
+                             const std::function<bool()>& cancelled, qint64 availableBytes = -1,
+                             const ExchangeDatabaseUse& useExchangeDatabase = {});
 
 // Removes the staging folder of a staged package (after its files were moved, or to give it up).
 void Discard(StagedPackage& package);
