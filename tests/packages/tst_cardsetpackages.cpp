@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,9 +28,10 @@ namespace {
 
 // The runs' view of a window, with a hook on every message pump (where a test cancels).
 struct TestWindow : ImportExportCheckMediaMod::MediaCheckWindow {
-    bool cancel = false;
+    mutable bool cancel = false;
     int progress = 0;
     std::function<void(TestWindow&)> onMessages;
+    std::function<bool()> cancelWhen; // asked at every look at the cancel flag; true cancels
     void setStatusText(int, const QString&) override {}
     void setStatusVisible(int, bool) override {}
     void setProgressValue(int value) override {
@@ -37,7 +39,10 @@ struct TestWindow : ImportExportCheckMediaMod::MediaCheckWindow {
         if (onMessages)
             onMessages(*this);
     }
-    bool cancelProcess() const override { return cancel; }
+    bool cancelProcess() const override {
+        cancel = cancel || (cancelWhen && cancelWhen());
+        return cancel;
+    }
     void processMessages() override {
         platform::DoEvents();
         if (onMessages)
@@ -141,6 +146,8 @@ private slots:
     void importRefusesHostileExchangeDatabases_data();
     void importRefusesHostileExchangeDatabases();
     void importCleansCardsFromStrangers();
+    void importCancel_data();
+    void importCancel();
     void repairsAnInterruptedImport_data();
     void repairsAnInterruptedImport();
 
@@ -496,6 +503,57 @@ void tst_CardSetPackages::importCleansCardsFromStrangers() {
                           "two||0|20260105|0|3|2|<null>|1|<null>|"}));
     QCOMPARE(CardDb().openRecordset("SELECT CardFrontFS FROM CardSets WHERE ID=1").value(0).toInt(), 18);
     QCOMPARE(readFile(store.media() + "a.png"), QByteArray("picture"));
+}
+
+void tst_CardSetPackages::importCancel_data() {
+    QTest::addColumn<int>("cardsIn"); // cancel once this many of the package's cards are in
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("during the cards") << 1 << false;
+    QTest::newRow("once every card is in") << 50 << true;
+}
+
+// The cards go in while the tool still extracts the media: a cancel during them leaves nothing; once
+// they are all in, the import completes.
+void tst_CardSetPackages::importCancel() {
+    QFETCH(int, cardsIn);
+    QFETCH(bool, imported);
+    Store store;
+    const QString package = packExchange(
+        QTest::currentDataTag(),
+        [](platform::Database& db) {
+            bool ok = db.execute("INSERT INTO SettingsT (Name) VALUES ('Strangers');"
+                                 "INSERT INTO StatisticsTable (StudyDate, NewCards) VALUES ('20260101', 7)");
+            for (int i = 0; ok && i < 50; ++i)
+                ok = db.execute(QStringLiteral("INSERT INTO Table1 (Card_Front_Plain_Text, Card_Back, Card_Files, "
+                                               "SuspendedCard) VALUES ('f%1', 'b', 'a.png', 0)")
+                                    .arg(i));
+            return ok;
+        },
+        {{"a.png", "picture"}});
+    QVERIFY(!package.isEmpty());
+    const QString before = dump();
+    const qint64 cardsBefore = CardDb().openRecordset("SELECT count(*) FROM Table1").value(0).toLongLong();
+    TestWindow window;
+    // The merge's transaction is on this connection: its cards count before the commit.
+    window.cancelWhen = [&] {
+        return CardDb().openRecordset("SELECT count(*) FROM Table1").value(0).toLongLong() >= cardsBefore + cardsIn;
+    };
+    window.onMessages = [](TestWindow& w) { w.cancelProcess(); };
+    platform::ArchiveRun run;
+    const CardSetImport::Result result = CardSetImport::Run(window, run, package);
+    QVERIFY(window.cancel);
+    QCOMPARE(settingValue(), QString());
+    if (imported) {
+        QCOMPARE(result.outcome, CardSetImport::Outcome::Imported);
+        QCOMPARE(rowsOf("Table1", result.set.ID).size(), 50);
+        QCOMPARE(rowsOf("StatisticsTable", result.set.ID).size(), 1);
+        QCOMPARE(filesUnder(store.media()), QStringList({"a.png"}));
+    } else {
+        QCOMPARE(result.outcome, CardSetImport::Outcome::Cancelled);
+        QCOMPARE(dump(), before);
+        QCOMPARE(filesUnder(store.media()), QStringList());
+    }
+    QCOMPARE(filesUnder(BaseMod::DataPath).filter(QRegularExpression("^Import|Quillet$|staging")), QStringList());
 }
 
 void tst_CardSetPackages::repairsAnInterruptedImport_data() {
