@@ -1,0 +1,192 @@
+#pragma once
+
+// A virtual X display of the test's own (Xvfb picks a free display number), driven with xdotool; every
+// wait is bounded and lets the test's event loop run (its local HTTP server answers meanwhile).
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <QtTest>
+
+namespace wholeprogram {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    ~VirtualDisplay() { stop(); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Starts Xvfb with one screen of that size; false when it did not come up in time.
+    bool start(int width = 1280, int height = 800) {
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start(QStringLiteral("Xvfb"),
+                       {"-displayfd", "1", "-screen", "0", QStringLiteral("%1x%2x24").arg(width).arg(height),
+                        "-nolisten", "tcp", "-noreset"});
+        QByteArray number;
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                number += m_server.readAllStandardOutput();
+                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            30000);
+        if (!ready || !number.contains('\n'))
+            return false;
+        m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+    void stop() {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    QString name() const { return m_name; }
+
+    // Runs a program against the display; its standard output, or a null text when it failed or took
+    // longer than the bound.
+    QByteArray run(const QString& program, const QStringList& arguments, int ms = 20000) const {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return QByteArray();
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return QByteArray();
+        const QByteArray out = process.readAllStandardOutput();
+        return out.isNull() ? QByteArray("") : out;
+    }
+    QByteArray xdotool(const QStringList& arguments) const { return run(QStringLiteral("xdotool"), arguments); }
+
+    // The visible windows whose title matches the pattern, newest last.
+    QStringList windows(const QString& titlePattern) const {
+        return QString::fromLatin1(xdotool({"search", "--onlyvisible", "--name", titlePattern}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Waits for a visible window of that title (and, when given, of a size the test expects); its id or "".
+    QString waitForWindow(const QString& titlePattern, int ms = 60000,
+                          const std::function<bool(const QRect&)>& fits = {}) const {
+        QString found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QString& id : windows(titlePattern)) {
+                    if (!fits || fits(geometry(id))) {
+                        found = id;
+                        return true;
+                    }
+                }
+                QTest::qWait(200);
+                return false;
+            },
+            ms);
+        return found;
+    }
+    bool waitUntilGone(const QString& id, int ms = 30000) const {
+        return QTest::qWaitFor(
+            [&] {
+                const QByteArray visible = xdotool({"search", "--onlyvisible", "--name", "."});
+                if (!QString::fromLatin1(visible).split('\n').contains(id))
+                    return true;
+                QTest::qWait(200);
+                return false;
+            },
+            ms);
+    }
+    // Every visible window: id, title and geometry, one a line (for a failure's log).
+    QString describe() const {
+        QStringList lines;
+        for (const QString& id : windows(QStringLiteral(".*"))) {
+            const QRect r = geometry(id);
+            lines << QStringLiteral("%1 \"%2\" %3x%4+%5+%6")
+                         .arg(id, title(id))
+                         .arg(r.width())
+                         .arg(r.height())
+                         .arg(r.x())
+                         .arg(r.y());
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    QString title(const QString& id) const { return QString::fromUtf8(xdotool({"getwindowname", id})).trimmed(); }
+    QRect geometry(const QString& id) const {
+        const QString shell = QString::fromLatin1(xdotool({"getwindowgeometry", "--shell", id}));
+        const auto field = [&](const char* key) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(key), QRegularExpression::MultilineOption)
+                    .match(shell);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+    }
+
+    // Without a window manager keys go where the input focus is: the window gets it first.
+    bool focus(const QString& id) const { return !xdotool({"windowfocus", "--sync", id}).isNull(); }
+    bool key(const QString& id, const QString& keys) const {
+        return focus(id) &&
+               !xdotool(QStringList{"key", "--clearmodifiers", "--delay", "120"} + keys.split(' ')).isNull();
+    }
+    bool type(const QString& id, const QString& text) const {
+        return focus(id) && !xdotool({"type", "--delay", "60", text}).isNull();
+    }
+    // Clicks (or double-clicks) at a point inside the window, in pixels from its top-left corner.
+    bool click(const QString& id, const QPoint& at, int count = 1) const {
+        const QRect box = geometry(id);
+        if (box.isEmpty() || !focus(id))
+            return false;
+        const QPoint p = box.topLeft() + at;
+        if (xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}).isNull())
+            return false;
+        QTest::qWait(150);
+        return !xdotool({"click", "--repeat", QString::number(count), "--delay", "90", "1"}).isNull();
+    }
+
+    // The whole screen as a picture (xwd's dump of the root window, 24 or 32 bits a pixel).
+    QImage screenshot() const {
+        const QByteArray dump = run(QStringLiteral("xwd"), {"-root", "-silent", "-display", m_name});
+        return fromXwd(dump);
+    }
+    bool saveScreenshot(const QString& path) const {
+        const QImage shot = screenshot();
+        return !shot.isNull() && shot.save(path, "PNG");
+    }
+
+    static QImage fromXwd(const QByteArray& dump) {
+        if (dump.size() < 100)
+            return QImage();
+        const auto field = [&](int index) { return qFromBigEndian<quint32>(dump.constData() + 4 * index); };
+        const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+        const quint32 bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+        const qint64 offset = qint64(headerSize) + qint64(colours) * 12;
+        if (field(2) != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 ||
+            offset + qint64(bytesPerLine) * height > dump.size())
+            return QImage();
+        QImage image(int(width), int(height), QImage::Format_RGB32);
+        const int step = int(bitsPerPixel / 8);
+        for (quint32 y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const uchar*>(dump.constData() + offset + qint64(y) * bytesPerLine);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+            for (quint32 x = 0; x < width; ++x) {
+                const uchar* p = line + x * step;
+                // Least significant byte first: blue, green, red.
+                out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0]) : qRgb(p[step - 3], p[step - 2], p[step - 1]);
+            }
+        }
+        return image;
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+} // namespace wholeprogram

@@ -1,0 +1,333 @@
+#include "platform/Command.h"
+#include "platform/Database.h"
+#include "platform/Twips.h"
+#include "shell/IntroFrmLayout.h"
+#include "store/IntervalSchedule.h"
+#include "study/StudyCardSetCtlLayout.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/wholeprogram/VirtualDisplay.h"
+#include "tests/wholeprogram/WholeProgramKit.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace wholeprogram;
+using platform::Twips::ToPixelsX;
+using platform::Twips::ToPixelsY;
+
+namespace {
+
+// The windows of the path told apart by their size (without a window manager there are no frames).
+bool isMainWindow(const QRect& r) {
+    return r.width() >= 1000;
+}
+bool isDialog(const QRect& r) {
+    return r.width() > 50 && r.width() < 1000;
+}
+
+// A point of a control placed in twips inside the window, in pixels.
+QPoint pixels(const QPointF& twips) {
+    return QPoint(ToPixelsX(twips.x()), ToPixelsY(twips.y()));
+}
+
+// Where the overview's "Show Statistics" is in a main window of that size, by the window's own rules.
+QPoint showStatisticsPoint(const QSize& client) {
+    IntroFrmLayout::Input input;
+    input.mode = 1;
+    input.scaleWidth = client.width() * 15.0;
+    input.scaleHeight = client.height() * 15.0;
+    input.width = input.scaleWidth;
+    input.height = input.scaleHeight;
+    input.places = {{"TopPic", {0, 0, 19200, 480}},
+                    {"Picture2", {5880, 1800, 7440, 5400}},
+                    {"CardSetStatusBar", {0, 10395, 19200, 405}},
+                    {"ShowStatisticsCMD", {8400, 7260, 2400, 420}}};
+    return pixels(IntroFrmLayout::Arrange(input).places.value("ShowStatisticsCMD").center());
+}
+
+// Where a control of the study screen (which fills a main window of that size) is, by the screen's rules.
+QRectF studyPlace(const QSize& client, const QString& control) {
+    StudyCardSetCtlLayout::Input input;
+    input.scaleWidth = client.width() * 15.0;
+    input.scaleHeight = client.height() * 15.0;
+    input.places = StudyCardSetCtlLayout::DesignPlaces();
+    return StudyCardSetCtlLayout::Arrange(input).places.value(control);
+}
+
+// The centre of a rating star (0 the leftmost).
+QPoint starPoint(const QSize& client, int index) {
+    const QRectF stars = studyPlace(client, "PassBottomsContainer");
+    constexpr int StarLefts[5] = {0, 543, 1086, 1629, 2175};
+    return pixels(QPointF(stars.left() + StarLefts[index] + 240, stars.top() + 240));
+}
+
+// The processes whose environment names this home: the program and every child it started.
+QList<int> processesOf(const QString& home) {
+    QList<int> found;
+    const QByteArray mark = "HOME=" + QFile::encodeName(home);
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+            found << pid;
+    }
+    return found;
+}
+
+} // namespace
+
+// The real program on a virtual display of its own, driven with xdotool as a learner drives it: a first
+// start from nothing, and a second start a day later (under faketime) that studies the new card.
+class tst_RealProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void firstStart();
+    void secondStartOneDayLater();
+    void whatTheRunsLeft();
+
+private:
+    bool startProgram(const QStringList& faketime);
+    bool waitForExit(int ms = 60000);
+    QString dialog(const QString& title, int ms = 90000) { return m_display.waitForWindow(title, ms, isDialog); }
+    QString mainWindow(int ms = 90000) { return m_display.waitForWindow(".", ms, isMainWindow); }
+    void exitWithYes(const QString& main);
+    void note(const QString& title) {
+        if (!m_titles.contains(title))
+            m_titles << title;
+    }
+
+    VirtualDisplay m_display;
+    testsupport::LocalHttpServer m_server;
+    QTemporaryDir m_home;
+    QProcess m_program;
+    QString m_log;
+    QStringList m_titles;
+    QDateTime m_firstStart;
+    QDateTime m_secondStart;
+    QDateTime m_ratedBefore; // the latest the rating can have happened, by the fake clock
+};
+
+void tst_RealProgram::initTestCase() {
+    QVERIFY(m_home.isValid());
+    QVERIFY2(QFileInfo(programFolder() + "Mnemora").isExecutable(), "the program is built");
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "faketime"})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
+    QVERIFY(m_display.start());
+    QVERIFY(QDir().mkpath(m_home.path() + "/runtime"));
+    QFile::setPermissions(m_home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_server.setPage("/update-info.txt", updatePage());
+    m_log = QDir::currentPath() + "/wholeprogram-display";
+    // Both starts run on a fake clock at a fixed morning, so that no midnight falls between them.
+    m_firstStart = QDateTime(QDate::currentDate().addDays(-10), QTime(10, 0));
+    m_secondStart = m_firstStart.addDays(1);
+}
+
+void tst_RealProgram::cleanupTestCase() {
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    }
+    m_display.stop();
+}
+
+void tst_RealProgram::cleanup() {
+    // A failed step leaves a picture of the display for a person to look at.
+    if (QTest::currentTestFailed()) {
+        m_display.saveScreenshot(m_log + "-failure-" + QTest::currentTestFunction() + ".png");
+        qWarning("windows on the display:\n%s", qPrintable(m_display.describe()));
+    }
+}
+
+bool tst_RealProgram::startProgram(const QStringList& faketime) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = m_home.path();
+    env.insert("DISPLAY", m_display.name());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("MNEMORA_UPDATE_INFO_URL", m_server.url("/update-info.txt"));
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The fake clock stays with the program: the web engine's helpers run on the real one.
+    env.insert("FAKETIME_SKIP_CMDS", "QtWebEngineProcess");
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    env.remove("MNEMORA_PROGRAM_DIR");
+    m_program.setProcessEnvironment(env);
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    m_program.setStandardOutputFile(m_log + ".log", QIODevice::Append);
+    m_program.start("faketime", faketime + QStringList{programFolder() + "Mnemora"});
+    return m_program.waitForStarted(30000);
+}
+
+bool tst_RealProgram::waitForExit(int ms) {
+    return QTest::qWaitFor([this] { return m_program.state() == QProcess::NotRunning; }, ms);
+}
+
+void tst_RealProgram::exitWithYes(const QString& main) {
+    QVERIFY(m_display.key(main, "Escape"));
+    const QString question = dialog("^Mnemora$");
+    QVERIFY2(!question.isEmpty(), "the exit question");
+    QVERIFY(m_display.key(question, "Return"));
+    QVERIFY2(waitForExit(), "the program ends");
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY2(QTest::qWaitFor([this] { return processesOf(m_home.path()).isEmpty(); }, 30000),
+             "no process of the program is left");
+}
+
+void tst_RealProgram::firstStart() {
+    QVERIFY(startProgram({"-f", "@" + m_firstStart.toString("yyyy-MM-dd HH:mm:ss")}));
+    const QString splash = m_display.waitForWindow(QStringLiteral("^Mnemora v%1$").arg(GraphicsModule::ProgramVersion));
+    QVERIFY2(!splash.isEmpty(), "the splash window");
+    note(m_display.title(splash));
+
+    // The language dialog: a double click on the first language chooses it.
+    QString window =
+        m_display.waitForWindow("^Mnemora$", 90000, [](const QRect& r) { return r.height() > 300 && r.width() < 600; });
+    QVERIFY2(!window.isEmpty(), "the language dialog");
+    note(m_display.title(window));
+    QTest::qWait(1000);
+    QVERIFY(m_display.click(window, pixels({135 + 750, 810 + 210}), 2));
+    QVERIFY(m_display.waitUntilGone(window));
+
+    // The data-folder window with its proposal: Enter takes it.
+    window = m_display.waitForWindow(
+        "^Mnemora$", 90000, [](const QRect& r) { return r.height() < 250 && r.width() > 450 && r.width() < 1000; });
+    QVERIFY2(!window.isEmpty(), "the data-folder window");
+    QTest::qWait(500);
+    QVERIFY(m_display.key(window, "Return"));
+    QVERIFY(m_display.waitUntilGone(window));
+
+    // The help page of a first start: Esc closes it.
+    window =
+        m_display.waitForWindow("^Mnemora$", 120000, [](const QRect& r) { return r.height() > 400 && isDialog(r); });
+    QVERIFY2(!window.isEmpty(), "the help page");
+    QTest::qWait(1000);
+    QVERIFY(m_display.key(window, "Escape"));
+    QVERIFY(m_display.waitUntilGone(window));
+
+    // The download balloon over the main window: a click closes it. Without a window manager it only
+    // comes when the main window has been activated, which nothing here may do in time: it is not waited
+    // for beyond a bound (the in-process form checks it is asked for).
+    const QString main = mainWindow();
+    QVERIFY2(!main.isEmpty(), "the main window");
+    note(m_display.title(main));
+    QVERIFY(m_display.click(main, {m_display.geometry(main).width() / 2, 200}));
+    window =
+        m_display.waitForWindow("^Mnemora$", 20000, [](const QRect& r) { return isDialog(r) && r.height() < 250; });
+    if (!window.isEmpty()) {
+        QVERIFY(m_display.click(window, {100, 50}));
+        QVERIFY(m_display.waitUntilGone(window));
+    }
+
+    // File > Create New Card Set.
+    QVERIFY(m_display.click(main, pixels({180 + 360, 25 + 215})));
+    QTest::qWait(1000);
+    QVERIFY(m_display.key(main, "Down Return"));
+    window = dialog("^Create new card set$");
+    QVERIFY2(!window.isEmpty(), "the card-set name dialog");
+    QTest::qWait(1000);
+    QVERIFY(m_display.type(window, kSetName));
+    QVERIFY(m_display.key(window, "Return"));
+    QVERIFY(m_display.waitUntilGone(window));
+    QTest::qWait(1000);
+
+    exitWithYes(main);
+}
+
+void tst_RealProgram::secondStartOneDayLater() {
+    // The create-card window is not built yet: the card goes in as its save would store it, first review
+    // on the second day.
+    {
+        platform::Database db;
+        QVERIFY(db.openDatabase(m_home.path() + "/ZorvekData/ConfigDB.db", GraphicsModule::CardDatabasePassPhrase()));
+        const QString set = scalar(db, QStringLiteral("SELECT ID FROM CardSets WHERE Name='%1'").arg(kSetName));
+        QVERIFY(set != "<none>");
+        platform::Command insert = db.createCommand(
+            "INSERT INTO [Table1] (CardSetID, Card_Front_Plain_Text, Card_Back, Last_Study_Date, Due_Date, "
+            "Addition_Date, Stars, xAttemptNumber, SuspendedCard) VALUES (?,?,?,'0',?,?,0,1,0)");
+        insert.bindInt32(1, set.toInt());
+        insert.bindValue(2, kFront);
+        insert.bindValue(3, "<p>" + kBack + "</p>");
+        insert.bindValue(4, Stamps::MinuteStamp(m_secondStart));
+        insert.bindValue(5, Stamps::DayStamp(m_firstStart.date()));
+        QVERIFY(insert.execute());
+        db.close();
+    }
+
+    QVERIFY(startProgram({"-f", "@" + m_secondStart.toString("yyyy-MM-dd HH:mm:ss")}));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const QString main = mainWindow();
+    QVERIFY2(!main.isEmpty(), "the main window");
+    QTest::qWait(3000);
+
+    // The new set is the last of the list: Page Down to it, Enter opens its overview.
+    const auto openSet = [&] {
+        QVERIFY(m_display.click(main, {m_display.geometry(main).width() / 2, 100}));
+        QVERIFY(m_display.key(main, "Next Next Next Next Next"));
+        QTest::qWait(500);
+        QVERIFY(m_display.key(main, "Return"));
+        QTest::qWait(2000);
+    };
+    // The download balloon, if it is up again, goes with a click.
+    const QString balloon =
+        m_display.waitForWindow("^Mnemora$", 10000, [](const QRect& r) { return isDialog(r) && r.height() < 250; });
+    if (!balloon.isEmpty())
+        QVERIFY(m_display.click(balloon, {100, 50}));
+    openSet();
+    // Enter is "Start Now" on the overview (again while the overview is still busy with its counts).
+    QString studying;
+    for (int attempt = 0; attempt < 4 && studying.isEmpty(); ++attempt) {
+        QVERIFY(m_display.key(main, "Return"));
+        studying = m_display.waitForWindow(QRegularExpression::escape(kSetName), 15000, isMainWindow);
+    }
+    QVERIFY2(studying == main, "the card set's name while studying");
+    note(kSetName);
+    QTest::qWait(4000); // the stars come a second after the card
+    const QSize client = m_display.geometry(main).size();
+    QVERIFY(m_display.click(main, starPoint(client, kStarIndex)));
+    QTest::qWait(3000);
+    m_display.saveScreenshot(m_log + "-end-panel.png");
+    // The end panel's way back to the list.
+    QVERIFY(m_display.click(main, pixels(studyPlace(client, "Back2ItroCMD").center())));
+    QTest::qWait(2000);
+    openSet();
+    QVERIFY(m_display.click(main, showStatisticsPoint(client)));
+    QTest::qWait(4000);
+    QVERIFY(m_display.saveScreenshot(m_log + "-chart.png"));
+    m_ratedBefore = m_secondStart.addMSecs(sinceStart.elapsed() + 60000);
+    exitWithYes(main);
+}
+
+void tst_RealProgram::whatTheRunsLeft() {
+    QVERIFY2(m_ratedBefore.isValid(), "the second start ran");
+    QCOMPARE(m_titles,
+             (QStringList{QStringLiteral("Mnemora v%1").arg(GraphicsModule::ProgramVersion), "Mnemora", kSetName}));
+    // The schedule's due moment for the star, for the earliest and the latest time the rating can have had
+    // on the program's fake clock; the schedule takes the attempt number before the rating, 1 for a new card.
+    const auto dueAt = [](const QDateTime& rated) {
+        testsupport::FixedClock clock(rated);
+        const QDateTime due = QDateTime::fromString(MathModule::NextDueDate(kStarIndex, 1), "yyyy-MM-dd HH:mm");
+        return Stamps::MinuteStamp(due.date(), due.time());
+    };
+    checkCardDatabase(m_home.path() + "/ZorvekData/ConfigDB.db", m_secondStart.date(), dueAt(m_secondStart),
+                      dueAt(m_ratedBefore));
+    if (QTest::currentTestFailed())
+        return;
+    checkStudyCounters(programFolder() + "lang.db");
+    if (QTest::currentTestFailed())
+        return;
+    checkSettings(m_home.path() + "/config/Mnemora/Mnemora.ini", m_home.path() + "/ZorvekData/");
+}
+
+QTEST_MAIN(tst_RealProgram)
+#include "tst_realprogram.moc"

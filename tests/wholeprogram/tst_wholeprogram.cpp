@@ -1,0 +1,333 @@
+#include "browse/CardSetsList.h"
+#include "browse/NewDeckNameFrm.h"
+#include "controls/FormsModule.h"
+#include "controls/HelpFrm.h"
+#include "controls/HtmlTextBox.h"
+#include "controls/ListCMD.h"
+#include "controls/SelectDefaultDataStorageLocationFrm.h"
+#include "controls/TakeTourFrm.h"
+#include "controls/cmd.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "shell/CloseForm.h"
+#include "shell/IntroFrm.h"
+#include "shell/ProgramEnd.h"
+#include "shell/ProgramEntry.h"
+#include "shell/ProgramMain.h"
+#include "shell/SelectLangFrm.h"
+#include "shell/StatisticsPanel.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/IntervalSchedule.h"
+#include "store/NewCards.h"
+#include "study/StarsCtl.h"
+#include "study/StudyCardSetCtl.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/wholeprogram/StepScript.h"
+#include "tests/wholeprogram/WholeProgramKit.h"
+#include <QLabel>
+#include <QLineEdit>
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace wholeprogram;
+
+namespace {
+
+IntroFrm* mainWindow() {
+    return qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
+}
+
+template <typename T> T* activeModal() {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    return modal && modal->isVisible() ? modal : nullptr;
+}
+
+// Presses and releases a key where the window's keyboard focus is.
+void keyClick(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
+}
+
+void click(QWidget* button) {
+    const QPoint centre = button->rect().center();
+    QTest::mousePress(button, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
+}
+
+void rowClick(QWidget* row) {
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+}
+
+// The program has ended once its last window has gone.
+bool anyWindowShown() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            return true;
+    }
+    return false;
+}
+
+bool started(int cardSets) {
+    IntroFrm* w = mainWindow();
+    return w && w->isVisible() && w->Started() && !w->Busy() && !w->DecksList->WaitingState &&
+           w->DecksList->ListCount() == cardSets;
+}
+
+} // namespace
+
+// The whole program in this process, offscreen, as a learner uses it: a first start from nothing, a
+// card set and a card made, and a second start a day later that studies the card.
+class tst_WholeProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstStart();
+    void secondStartOneDayLater();
+    void whatTheRunsLeft();
+
+private:
+    bool runScript(const QList<Step>& steps);
+    Step exitWithYes();
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_program;
+    testsupport::LocalHttpServer m_server;
+    std::unique_ptr<testsupport::FixedClock> m_clock;
+    QString m_settingsFile;
+    QStringList m_ends;
+    QStringList m_seen;
+    qint32 m_setId = 0;
+    QDateTime m_firstStart;
+    QDateTime m_secondStart;
+};
+
+void tst_WholeProgram::initTestCase() {
+    QVERIFY(m_home.isValid() && m_program.isValid());
+    const QString home = m_home.path();
+    QVERIFY(QDir().mkpath(home + "/runtime") && QDir().mkpath(home + "/config"));
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/runtime"));
+    m_settingsFile = home + "/config/Mnemora/Mnemora.ini";
+    platform::SetSettingsFile(m_settingsFile);
+
+    // The built program folder, with a language database of this run's own: the session counters live
+    // there, and other tests may be studying meanwhile.
+    for (const QString& name : QDir(programFolder()).entryList(QDir::Files | QDir::System)) {
+        if (name == "lang.db")
+            QVERIFY(QFile::copy(programFolder() + name, m_program.path() + "/" + name));
+        else
+            QVERIFY(QFile::link(programFolder() + name, m_program.path() + "/" + name));
+    }
+    platform::Paths::SetAppFolder(m_program.path() + "/");
+
+    m_server.setPage("/update-info.txt", updatePage());
+    qputenv("MNEMORA_UPDATE_INFO_URL", m_server.url("/update-info.txt").toUtf8());
+    GraphicsModule::SetEndRoutine([this](GraphicsModule::ProgramEnd how) {
+        m_ends << (how == GraphicsModule::ProgramEnd::Normal ? "normal" : "at once");
+    });
+    m_firstStart = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+    m_secondStart = m_firstStart.addDays(1).addSecs(25 * 60);
+    m_clock = std::make_unique<testsupport::FixedClock>(m_firstStart);
+    GraphicsModule::WireMnemora();
+}
+
+void tst_WholeProgram::cleanupTestCase() {
+    GraphicsModule::CloseMnemoraDatabases();
+    GraphicsModule::SetEndRoutine({});
+    platform::Paths::SetAppFolder(QString());
+    platform::SetSettingsFile(QString());
+}
+
+bool tst_WholeProgram::runScript(const QList<Step>& steps) {
+    StepScript script(steps);
+    const bool over = QTest::qWaitFor([&] { return script.over(); }, 300000);
+    if (!script.finished()) {
+        qWarning("steps taken: %s", qPrintable(script.done.join(", ")));
+        qWarning("%s", qPrintable(over ? script.failure() : QStringLiteral("the run took too long")));
+        return false;
+    }
+    return true;
+}
+
+Step tst_WholeProgram::exitWithYes() {
+    return {"the exit question", [] { return activeModal<CloseForm>() != nullptr; },
+            [this] {
+                auto* question = activeModal<CloseForm>();
+                m_seen << question->InfoLbl->Caption();
+                keyClick(question, Qt::Key_Return);
+            }};
+}
+
+void tst_WholeProgram::firstStart() {
+    QVERIFY(GraphicsModule::Main({programFolder() + "Mnemora"}));
+    QString proposal;
+    QList<Step> steps = {
+        {"the language dialog", [] { return activeModal<SelectLangFrm>() != nullptr; },
+         [] {
+             // The first language of the list: a click and a double click choose it and close the dialog.
+             rowClick(activeModal<SelectLangFrm>()->LangList->Row(0));
+         }},
+        {"the data-folder window", [] { return activeModal<SelectDefaultDataStorageLocationFrm>() != nullptr; },
+         [&proposal] {
+             auto* window = activeModal<SelectDefaultDataStorageLocationFrm>();
+             proposal = window->NewLocation();
+             keyClick(window, Qt::Key_Return);
+         }},
+        {"the help page", [] { return activeModal<TakeTourFrm>() != nullptr; },
+         [] { keyClick(activeModal<TakeTourFrm>(), Qt::Key_Escape); }, true},
+        {"the download balloon",
+         [] {
+             HelpFrm* balloon = HelpFrm::instance();
+             // Offscreen the balloon may have gone again by the time it is looked at: it was asked for.
+             return started(kDefaultSets) && balloon->tipText() == HelpFrm::DownloadNoticeText;
+         },
+         [] {
+             if (HelpFrm::instance()->isVisible())
+                 click(HelpFrm::instance());
+         }},
+        {"the default card sets", [] { return started(kDefaultSets) && !HelpFrm::instance()->isVisible(); },
+         [] { click(mainWindow()->FileMnu); }},
+        {"the File menu", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             for (QAction* action : menu->actions()) {
+                 if (action->data().toInt() == 1)
+                     menu->setActiveAction(action);
+             }
+             QTest::keyClick(menu, Qt::Key_Return);
+         }},
+        {"the card-set name dialog", [] { return activeModal<NewDeckNameFrm>() != nullptr; },
+         [] {
+             auto* dialog = activeModal<NewDeckNameFrm>();
+             QTest::keyClicks(dialog->Text1->input(), kSetName);
+             QTest::keyClick(dialog->Text1->input(), Qt::Key_Return);
+         }},
+        {"the new card set in the list",
+         [this] {
+             IntroFrm* w = mainWindow();
+             if (!started(kDefaultSets + 1) || w->DecksList->getSelectedCardSetName != kSetName)
+                 return false;
+             m_setId = w->DecksList->getSelectedICardSetID;
+             return true;
+         },
+         [this] {
+             // The create-card window is not built yet: the card goes in as its save would store it, with
+             // the first review tomorrow.
+             const QString due = Stamps::MinuteStamp(m_firstStart.addDays(1));
+             QVERIFY(NewDBFunctionsMod::CreateNewCard(m_setId, kFront, "<p>" + kBack + "</p>", due, 1, 0, "") > 0);
+             keyClick(mainWindow(), Qt::Key_Escape);
+         }},
+        exitWithYes(),
+        {"the end", [] { return !mainWindow() && !anyWindowShown(); }, {}},
+    };
+    QVERIFY(runScript(steps));
+    QCOMPARE(proposal, m_home.path() + "/ZorvekData/");
+    QCOMPARE(m_ends, QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(), 30000);
+}
+
+void tst_WholeProgram::secondStartOneDayLater() {
+    QVERIFY2(m_setId > 0, "the first start made the card set");
+    GraphicsModule::CloseMnemoraDatabases();
+    m_ends.clear();
+    m_clock->set(m_secondStart);
+    QVERIFY(GraphicsModule::Main({programFolder() + "Mnemora"}));
+    QString studyTitle;
+    QImage chart;
+    // The set is brought into view and its row double-clicked, as the learner opens it.
+    const auto openSet = [this] {
+        IntroFrm* w = mainWindow();
+        w->DecksList->GotoValue(m_setId);
+        for (ListCMD* row : w->DecksList->findChildren<ListCMD*>()) {
+            if (row->isVisible() && row->Caption() == kSetName)
+                rowClick(row);
+        }
+    };
+    QList<Step> steps = {
+        {"the card sets", [] { return started(kDefaultSets + 1); }, openSet},
+        {"the overview", [] { return mainWindow()->Mode == 1 && !mainWindow()->Busy(); },
+         [] { keyClick(mainWindow(), Qt::Key_Return); }},
+        {"the card and its stars",
+         [] {
+             auto* study = mainWindow()->findChild<StudyCardSetCtl*>();
+             return mainWindow()->Mode == 5 && study && study->PassBottomsContainer->isVisible();
+         },
+         [&studyTitle] {
+             IntroFrm* w = mainWindow();
+             studyTitle = w->windowTitle();
+             w->activateWindow();
+             QApplication::setActiveWindow(w);
+             QVERIFY(QTest::qWaitForWindowActive(w));
+             // The pointer rests on the star, then on the button that comes over it, and clicks.
+             StarsCtl* stars = w->findChild<StudyCardSetCtl*>()->PassBottomsContainer;
+             QLabel* star = stars->Star[kStarIndex];
+             QCursor::setPos(star->mapToGlobal(star->rect().center()));
+             QTest::mouseMove(star, star->rect().center());
+             QTRY_VERIFY(stars->CMD1->isVisible());
+             QTest::mouseMove(stars->CMD1, stars->CMD1->rect().center());
+             QTest::mouseClick(stars->CMD1, Qt::LeftButton, {}, stars->CMD1->rect().center());
+         }},
+        {"the end panel",
+         [] {
+             auto* study = mainWindow()->findChild<StudyCardSetCtl*>();
+             return study && study->StudyFinishedFrame->isVisible();
+         },
+         [] { click(mainWindow()->findChild<StudyCardSetCtl*>()->Back2ItroCMD); }},
+        {"the card sets again", [] { return mainWindow()->Mode == 0 && started(kDefaultSets + 1); }, openSet},
+        {"the overview again", [] { return mainWindow()->Mode == 1 && !mainWindow()->Busy(); },
+         [] { click(mainWindow()->ShowStatisticsCMD); }},
+        {"the statistics", [] { return mainWindow()->Mode == 3 && mainWindow()->StatisticsPic->isVisible(); },
+         [&chart] {
+             QTest::qWait(500);
+             chart = mainWindow()->StatisticsPic->grab().toImage();
+             keyClick(mainWindow(), Qt::Key_Escape);
+         }},
+        exitWithYes(),
+        {"the end", [] { return !mainWindow() && !anyWindowShown(); }, {}},
+    };
+    QVERIFY(runScript(steps));
+    QCOMPARE(studyTitle, kSetName);
+    QCOMPARE(m_ends, QStringList());
+    QVERIFY(!chart.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(), 30000);
+}
+
+void tst_WholeProgram::whatTheRunsLeft() {
+    GraphicsModule::CloseMnemoraDatabases();
+    const QString dataPath = m_home.path() + "/ZorvekData/";
+    // The rating came at the second start's fixed time (the clock still stands there): its due moment is
+    // exact. The schedule takes the attempt number before the rating, 1 for a new card.
+    const QDateTime dueMoment = QDateTime::fromString(MathModule::NextDueDate(kStarIndex, 1), "yyyy-MM-dd HH:mm");
+    const QString due = Stamps::MinuteStamp(dueMoment.date(), dueMoment.time());
+    checkCardDatabase(dataPath + "ConfigDB.db", m_secondStart.date(), due, due);
+    if (QTest::currentTestFailed())
+        return;
+    checkStudyCounters(m_program.path() + "/lang.db");
+    if (QTest::currentTestFailed())
+        return;
+    checkSettings(m_settingsFile, dataPath);
+}
+
+int main(int argc, char** argv) {
+    // Two starts of the whole program take longer than QtTest's usual bound on a loaded machine; every
+    // step has its own bound.
+    qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_WholeProgram test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_wholeprogram.moc"
