@@ -166,10 +166,12 @@ void NewEditor::FitFrontArea() {
         return;
     QPointer<NewEditor> self(this);
     bool ok = false;
+    // The page's width from its pane: the page itself learns of a new size only a moment later (while
+    // its window is hidden, only once shown), and a text area fitted to the old size would stay narrow.
     const QVariant height =
-        CardFrontDoc->evaluate(QStringLiteral("(function(){var t=window.FrontTextArea;if(!t)return null;"
-                                              "t.style.width=(document.documentElement.clientWidth-6)+'px';"
-                                              "do_resize();return t.offsetHeight;})()"),
+        CardFrontDoc->evaluate(QStringLiteral("(function(w){var t=window.FrontTextArea;if(!t)return null;"
+                                              "t.style.width=w+'px';do_resize();return t.offsetHeight;})(%1)")
+                                   .arg(qMax(0, FrontWB->width() - 6)),
                                &ok);
     if (!self || !ok || height.isNull() || !height.isValid())
         return;

@@ -140,6 +140,7 @@ private slots:
     void duplicateCheckTimerAndActiveWindow();
     void duplicateLinkAndPickerChoice();
     void openingFindsWindowsByFront();
+    void frontAreaSpansThePane();
     void closeAsksOnlyTheLearner();
     void recordingRefusesTheClose();
     void helpPageAndKeys();
@@ -530,6 +531,15 @@ void tst_CreateCard::openingFindsWindowsByFront() {
     second->Unload();
     QTRY_VERIFY(!second);
     QVERIFY(FormsModule::CreateCardFrmsCanClose());
+}
+
+void tst_CreateCard::frontAreaSpansThePane() {
+    // The window is laid out while still hidden, before its pages know their size: the front's text
+    // area must span the pane all the same, or a click beside a narrow one misses it.
+    QPointer<CreateCardFrm> w = open();
+    platform::Browser* front = w->NewEditor1->FrontWB;
+    QVERIFY(front->width() > 400);
+    QTRY_COMPARE(front->evaluate(QStringLiteral("window.FrontTextArea.offsetWidth")).toInt(), front->width() - 6);
 }
 
 void tst_CreateCard::closeAsksOnlyTheLearner() {

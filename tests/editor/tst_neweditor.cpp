@@ -202,7 +202,8 @@ void tst_NewEditor::loadWritesBothDocuments() {
     QCOMPARE(area.value("max").toString(), QStringLiteral("255"));
     QCOMPARE(area.value("drop").toString(), QStringLiteral("return false;"));
     QCOMPARE(area.value("children").toInt(), 1);
-    QCOMPARE(area.value("width").toString(), QStringLiteral("%1px").arg(area.value("page").toInt() - 6));
+    QCOMPARE(area.value("width").toString(), QStringLiteral("%1px").arg(m_ed->FrontWB->width() - 6));
+    QTRY_COMPARE(front(QStringLiteral("document.documentElement.clientWidth")).toInt(), m_ed->FrontWB->width());
     QCOMPARE(area.value("align").toString(), QStringLiteral("center"));
     QCOMPARE(area.value("position").toString(), QStringLiteral("absolute"));
     QCOMPARE(area.value("border").toString(), QStringLiteral("none"));

@@ -518,9 +518,9 @@ void tst_NewEditorInput::arrangeDivsPlacesThePanes() {
     QCOMPARE(m_ed->HideToolbarCMD->y(), ToPixelsY(platform::Twips::FromPixelsY(t) + 50));
     QCOMPARE(m_ed->Line1[0]->geometry(), QRect(0, 0, 760, 1));
     QCOMPARE(m_ed->Line1[1]->geometry(), QRect(0, ToPixelsY(950), 760, 1));
-    // The text area as wide as the page again.
+    // The text area as wide as the pane again.
     QCOMPARE(front(QStringLiteral("window.FrontTextArea.style.width")).toString(),
-             QStringLiteral("%1px").arg(front(QStringLiteral("document.documentElement.clientWidth")).toInt() - 6));
+             QStringLiteral("%1px").arg(m_ed->FrontWB->width() - 6));
 
     // The study screen: no toolbar, the back right under the front, the hide button hidden.
     load(3);
