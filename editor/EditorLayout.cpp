@@ -8,6 +8,10 @@ namespace {
 
 constexpr int Overlap = 25; // twips
 constexpr int EdgePixels = 3;
+// Our pages draw no frame at their left edge, so the panes start at the control's: 3 pixels further
+// left, as a framed page would need, the first pixels of every line would be cut off. Their right
+// edge stays where it was, so the page's scroll bar keeps its width.
+constexpr int PaneLeft = 0;
 constexpr int PaneExtraWidth = 60; // twips
 
 } // namespace
@@ -20,10 +24,10 @@ Result Arrange(const Input& in) {
     r.frontShown = in.frontVisible;
     r.toolbarShown = in.backVisible && in.toolbarOn;
 
-    const int paneLeft = -EdgePixels * TwipsPerPixelX;
-    r.front = {paneLeft, in.frontTop, in.width + PaneExtraWidth, in.frontHeight};
-    r.back.left = paneLeft;
-    r.back.width = in.width + PaneExtraWidth;
+    const int paneWidth = in.width + PaneExtraWidth - EdgePixels * TwipsPerPixelX;
+    r.front = {PaneLeft, in.frontTop, paneWidth, in.frontHeight};
+    r.back.left = PaneLeft;
+    r.back.width = paneWidth;
     r.toolbar = {0, in.toolbarTop, in.width, in.toolbarHeight};
 
     if (in.frontVisible) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the card editor puts its front pane, toolbar and back pane: plain geometry in twips, without
-// widgets. The panes reach 3 pixels past the control's left edge and 60 twips past its right edge, and
-// overlap the toolbar and each other by 25 twips, so that no frame of a page shows.
+// widgets. The panes start at the control's left edge and end 60 twips less 3 pixels past its right
+// edge, and overlap the toolbar and each other by 25 twips, so that no frame of a page shows.
 namespace EditorLayout {
 
 struct Rect {

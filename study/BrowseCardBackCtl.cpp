@@ -195,8 +195,10 @@ void BrowseCardBackCtl::ArrangeDivs() {
         return;
     setUpdatesEnabled(false);
     BackWB->setVisible(EditorCardBackVisibility);
-    // The page reaches past the left and top edges, so that its own frame stays out of sight.
-    BackWB->setGeometry(-3, -platform::Twips::ToPixelsY(25), width() + platform::Twips::ToPixelsX(60),
+    // The page reaches past the top edge, so that its own frame stays out of sight. Our pages draw no
+    // frame at their left edge, so the page starts at the viewer's (further left, the first pixels of
+    // every line would be cut off); its right edge stays 60 twips less 3 pixels past the viewer's.
+    BackWB->setGeometry(0, -platform::Twips::ToPixelsY(25), width() + platform::Twips::ToPixelsX(60) - 3,
                         height() + platform::Twips::ToPixelsY(25));
     setUpdatesEnabled(true);
 }

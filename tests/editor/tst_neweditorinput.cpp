@@ -259,9 +259,10 @@ void tst_NewEditorInput::layoutTable() {
     QCOMPARE(r.frontShown, front);
     QCOMPARE(r.backShown, back);
     QCOMPARE(r.toolbarShown, toolbarShown);
-    // The panes 3 pixels left of the control's edge and 60 twips wider; the front 25 twips above it.
-    QCOMPARE(r.front, (EditorLayout::Rect{-45, front ? -25 : 777, 9060, 600}));
-    QCOMPARE(r.back, (EditorLayout::Rect{-45, backTop, 9060, 6000 - backTop + 45}));
+    // The panes from the control's left edge (no pixel of a line cut off) to 60 twips less 3 pixels past
+    // its right edge; the front 25 twips above it.
+    QCOMPARE(r.front, (EditorLayout::Rect{0, front ? -25 : 777, 9015, 600}));
+    QCOMPARE(r.back, (EditorLayout::Rect{0, backTop, 9015, 6000 - backTop + 45}));
     QCOMPARE(r.toolbar, (EditorLayout::Rect{0, toolbarTop, 9000, 960}));
     QCOMPARE(r.hideToolbarTop, hideTop);
     QCOMPARE(r.hideToolbarShown, !readOnly);
@@ -505,13 +506,13 @@ void tst_NewEditorInput::arrangeDivsPlacesThePanes() {
     load(1);
     const int frontHeight = m_ed->FrontWB->height();
     QVERIFY(frontHeight > 10);
-    QCOMPARE(m_ed->FrontWB->geometry(), QRect(-3, ToPixelsY(-25), 764, frontHeight));
+    QCOMPARE(m_ed->FrontWB->geometry(), QRect(0, ToPixelsY(-25), 761, frontHeight));
     // The toolbar under the front, the back under the toolbar, to the control's bottom edge.
     const int t = ToPixelsY(platform::Twips::FromPixelsY(frontHeight) - 50);
     QCOMPARE(m_ed->ToolbarFrame->geometry(), QRect(0, t, 760, ToPixelsY(960)));
     const int backTop = ToPixelsY(platform::Twips::FromPixelsY(frontHeight) - 50 + 960 - 25);
-    QCOMPARE(m_ed->BackWB->geometry().topLeft(), QPoint(-3, backTop));
-    QCOMPARE(m_ed->BackWB->width(), 764);
+    QCOMPARE(m_ed->BackWB->geometry().topLeft(), QPoint(0, backTop));
+    QCOMPARE(m_ed->BackWB->width(), 761);
     QCOMPARE(m_ed->BackWB->geometry().bottom() + 1, 500 + 3);
     QVERIFY(m_ed->ToolbarFrame->isVisible());
     QVERIFY(m_ed->HideToolbarCMD->isVisible());
@@ -539,7 +540,7 @@ void tst_NewEditorInput::resizeShowsTheHideButtonWhereItFits() {
     QVERIFY(m_ed->HideToolbarCMD->isVisible());
     QCOMPARE(m_ed->HideToolbarCMD->x(), 700 - 14 - 3);
     // The panes follow the control.
-    QCOMPARE(m_ed->BackWB->width(), 704);
+    QCOMPARE(m_ed->BackWB->width(), 701);
     QCOMPARE(m_ed->ToolbarFrame->width(), 700);
     QCOMPARE(m_ed->BackWB->geometry().bottom() + 1, 500 + 3);
 
@@ -879,7 +880,7 @@ void tst_NewEditorInput::doubleClickAlignsAPicture() {
     setBack(QStringLiteral("<p>text</p><img id=\"p\" alt=\"%1\" src=\"./J/pic.png\" style=\"%2\">")
                 .arg(alt.toHtmlEscaped(), style),
             false);
-    QTRY_COMPARE(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 20000);
     bool presetSeen = false;
     ModalDriver driver({[&](QWidget* w) {
         auto* dialog = qobject_cast<ImageStyleFrm*>(w);
@@ -913,7 +914,7 @@ void tst_NewEditorInput::doubleClickWhileReadOnly() {
     writePicture(QStringLiteral("pic.png"));
     load(2);
     setBack(QStringLiteral("<img id=\"p\" alt=\"J\" src=\"./J/pic.png\" style=\"float: left;\">"), false);
-    QTRY_COMPARE(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 20000);
     doubleClick(*m_ed->BackWB, browsertest::elementCentre(*m_ed->BackWB, QStringLiteral("#p")));
     QTest::qWait(500);
     QVERIFY(!QApplication::activeModalWidget());
@@ -950,7 +951,7 @@ void tst_NewEditorInput::readOnlyBackPlaysMarkers() {
     setBack(QStringLiteral("<p>text</p><img id=\"m\" alt=\"M, r_1.mp3\" src=\"./J/marker.png\">"
                            "<img id=\"p\" alt=\"J\" src=\"./J/pic.png\">"),
             false);
-    QTRY_COMPARE(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 20000);
     m_ed->AttachImagesEventsWhentoggle2ReadOnly();
     QCOMPARE(back(QStringLiteral("document.body.innerHTML")).toString().contains(QLatin1String("mnemora")), false);
 

@@ -109,6 +109,9 @@ void tst_CardBackViewer::initTestCase() {
     QVERIFY(m_viewer->EditorReadOnly && m_viewer->EditorCardBackVisibility);
     // The browser's look: a light grey page.
     QCOMPARE(eval("getComputedStyle(document.body).backgroundColor").toString(), "rgb(247, 247, 247)");
+    // The page from the viewer's left edge, so that no line loses its first pixels; 1 pixel past its right.
+    QCOMPARE(page().mapTo(m_viewer, QPoint(0, 0)).x(), 0);
+    QCOMPARE(page().width(), m_viewer->width() + 1);
     // The host (the card-set browser) lives in the main window.
     FormsModule::MainWindow = &m_window;
     MediaMod::InstallAudioPlayer(&m_audio);
