@@ -38,9 +38,12 @@ const QString& LoadSql() {
 enum LoadColumn { kId, kCardSetId, kFront, kBack, kLastStudy, kDue, kAdded, kStars, kAttempt, kFiles, kSuspended };
 constexpr int kLoadColumns = kSuspended + 1;
 
+// OR FAIL: to undo a statement alone (the default ABORT) the library keeps a copy of every page it
+// changes, and the cipher encrypts each copy, which cost more than the rest of the update. This one
+// changes one row, and a failure rolls the whole save back anyway.
 const QString& SaveSql() {
     static const QString sql = QStringLiteral(
-        "UPDATE [Table1] SET CardSetID=?1, Card_Back=?2, Card_Files=?3, SuspendedCard=?4, Addition_Date=?5, "
+        "UPDATE OR FAIL [Table1] SET CardSetID=?1, Card_Back=?2, Card_Files=?3, SuspendedCard=?4, Addition_Date=?5, "
         "Last_Study_Date=?6, Due_Date=?7, xAttemptNumber=?8, Stars=?9 WHERE ID=?10");
     return sql;
 }
