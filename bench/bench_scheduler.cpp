@@ -112,9 +112,9 @@ void BM_CountSteps(benchmark::State& state) {
     Store* s = store(state);
     const qint32 set = s->firstSet + 3;
     const Stamps stamps = CurrentStamps();
-    const char* const classes[][2] = {{kAllIndex, kAll},    {kStudiedIndex, kStudied}, {kStudiedIndex, kNotStudied},
-                                      {kNewIndex, kNew},    {kDueIndex, kDue},         {kAgainIndex, kAgain},
-                                      {kAheadIndex, kAhead}};
+    const char* const classes[][2] = {
+        {kAllIndex, kAll}, {kStudiedIndex, kStudied}, {kStudiedIndex, kNotStudied}, {kNewCountIndex, kNewCount},
+        {kDueIndex, kDue}, {kAgainIndex, kAgain},     {kAheadIndex, kAhead}};
     const auto& c = classes[state.range(0)];
     const QString sql = CountSql(c[0], c[1]);
     HotQuery::ReadBatch batch(NewDBFunctionsMod::CardDb());

@@ -14,6 +14,8 @@
 //                         WHERE Stars=0 OR Stars=1 (so the new and again conditions say "Stars=0" and
 //                         "Stars=1" literally, for the planner to see that it applies)
 //   IX_Table1_SetStudied  (CardSetID, Last_Study_Date)
+//   IX_Table1_SetNew      (CardSetID, Stars, Last_Study_Date, SuspendedCard, Addition_Date)
+//                         WHERE Stars=0 AND Last_Study_Date='0' AND SuspendedCard=0
 // Within a class cards come by Due_Date, then Addition_Date descending; further ties go by Stars,
 // Last_Study_Date and ID, which is the order of the schedule index (so also the order of the plain
 // "WHERE CardSetID=n AND SuspendedCard=0 ORDER BY Due_Date, Addition_Date DESC"). Every class
@@ -35,6 +37,10 @@ using HotQuery::QueryValue;
 
 inline constexpr const char* kNew = "CardSetID=?1 AND SuspendedCard=0 AND Stars=0 AND +Last_Study_Date='0' "
                                     "AND Addition_Date>'0' AND Addition_Date<?3";
+// The same class for counting, on the new-card index: it holds the class as one range, counted
+// without reading the entries.
+inline constexpr const char* kNewCount = "CardSetID=?1 AND Stars=0 AND Last_Study_Date='0' AND SuspendedCard=0 "
+                                         "AND Addition_Date>'0' AND Addition_Date<?3";
 inline constexpr const char* kDue = "CardSetID=?1 AND SuspendedCard=0 AND Due_Date>'0' AND Due_Date<=?2 AND Stars>1";
 inline constexpr const char* kAgain = "CardSetID=?1 AND SuspendedCard=0 AND Stars=1 AND Due_Date>'0' AND Due_Date<=?2";
 inline constexpr const char* kAhead = "CardSetID=?1 AND SuspendedCard=0 AND Due_Date>?2 AND Stars>1 "
@@ -50,6 +56,7 @@ inline constexpr const char* kNewIndex = "IX_Table1_SetNewAgain";
 inline constexpr const char* kDueIndex = "IX_Table1_SetSchedule";
 inline constexpr const char* kAgainIndex = "IX_Table1_SetNewAgain";
 inline constexpr const char* kAheadIndex = "IX_Table1_SetSchedule";
+inline constexpr const char* kNewCountIndex = "IX_Table1_SetNew";
 inline constexpr const char* kStudiedIndex = "IX_Table1_SetStudied";
 inline constexpr const char* kAllIndex = "IX_Table1_SetStudied"; // the narrowest
 

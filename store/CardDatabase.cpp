@@ -50,6 +50,11 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS [IX_Table1_SetNewAgain] ON [Table1] ([CardSetID], [SuspendedCard], [Stars], "
     "[Due_Date], [Addition_Date] DESC, [Last_Study_Date]) WHERE Stars=0 OR Stars=1",
     "CREATE INDEX IF NOT EXISTS [IX_Table1_SetStudied] ON [Table1] ([CardSetID], [Last_Study_Date])",
+    // The count of new cards: partial, so that an answer touches it only when it rates a new card,
+    // and with the class's columns first, so that the count is one range read without decoding the
+    // entries.
+    "CREATE INDEX IF NOT EXISTS [IX_Table1_SetNew] ON [Table1] ([CardSetID], [Stars], [Last_Study_Date], "
+    "[SuspendedCard], [Addition_Date]) WHERE Stars=0 AND Last_Study_Date='0' AND SuspendedCard=0",
     "CREATE INDEX IF NOT EXISTS [IX_StatisticsTable_SetDay] ON [StatisticsTable] ([CardSetID], [StudyDate])",
 };
 

@@ -61,6 +61,9 @@ void CloseListsRS();
 //                          Last_Study_Date) WHERE Stars=0 OR Stars=1: new and one-star cards of a set
 //                          in due order (queries must say "Stars=0" or "Stars=1" to use it);
 //   IX_Table1_SetStudied   Table1 (CardSetID, Last_Study_Date): all cards and studied cards of a set;
+//   IX_Table1_SetNew       Table1 (CardSetID, Stars, Last_Study_Date, SuspendedCard, Addition_Date)
+//                          WHERE Stars=0 AND Last_Study_Date='0' AND SuspendedCard=0: the count of new
+//                          cards (the query repeats that condition literally);
 //   IX_StatisticsTable_SetDay  StatisticsTable (CardSetID, StudyDate): today's row of a set.
 bool UpgradeCardDatabase(platform::Database& db);
 

@@ -73,7 +73,7 @@ CardSetInfo GetCardSetInfo(qint32 CardSetID, bool Quick) {
     info.NewCardsStudiedToday = today.NewCards;
     info.ReviewCardsStudiedToday = today.DueCards;
 
-    if (!count(kNewIndex, kNew, CardSetID, stamps, &info.NewCardsAvailable) ||
+    if (!count(kNewCountIndex, kNewCount, CardSetID, stamps, &info.NewCardsAvailable) ||
         !count(kDueIndex, kDue, CardSetID, stamps, &info.DueCardsAvailable))
         return info;
     info.NewCardsLeftToday = CalculateActualNewCards2StudyNow(info.NumberOfCardsToStudyTxt, info.NewCardsAvailable,

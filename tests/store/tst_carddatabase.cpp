@@ -494,7 +494,7 @@ void tst_CardDatabase::upgradeAddsLinkAndIsHarmlessTwice() {
         QCOMPARE(rs.recordCount(), 2);
         QVERIFY(rs.value(QStringLiteral("Link")).isNull());
         QCOMPARE(rs.value(QStringLiteral("Name")).toString(), QStringLiteral("old one"));
-        QCOMPARE(count(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'IX_%'")), 5);
+        QCOMPARE(count(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'IX_%'")), 6);
         NewDBFunctionsMod::CloseListsRS();
     }
 }

@@ -372,7 +372,8 @@ void tst_NextCard::hotQueriesWalkTheirIndexes() {
     const Class classes[] = {{kNewIndex, kNew, kNewAgainOrder},       {kDueIndex, kDue, kScheduleOrder},
                              {kAgainIndex, kAgain, kNewAgainOrder},   {kAheadIndex, kAhead, kScheduleOrder},
                              {kStudiedIndex, kStudied, nullptr},      {kStudiedIndex, kNotStudied, nullptr},
-                             {kStudiedIndex, kNoStudyStamp, nullptr}, {kAllIndex, kAll, nullptr}};
+                             {kStudiedIndex, kNoStudyStamp, nullptr}, {kAllIndex, kAll, nullptr},
+                             {kNewCountIndex, kNewCount, nullptr}};
     for (const Class& c : classes) {
         QStringList queries = {CountSql(c.index, c.condition), ExistsSql(c.index, c.condition)};
         if (c.order)
