@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -55,8 +56,16 @@ QString cacheFolder() {
 // name and renamed when complete.
 bool buildCached(const QString& name, const QList<QPair<qint32, qint64>>& parts) {
     const QString folder = cacheFolder() + name + QLatin1Char('/');
-    if (QFile::exists(folder + QStringLiteral("ConfigDB.db")))
-        return true;
+    if (QFile::exists(folder + QStringLiteral("ConfigDB.db"))) {
+        // A store built by an earlier version gets the indexes of this one once, here, instead of
+        // in every run's copy (which would also leave each run's cache and log as a large upgrade
+        // leaves them, not as a learner's day finds them).
+        platform::Database db;
+        if (!db.openDatabase(folder + QStringLiteral("ConfigDB.db"), GraphicsModule::CardDatabasePassPhrase()))
+            return false;
+        platform::Transaction trans(db);
+        return trans.isActive() && NewDBFunctionsMod::UpgradeCardDatabase(db) && trans.commit();
+    }
     std::fprintf(stderr, "building the %s store in %s (once)...\n", qPrintable(name), qPrintable(folder));
     QDir().mkpath(folder);
     const QString building = folder + QStringLiteral("building.db");
@@ -112,9 +121,23 @@ bool prepare(benchmark::State& state, const QString& name) {
     return true;
 }
 
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + qsizetype(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // A review step as the study screen does it: load the card, rate it, save it, choose the next card;
-// a short pause between steps stands for the learner's thinking. The median is reported beside
-// the mean; "next" is the next-card choice alone.
+// a short pause between steps stands for the learner's thinking. The aggregates are of the runs'
+// means (which include the log's checkpoints); "step_us" and "step_cpu_us" are the medians of the
+// single steps, wall and CPU time; "next_us" is the next-card choice alone.
 void BM_ReviewStep(benchmark::State& state) {
     if (!prepare(state, QStringLiteral("mixed")))
         return;
@@ -124,11 +147,14 @@ void BM_ReviewStep(benchmark::State& state) {
     qint32 id = StudyingSchedualeMod::GetNextCardID2Study();
     double nextSeconds = 0;
     qint64 steps = 0;
-    QElapsedTimer timer;
+    QElapsedTimer timer, stepTimer;
+    std::vector<double> stepUs, stepCpuUs;
     for (auto _ : state) {
         state.PauseTiming();
         QThread::usleep(2000);
         state.ResumeTiming();
+        stepTimer.start();
+        const double cpuStart = threadCpuUs();
         card c;
         if (id < 0 || !c.SearchCardByID(id)) {
             state.SkipWithError("no card to study");
@@ -143,9 +169,13 @@ void BM_ReviewStep(benchmark::State& state) {
         timer.start();
         id = StudyingSchedualeMod::GetNextCardID2Study();
         nextSeconds += double(timer.nsecsElapsed()) / 1e9;
+        stepCpuUs.push_back(threadCpuUs() - cpuStart);
+        stepUs.push_back(double(stepTimer.nsecsElapsed()) / 1e3);
         ++steps;
     }
     state.counters["next_us"] = benchmark::Counter(nextSeconds * 1e6 / double(qMax<qint64>(steps, 1)));
+    state.counters["step_us"] = benchmark::Counter(medianOf(stepUs));
+    state.counters["step_cpu_us"] = benchmark::Counter(medianOf(stepCpuUs));
 }
 BENCHMARK(BM_ReviewStep)
     ->Unit(benchmark::kMicrosecond)
