@@ -8,55 +8,11 @@ namespace IntroFrmLayout {
 
 namespace {
 
-struct Skip {};
-
-// One pass: reads the places as they are so far, so a rule sees what an earlier rule placed.
-class Pass {
+// The rules also read the window's mode, size and direction.
+class Pass : public LayoutPass::Pass {
 public:
-    explicit Pass(const Input& input) : in(input), m_places(input.places) {}
-
-    QRectF at(const QString& name) const {
-        const auto it = m_places.constFind(name);
-        if (it == m_places.cend())
-            throw Skip{};
-        return *it;
-    }
-    double left(const QString& name) const { return at(name).left(); }
-    double top(const QString& name) const { return at(name).top(); }
-    double width(const QString& name) const { return at(name).width(); }
-    double height(const QString& name) const { return at(name).height(); }
-    double right(const QString& name) const { return left(name) + width(name); }
-    double bottom(const QString& name) const { return top(name) + height(name); }
-
-    void place(const QString& name, double left, double top, double width, double height) {
-        at(name);
-        if (width < 0 || height < 0)
-            throw Skip{};
-        m_places[name] = QRectF(left, top, width, height);
-        result.places[name] = m_places[name];
-    }
-    void setLeft(const QString& name, double left) {
-        const QRectF r = at(name);
-        place(name, left, r.top(), r.width(), r.height());
-    }
-    void setVisible(const QString& name, bool visible) {
-        at(name);
-        result.visible[name] = visible;
-    }
-
-    // Runs one placement; a placement that cannot be made is skipped.
-    template <class F> void step(F&& rule) {
-        try {
-            rule();
-        } catch (const Skip&) {
-        }
-    }
-
+    explicit Pass(const Input& input) : LayoutPass::Pass(input.places), in(input) {}
     const Input& in;
-    Result result;
-
-private:
-    QHash<QString, QRectF> m_places;
 };
 
 void TopBarModes(Pass& p) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/LayoutPass.h"
+
 #include <QHash>
 #include <QRectF>
 #include <QString>
@@ -22,10 +24,7 @@ struct Input {
     QHash<QString, QRectF> places;
 };
 
-struct Result {
-    QHash<QString, QRectF> places; // the controls this pass moved or sized
-    QHash<QString, bool> visible;  // the controls whose visibility the pass decides
-};
+using Result = LayoutPass::Result;
 
 // One layout pass for the mode. Every placement stands alone: one that cannot be made (a control that
 // is missing, or a width or height that would be negative) is skipped and the others go on.

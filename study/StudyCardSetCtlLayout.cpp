@@ -30,62 +30,10 @@ QHash<QString, QRectF> DesignPlaces() {
     return places;
 }
 
-namespace {
-
-struct Skip {};
-
-// One pass: reads the places as they are so far, so a rule sees what an earlier rule placed.
-class Pass {
-public:
-    explicit Pass(const Input& input) : in(input), m_places(input.places) {}
-
-    QRectF at(const QString& name) const {
-        const auto it = m_places.constFind(name);
-        if (it == m_places.cend())
-            throw Skip{};
-        return *it;
-    }
-    double left(const QString& name) const { return at(name).left(); }
-    double top(const QString& name) const { return at(name).top(); }
-    double width(const QString& name) const { return at(name).width(); }
-    double height(const QString& name) const { return at(name).height(); }
-    double right(const QString& name) const { return left(name) + width(name); }
-
-    void place(const QString& name, double left, double top, double width, double height) {
-        at(name);
-        if (width < 0 || height < 0)
-            throw Skip{};
-        m_places[name] = QRectF(left, top, width, height);
-        result.places[name] = m_places[name];
-    }
-    void move(const QString& name, double left, double top) {
-        const QRectF r = at(name);
-        place(name, left, top, r.width(), r.height());
-    }
-    void setLeft(const QString& name, double left) { move(name, left, top(name)); }
-    void setVisible(const QString& name, bool visible) {
-        at(name);
-        result.visible[name] = visible;
-    }
-
-    template <class F> void step(F&& rule) {
-        try {
-            rule();
-        } catch (const Skip&) {
-        }
-    }
-
-    const Input& in;
-    Result result;
-
-private:
-    QHash<QString, QRectF> m_places;
-};
-
-} // namespace
+using LayoutPass::Pass;
 
 Result Arrange(const Input& input) {
-    Pass p(input);
+    Pass p(input.places);
     const double sw = input.scaleWidth, sh = input.scaleHeight;
     const QString stars = QStringLiteral("PassBottomsContainer");
 

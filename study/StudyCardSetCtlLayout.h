@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/LayoutPass.h"
+
 #include <QHash>
 #include <QRectF>
 #include <QString>
@@ -19,10 +21,7 @@ struct Input {
     QHash<QString, QRectF> places;
 };
 
-struct Result {
-    QHash<QString, QRectF> places; // the controls this pass moved or sized
-    QHash<QString, bool> visible;  // the buttons shown or hidden by the width
-};
+using Result = LayoutPass::Result;
 
 // One layout pass. Every placement stands alone: one that cannot be made (a control that is missing,
 // or a width or height that would be negative) is skipped and the others go on.
