@@ -1,6 +1,7 @@
 #include "browse/NewDeckNameFrm.h"
 
 #include "controls/DrawnControl.h"
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/KeyDownRecord.h"
@@ -58,11 +59,8 @@ void StyleButton(NewCMD* button, const QString& name, const QString& caption, in
 NewDeckNameFrm::NewDeckNameFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("NewDeckNameFrm"));
     setWindowTitle(QStringLiteral(" "));
-    // Customized, so that window managers draw no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    FixedDialog::Frame(this, InnerWidth, InnerHeight);
     setWindowIcon(QIcon());
-    setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
     setFont(DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), 9.75));
 
     Label1 = new QLabel(QStringLiteral("Card Set Name:"), this);

@@ -2,6 +2,7 @@
 
 #include "controls/BrowseForFolder.h"
 #include "controls/DataFolderFrmSupport.h"
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/KeyDownRecord.h"
@@ -50,10 +51,7 @@ void styleWhiteButton(cmd* button) {
 SelectDataFolderPathFrm::SelectDataFolderPathFrm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelectDataFolderPathFrm"));
     setWindowTitle(QStringLiteral("Change Location of Database Folder"));
-    // Customized, so that window managers draw no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
+    FixedDialog::Frame(this, InnerWidth, InnerHeight);
     // The places below are mirrored for right to left; the text box follows the window's direction.
     if (BaseMod::RightToLeft)
         setLayoutDirection(Qt::RightToLeft);

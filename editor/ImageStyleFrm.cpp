@@ -1,5 +1,6 @@
 #include "editor/ImageStyleFrm.h"
 
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
 #include "platform/Twips.h"
@@ -37,15 +38,12 @@ QPixmap StripPicture(int width, int height) {
 
 ImageStyleFrm::ImageStyleFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("ImageStyleFrm"));
-    // Customized, so that window managers draw no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    FixedDialog::Frame(this, 3780, 705);
     setWindowIcon(QIcon());
     setWindowTitle(StringMod::Translate(QStringLiteral("Image Alignment")));
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(12);
     setFont(font);
-    setFixedSize(ToPixelsX(3780), ToPixelsY(705));
 
     ShadowBarImg = new QLabel(this);
     ShadowBarImg->setObjectName(QStringLiteral("ShadowBarImg"));

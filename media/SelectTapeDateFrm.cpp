@@ -1,6 +1,7 @@
 #include "media/SelectTapeDateFrm.h"
 
 #include "controls/DrawnControl.h"
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
 #include "controls/NewCMD.h"
@@ -51,11 +52,8 @@ void Place(QWidget* w, int left, int top, int width, int height) {
 SelectTapeDateFrm::SelectTapeDateFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("SelectTapeDateFrm"));
     setWindowTitle(QStringLiteral("Select date to generate Mp3 Recordings File"));
-    // Customized, so that window managers draw no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    FixedDialog::Frame(this, InnerWidth, InnerHeight);
     setWindowIcon(QIcon());
-    setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
     if (BaseMod::RightToLeft)
         setLayoutDirection(Qt::RightToLeft);
 

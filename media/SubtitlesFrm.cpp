@@ -1,6 +1,7 @@
 #include "media/SubtitlesFrm.h"
 
 #include "controls/DrawnControl.h"
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/ListCMD.h"
 #include "controls/MenuIcons.h"
@@ -55,10 +56,7 @@ SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
     setModal(true);
     setFixedSize(ToPixelsX(7080), ToPixelsY(7875));
     setFont(DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), 11.25));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    FixedDialog::WhiteBackground(this);
     Parent = video;
 
     auto label = [this](QWidget* parent, const QString& text, int left, int top, bool bold = false) {

@@ -1,5 +1,6 @@
 #include "shell/CloseForm.h"
 
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/NewCMD.h"
 #include "controls/OleColor.h"
@@ -69,13 +70,8 @@ NewCMD* Answer(QWidget* bar, const QString& caption, int left) {
 CloseForm::CloseForm(QWidget* owner, const QString& unfinishedSetName) : QDialog(owner) {
     setObjectName(QStringLiteral("CloseForm"));
     setWindowTitle(QStringLiteral("Mnemora"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(ToPixelsX(InnerWidth), ToPixelsY(InnerHeight));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
-    setAutoFillBackground(true);
+    FixedDialog::Frame(this, InnerWidth, InnerHeight);
+    FixedDialog::WhiteBackground(this);
 
     // The question is asked over the main window, never over a minimised one.
     if (owner && owner->isMinimized())

@@ -1,5 +1,6 @@
 #include "shell/PreferencesFrm.h"
 
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
 #include "controls/KeyDownRecord.h"
@@ -47,14 +48,8 @@ NewCMD* Button(QWidget* parent, const QString& caption, qint32 skin) {
 PreferencesFrm::PreferencesFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("PreferencesFrm"));
     setWindowTitle(QStringLiteral("Study Plan"));
-    // Customized, so that window managers draw no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(ToPixelsX(ClientWidth), ToPixelsY(ClientHeight));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    FixedDialog::Frame(this, ClientWidth, ClientHeight);
+    FixedDialog::WhiteBackground(this);
 
     Label1 = new QLabel(QStringLiteral("New cards/day"), this);
     place(Label1, 360, 420, 2880, 480);

@@ -1,5 +1,6 @@
 #include "shell/SettingsFrm.h"
 
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
 #include "controls/KeyDownRecord.h"
@@ -93,17 +94,11 @@ qint32 SizeValue(const QComboBox* box) {
 SettingsFrm::SettingsFrm(QWidget* parent) : QDialog(parent), Parent(parent) {
     setObjectName(QStringLiteral("SettingsFrm"));
     setWindowTitle(QStringLiteral("Card Set Settings"));
-    // Customized, so that window managers draw no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(ToPixelsX(ClientWidth), ToPixelsY(ClientHeight));
+    FixedDialog::Frame(this, ClientWidth, ClientHeight);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(9.75);
     setFont(font);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    FixedDialog::WhiteBackground(this);
 
     QLabel* heading = Label(this, QStringLiteral("Card Styling:"), true, 300, 240, 5600);
     QFont big = heading->font();

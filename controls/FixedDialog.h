@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+// The look the program's small dialogs share.
+namespace FixedDialog {
+
+// A dialog of a fixed client size (twips) with a title and a close button only: customized, so that
+// window managers draw no minimise or maximise button.
+void Frame(QWidget* dialog, double clientWidthTwips, double clientHeightTwips);
+
+// A plain white background, filled by the widget itself.
+void WhiteBackground(QWidget* widget);
+
+} // namespace FixedDialog
