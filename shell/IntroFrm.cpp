@@ -196,6 +196,8 @@ void IntroFrm::buildControls() {
     SharedListsCmd = design(new cmd(Picture1), "SharedListsCmd", {7800, 128, 3600, 525});
     SharedListsCmd->setCaption(StringMod::Translate(QStringLiteral("Download Card Sets")));
     SharedListsCmd->setDownloadButton(true);
+    // The animation draws its two frames where the layout placed the normal picture.
+    SharedListsCmd->setPictureNormal(Picture::CachedResource(29));
     SharedListsCmd->setFontSize(12);
     SharedListsCmd->setFontBold(true);
     SharedListsCmd->setBorder(true);
