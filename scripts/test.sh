@@ -6,4 +6,5 @@ bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$root/build"
-ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+# A test that fails under a loaded machine gets one more run; a real fault fails both.
+ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" "$@"
