@@ -181,6 +181,14 @@ bool BrowseSetListCtl::InitiateRS(const QString& select) {
     return FinishLoad(ListRS->loadCards(select));
 }
 
+bool BrowseSetListCtl::InitiateRS(std::unique_ptr<ListRecordset> loaded) {
+    Clear();
+    ShowWaitingGIF();
+    const bool ok = loaded && loaded->isLoaded();
+    ListRS = ok ? std::move(loaded) : std::make_unique<ListRecordset>();
+    return FinishLoad(ok);
+}
+
 // A failed copy is an empty one: the list ends cleared and takes input again.
 bool BrowseSetListCtl::FinishLoad(bool loaded) {
     AfterLoading();

@@ -3,9 +3,11 @@
 #include "browse/VirtualRowList.h"
 
 #include <QSet>
+#include <memory>
 #include <vector>
 
 class CLongScroll;
+class ListRecordset;
 namespace platform {
 class Recordset;
 }
@@ -36,6 +38,9 @@ public:
     // list cleared and ready for input; false then.
     bool InitiateRS(const platform::Recordset& rows);
     bool InitiateRS(const QString& select);
+    // Shows a copy the host loaded already (so that a copy that could not be read never replaces the
+    // rows shown); false for a copy that is not loaded, which then clears the list like a failed load.
+    bool InitiateRS(std::unique_ptr<ListRecordset> loaded);
 
     bool IsMultiSelection() const;
     // Selects every card in row order, letting window events run after each; a reload, clear,

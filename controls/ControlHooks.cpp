@@ -1,5 +1,7 @@
 #include "controls/ControlHooks.h"
 
+#include "controls/FormsModule.h"
+
 namespace ControlHooks {
 
 Handlers& handlers() {
@@ -64,6 +66,13 @@ qint32 AddNewDeck() {
 
 QString AskNewDeckName(const QString& caption, const QString& presetName) {
     return handlers().AskNewDeckName ? handlers().AskNewDeckName(caption, presetName) : QString();
+}
+
+void CloseMainWindowByUser() {
+    if (handlers().CloseMainWindowByUser)
+        handlers().CloseMainWindowByUser();
+    else if (FormsModule::MainWindow)
+        FormsModule::MainWindow->close();
 }
 
 } // namespace ControlHooks

@@ -54,6 +54,10 @@ struct Handlers {
     // The card-set name dialog, modal over the main window, with its caption and the name preset in its
     // box: the name without leading and trailing blanks, "" when the learner cancelled.
     std::function<QString(const QString& caption, const QString& presetName)> AskNewDeckName;
+
+    // The learner's close of the main window, as by its close box: from the browser and the study screen
+    // it returns to the mode the window came from.
+    std::function<void()> CloseMainWindowByUser;
 };
 
 // The installed handlers (empty at start).
@@ -72,5 +76,7 @@ void CloseAllMedia();
 void OpenImportExportFrm(const QString& path, qint32 mode);
 qint32 AddNewDeck();
 QString AskNewDeckName(const QString& caption, const QString& presetName);
+// Without a handler the main window is closed as by the program.
+void CloseMainWindowByUser();
 
 } // namespace ControlHooks

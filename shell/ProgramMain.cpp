@@ -1,6 +1,7 @@
 // The program's wiring of the windows that the lower layers reach only through hooks.
 
 #include "shell/ProgramMain.h"
+#include "browse/CardSetBrowserCtl.h"
 #include "browse/CardSetsList.h"
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
@@ -75,8 +76,17 @@ void WireMnemora() {
         LanguageToolsFrm::Show(FormsModule::OwnerWindow(), text);
     };
 
-    // The study screen lives in the main window; the overview's start buttons open it.
+    // The browser's back button and Escape close the main window as the learner does: back to the mode
+    // the window came from.
+    ControlHooks::handlers().CloseMainWindowByUser = [] {
+        if (auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data()))
+            window->CloseByUser();
+    };
+
+    // The card-set browser and the study screen live in the main window; "Browse" and the overview's start
+    // buttons open them.
     WireProgram([](IntroFrm* window) {
+        window->setCardSetBrowserScreen(new CardSetBrowserCtl);
         auto* study = new StudyCardSetCtl;
         window->setStudyScreen(study);
         // The shared audio player shows its bar along the study screen's bottom edge.

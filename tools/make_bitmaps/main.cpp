@@ -17,12 +17,14 @@
 //   33, 34     suspend and unsuspend a card: a blue and a red open hand, 32 x 32 on white
 //   37, 38     rating stars, empty and filled, 32 x 32 on white
 //   39, 40     edit a card and lock its editing: a pencil, a pencil with a lock, 32 x 32 on white
+//   76, 77     the browser banner's chevrons, down and up, 16 x 16 (and the mode buttons' pictures)
 //   118, 119   the card-set bar's chevrons, down (picker closed) and up (picker open), 16 x 16 on white
 //   PlayerBack, PlayerForward, PlayerReplay, PlayerClose: the other player buttons, 24 x 24 on the window colour
 // the popup menus' pictures by key into the folder MENU beside the output folder,
 // and the program icon "AAA", 256 x 256 with transparency, into the folder ICON beside it.
 // Usage: make_bitmaps <output folder>   (the repository's resources/BITMAP/)
 
+#include "BrowserPictures.h"
 #include "MenuPictures.h"
 #include "StudyPictures.h"
 
@@ -648,6 +650,7 @@ int main(int argc, char** argv) {
     ok &= Save(PlayerIcon(PlayerGlyph::Forward), folder, QStringLiteral("PlayerForward"));
     ok &= Save(PlayerIcon(PlayerGlyph::Replay), folder, QStringLiteral("PlayerReplay"));
     ok &= Save(PlayerIcon(PlayerGlyph::Close), folder, QStringLiteral("PlayerClose"));
+    ok &= WriteBrowserPictures(folder);
     ok &= WriteMenuPictures(QDir(folder).absoluteFilePath(QStringLiteral("../MENU")));
 
     const QString iconFolder = QDir(folder).absoluteFilePath(QStringLiteral("../ICON"));

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "controls/HostedScreens.h"
+#include "controls/SelectedTextSource.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class BrowseSetListCtl;
+class CardBackViewer;
+class HtmlTextBox;
+class QImage;
+class KeyDownRecord;
+class ListRecordset;
+class QMenu;
+class SelectListCtl;
+class card;
+class cmd;
+
+// The screen on which the learner looks through one card set's cards, hosted by the main window in
+// BrowseMode: all cards, the cards added today or the cards rated today, a live search over their
+// fronts, the selected card's back in a read-only viewer, a chooser of another card set under the
+// banner, and the commands on the selected cards (open, edit, delete, move). The main window, the form
+// helpers and the card windows drive it through its members; it raises no events.
+class CardSetBrowserCtl : public QWidget, public CardSetBrowserScreen, public SelectedTextSource {
+    Q_OBJECT
+public:
+    explicit CardSetBrowserCtl(QWidget* parent = nullptr);
+    ~CardSetBrowserCtl() override;
+
+    // List modes (StartupFrmMode).
+    static constexpr qint32 CardsAddedToday = 2;
+    static constexpr qint32 BrowseAll = 3;
+    static constexpr qint32 CardsRatedToday = 4;
+
+    // ---- State ----------------------------------------------------------------------------------
+    qint32 StartupFrmMode = 0;
+    // The card whose back the viewer shows; none after every list load, multi-selection and search.
+    std::shared_ptr<card> xCard;
+    // The card to select again when the list is reloaded; -1 none.
+    qint32 PreCardID = -1;
+    qint32 SelectedCardSetID = 0;
+    // The longest wait for the viewer's page at load, in milliseconds.
+    int ViewerWaitMs = 15000;
+
+    // ---- The hosted-screen interface ------------------------------------------------------------
+    QWidget* screenWidget() override { return this; }
+    void loadControl() override;
+    void setPreCardID(qint32 cardId) override { PreCardID = cardId; }
+    void setStartupFrmMode(qint32 listMode) override { StartupFrmMode = listMode; }
+    void SetBannerLBL(const QString& name) override;
+    void setSelectedCardSetID(qint32 cardSetId) override { SelectedCardSetID = cardSetId; }
+    void SelectMode(qint32 listMode) override;
+
+    // ---- The shortcut keys' view ----------------------------------------------------------------
+    QString ControlTypeName() const override { return QStringLiteral("CardSetBrowserCtl"); }
+    QString SelectedText() override { return GetSelectedText(); }
+
+    // ---- Public members -------------------------------------------------------------------------
+    QWidget* hwnd() { return this; }
+    void SetTexts();
+    QString GetSelectedText();
+    void FormApperance();
+    // Reads the list again: the search when the box holds text, else the mode (PreCardID selected again).
+    void RefreshDisplay();
+    QString getMultiSelectedItems() const;
+    void GotoLast();
+    void GotoValue(qint32 cardId);
+    void RemoveElementByValue(qint32 cardId);
+    void RemoveSelectedItems();
+    void UpdateItemByValue(const QString& cardId, const QString& xCardFront, bool xSuspendStatus,
+                           const QString& others);
+    void setBackData(const QString& html);
+
+    // ---- Commands (public so that the keys, the menu and tests reach them) ------------------------
+    void SearchLikeSub();
+    // The list's context menu as it would show now (ids in the actions' data); the caller owns it.
+    QMenu* buildContextMenu();
+    // Runs a context-menu command by its id (1 select all, 2 edit, 3 create, 4 delete, 5 move, 6 search).
+    void RunMenuCommand(int id);
+    void SelectAllCardsMnu();
+    void EditCardMnu();
+    void DeleteCardSub();
+    void MoveCardsMnu();
+    // False when a selected card is open in a card window (each such window is brought forward).
+    bool SelectedCardsAreClosed();
+    void List2_Click();
+    void List2_DblClick();
+    void BannerLBL_Click();
+    void SelectListCtl1_DblClick();
+    void HideChooser();
+    void CreateCardCMD_Click();
+    void SearchCmd_Click();
+    void LangToolsCMD_Click();
+    // The close request of the back button and of Escape in the search box or the viewer.
+    void LeaveScreen();
+    // The statement of a mode's list; "" for other values.
+    QString ModeStatement(qint32 mode) const;
+    // The search statement of the current mode for a text (quoted here).
+    QString SearchStatement(const QString& text) const;
+    // The tool buttons' tips.
+    static QString ToolTipText(const QString& buttonName);
+
+    // ---- Child controls -------------------------------------------------------------------------
+    cmd* BackCMD = nullptr;
+    cmd* BannerLBL = nullptr;
+    QWidget* ShadowBarImg = nullptr;
+    QWidget* Picture1 = nullptr;
+    QWidget* Frame1 = nullptr;
+    cmd* CreateCardCMD = nullptr;
+    cmd* SearchCmd = nullptr;
+    cmd* LangToolsCMD = nullptr;
+    cmd* BrowseAllCMD = nullptr;
+    cmd* CardsAddedTodayCMD = nullptr;
+    cmd* CardsStudiedTodayCMD = nullptr;
+    QWidget* Image1 = nullptr;
+    QWidget* Image2 = nullptr;
+    QWidget* Image3 = nullptr;
+    HtmlTextBox* searchDBtxt = nullptr;
+    BrowseSetListCtl* List2 = nullptr;
+    // The back viewer; nullptr when none could be made (the screen works without it).
+    CardBackViewer* NewEditor1 = nullptr;
+    SelectListCtl* SelectListCtl1 = nullptr;
+    cmd* notificationLBL = nullptr;
+    KeyDownRecord* Keys = nullptr;
+
+    // The picture key each mode button shows now ("browse", "addgray", ...).
+    QString ModeButtonPictureKey(const cmd* button) const;
+    // The picture of the image list by key; empty for an unknown key.
+    static QImage ModePicture(const QString& key);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectControls();
+    void MirrorControls();
+    void ShowModeButtons();
+    void styleModeButton(cmd* button, const QString& pictureKey, bool active, const QString& caption);
+    void setBannerIcon(bool chooserOpen);
+    bool Keys_KeyUp(int keyCode, int shift);
+    void searchDBtxt_Change(const QString& txt);
+    void searchDBtxt_KeyPress(qint16 keyAscii);
+    void ShowToolTipFor(cmd* button);
+    // The list shows the rows of a loaded copy; a copy that could not be read changes nothing.
+    bool LoadList(std::unique_ptr<ListRecordset> copy);
+    bool viewerAlive() const;
+
+    QPointer<QWidget> m_viewerWidget;
+    QHash<const cmd*, QString> m_modePictures;
+    bool m_loaded = false;
+    bool m_deleting = false;
+    bool m_selectingAll = false;
+};
