@@ -259,15 +259,15 @@ void CardSetBrowserCtl::connectControls() {
     connect(BackCMD, &cmd::Click, this, &CardSetBrowserCtl::LeaveScreen);
     connect(BannerLBL, &cmd::Click, this, &CardSetBrowserCtl::BannerLBL_Click);
     connect(BrowseAllCMD, &cmd::Click, this, [this] {
-        PreCardID = -1;
+        m_PreCardID = -1;
         SelectMode(BrowseAll);
     });
     connect(CardsAddedTodayCMD, &cmd::Click, this, [this] {
-        PreCardID = -1;
+        m_PreCardID = -1;
         SelectMode(CardsAddedToday);
     });
     connect(CardsStudiedTodayCMD, &cmd::Click, this, [this] {
-        PreCardID = -1;
+        m_PreCardID = -1;
         SelectMode(CardsRatedToday);
     });
     connect(CreateCardCMD, &cmd::Click, this, &CardSetBrowserCtl::CreateCardCMD_Click);
@@ -318,7 +318,7 @@ void CardSetBrowserCtl::loadControl() {
         if (!self)
             return;
     }
-    PreCardID = -1;
+    m_PreCardID = -1;
     SetTexts();
     searchDBtxt->loadControls();
     QPalette palette = this->palette();
@@ -409,7 +409,7 @@ void CardSetBrowserCtl::FormApperance() {
 // ---- list modes -------------------------------------------------------------------------------
 
 QString CardSetBrowserCtl::ModeStatement(qint32 mode) const {
-    const QString set = QString::number(SelectedCardSetID);
+    const QString set = QString::number(m_SelectedCardSetID);
     const QString today = Stamps::TodayStamp();
     switch (mode) {
     case CardsAddedToday:
@@ -440,9 +440,9 @@ bool CardSetBrowserCtl::LoadList(std::unique_ptr<ListRecordset> copy) {
 
 void CardSetBrowserCtl::SelectMode(qint32 listMode) {
     try {
-        if (xCard)
-            xCard->CardID = -1;
-        StartupFrmMode = listMode;
+        if (m_xCard)
+            m_xCard->CardID = -1;
+        m_StartupFrmMode = listMode;
         // Emptying a box that held text reloads the mode from its Change first.
         searchDBtxt->setText(QString());
         ShowModeButtons();
@@ -464,13 +464,13 @@ void CardSetBrowserCtl::SelectMode(qint32 listMode) {
             List2->Clear();
             List2->HideWaitingGIF();
         }
-        xCard.reset();
+        m_xCard.reset();
         FormApperance();
         if (List2->ListCount() >= 1) {
-            if (PreCardID < 0)
+            if (m_PreCardID < 0)
                 List2->GotoFirst();
             else
-                List2->GotoValue(PreCardID);
+                List2->GotoValue(m_PreCardID);
         }
     } catch (...) {
     }
@@ -486,7 +486,7 @@ void CardSetBrowserCtl::styleModeButton(cmd* button, const QString& pictureKey, 
 }
 
 void CardSetBrowserCtl::ShowModeButtons() {
-    const qint32 mode = StartupFrmMode;
+    const qint32 mode = m_StartupFrmMode;
     if (mode < CardsAddedToday || mode > CardsRatedToday)
         return;
     styleModeButton(BrowseAllCMD, mode == BrowseAll ? "browse" : "browsegray", mode == BrowseAll,
@@ -524,21 +524,21 @@ void CardSetBrowserCtl::List2_Click() {
         const QString selection = List2->getMultiSelectedItems;
         if (selection.isEmpty())
             return;
-        if (xCard && selection == QString::number(xCard->CardID))
+        if (m_xCard && selection == QString::number(m_xCard->CardID))
             return;
         if (List2->IsMultiSelection()) {
             setBackData(QStringLiteral("&nbsp;"));
-            xCard.reset();
+            m_xCard.reset();
             List2->setFocus();
             return;
         }
         const qint32 id = selection.toInt();
-        PreCardID = id;
-        xCard = std::make_shared<card>();
-        xCard->SearchCardByID(id);
-        if (xCard->CardID == -1)
+        m_PreCardID = id;
+        m_xCard = std::make_shared<card>();
+        m_xCard->SearchCardByID(id);
+        if (m_xCard->CardID == -1)
             return;
-        const QString back = xCard->Card_Back;
+        const QString back = m_xCard->Card_Back;
         setBackData(StringMod::TrimBlanks(back).isEmpty() ? QStringLiteral("&nbsp;") : back);
         if (isEnabled() && List2->isVisible())
             List2->setFocus();
@@ -555,7 +555,7 @@ void CardSetBrowserCtl::BannerLBL_Click() {
             return;
         }
         SelectListCtl1->loadit();
-        SelectListCtl1->SelectListByID(SelectedCardSetID);
+        SelectListCtl1->SelectListByID(m_SelectedCardSetID);
         SelectListCtl1->show();
         setBannerIcon(true);
         SelectListCtl1->raise();
@@ -585,12 +585,12 @@ void CardSetBrowserCtl::SelectListCtl1_DblClick() {
     });
     try {
         FormsModule::CurrentCardSet = NewDBFunctionsMod::GetCardSetSettings(chosen);
-        SelectedCardSetID = FormsModule::CurrentCardSet.ID;
+        m_SelectedCardSetID = FormsModule::CurrentCardSet.ID;
         BannerLBL->setCaption(FormsModule::CurrentCardSet.Name);
         setEnabled(false);
-        xCard.reset();
+        m_xCard.reset();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        PreCardID = -1;
+        m_PreCardID = -1;
         SelectMode(BrowseAll);
     } catch (...) {
     }

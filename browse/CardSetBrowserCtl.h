@@ -36,23 +36,24 @@ public:
     static constexpr qint32 BrowseAll = 3;
     static constexpr qint32 CardsRatedToday = 4;
 
-    // ---- State ----------------------------------------------------------------------------------
-    qint32 StartupFrmMode = 0;
-    // The card whose back the viewer shows; none after every list load, multi-selection and search.
-    std::shared_ptr<card> xCard;
-    // The card to select again when the list is reloaded; -1 none.
-    qint32 PreCardID = -1;
-    qint32 SelectedCardSetID = 0;
     // The longest wait for the viewer's page at load, in milliseconds.
     int ViewerWaitMs = 15000;
 
     // ---- The hosted-screen interface ------------------------------------------------------------
     QWidget* screenWidget() override { return this; }
     void loadControl() override;
-    void setPreCardID(qint32 cardId) override { PreCardID = cardId; }
-    void setStartupFrmMode(qint32 listMode) override { StartupFrmMode = listMode; }
+    // The card to select again when the list is reloaded; -1 none.
+    qint32 PreCardID() const override { return m_PreCardID; }
+    void setPreCardID(qint32 cardId) override { m_PreCardID = cardId; }
+    // The list mode shown; 0 until the screen is first opened.
+    qint32 StartupFrmMode() const { return m_StartupFrmMode; }
+    void setStartupFrmMode(qint32 listMode) override { m_StartupFrmMode = listMode; }
+    // The card whose back the viewer shows; none after every list load, multi-selection and search.
+    std::shared_ptr<card> xCard() const override { return m_xCard; }
+    void setXCard(std::shared_ptr<card> selected) override { m_xCard = std::move(selected); }
     void SetBannerLBL(const QString& name) override;
-    void setSelectedCardSetID(qint32 cardSetId) override { SelectedCardSetID = cardSetId; }
+    qint32 SelectedCardSetID() const override { return m_SelectedCardSetID; }
+    void setSelectedCardSetID(qint32 cardSetId) override { m_SelectedCardSetID = cardSetId; }
     void SelectMode(qint32 listMode) override;
 
     // ---- The shortcut keys' view ----------------------------------------------------------------
@@ -65,15 +66,15 @@ public:
     QString GetSelectedText();
     void FormApperance();
     // Reads the list again: the search when the box holds text, else the mode (PreCardID selected again).
-    void RefreshDisplay();
-    QString getMultiSelectedItems() const;
+    void RefreshDisplay() override;
+    QString getMultiSelectedItems() const override;
     void GotoLast();
-    void GotoValue(qint32 cardId);
-    void RemoveElementByValue(qint32 cardId);
+    bool GotoValue(qint32 cardId) override;
+    void RemoveElementByValue(qint32 cardId) override;
     void RemoveSelectedItems();
     void UpdateItemByValue(const QString& cardId, const QString& xCardFront, bool xSuspendStatus,
-                           const QString& others);
-    void setBackData(const QString& html);
+                           const QString& others) override;
+    void setBackData(const QString& html) override;
 
     // ---- Commands (public so that the keys, the menu and tests reach them) ------------------------
     void SearchLikeSub();
@@ -151,6 +152,10 @@ private:
     bool LoadList(std::unique_ptr<ListRecordset> copy);
     bool viewerAlive() const;
 
+    qint32 m_StartupFrmMode = 0;
+    std::shared_ptr<card> m_xCard;
+    qint32 m_PreCardID = -1;
+    qint32 m_SelectedCardSetID = 0;
     QPointer<QWidget> m_viewerWidget;
     QHash<const cmd*, QString> m_modePictures;
     bool m_loaded = false;

@@ -53,8 +53,8 @@ void CardSetBrowserCtl::searchDBtxt_Change(const QString& txt) {
         SearchLikeSub();
         return;
     }
-    PreCardID = -1;
-    SelectMode(StartupFrmMode);
+    m_PreCardID = -1;
+    SelectMode(m_StartupFrmMode);
     searchDBtxt->SetFocus2();
 }
 
@@ -69,10 +69,10 @@ void CardSetBrowserCtl::searchDBtxt_KeyPress(qint16 keyAscii) {
 
 QString CardSetBrowserCtl::SearchStatement(const QString& text) const {
     const QString q = StringMod::SqlQuote(text);
-    const QString set = QString::number(SelectedCardSetID);
+    const QString set = QString::number(m_SelectedCardSetID);
     const QString today = Stamps::TodayStamp();
     QString head;
-    switch (StartupFrmMode) {
+    switch (m_StartupFrmMode) {
     case BrowseAll:
         head = QStringLiteral("SELECT ID,CardSetID,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] WHERE "
                               "CardSetID=%1 AND ")
@@ -121,7 +121,7 @@ void CardSetBrowserCtl::SearchLikeSub() {
         if (!LoadList(std::move(copy)))
             return;
         List2->Scroll2Top();
-        xCard.reset();
+        m_xCard.reset();
         searchDBtxt->SetFocus2();
     } catch (...) {
     }
@@ -131,7 +131,7 @@ void CardSetBrowserCtl::RefreshDisplay() {
     if (!StringMod::TrimBlanks(searchDBtxt->Text()).isEmpty())
         SearchLikeSub();
     else
-        SelectMode(StartupFrmMode);
+        SelectMode(m_StartupFrmMode);
 }
 
 // ---- list members -----------------------------------------------------------------------------
@@ -144,8 +144,8 @@ void CardSetBrowserCtl::GotoLast() {
     List2->GotoLast();
 }
 
-void CardSetBrowserCtl::GotoValue(qint32 cardId) {
-    List2->GotoValue(cardId);
+bool CardSetBrowserCtl::GotoValue(qint32 cardId) {
+    return List2->GotoValue(cardId);
 }
 
 void CardSetBrowserCtl::RemoveElementByValue(qint32 cardId) {
@@ -224,7 +224,7 @@ void CardSetBrowserCtl::SelectAllCardsMnu() {
         self->setEnabled(true);
     });
     setEnabled(false);
-    xCard.reset();
+    m_xCard.reset();
     List2->selectAll();
     platform::DoEvents();
     if (self)
@@ -244,10 +244,10 @@ void CardSetBrowserCtl::List2_DblClick() {
         QApplication::restoreOverrideCursor();
     });
     try {
-        if (!List2->IsMultiSelection() && List2->ListCount() > 0 && xCard) {
+        if (!List2->IsMultiSelection() && List2->ListCount() > 0 && m_xCard) {
             auto shown = std::make_shared<card>();
             // A card deleted meanwhile is not opened as an empty one.
-            if (shown->SearchCardByID(xCard->CardID) && ControlHooks::handlers().OpenDisplayCardFrm)
+            if (shown->SearchCardByID(m_xCard->CardID) && ControlHooks::handlers().OpenDisplayCardFrm)
                 ControlHooks::handlers().OpenDisplayCardFrm(shown, false);
         }
     } catch (...) {
@@ -255,14 +255,14 @@ void CardSetBrowserCtl::List2_DblClick() {
 }
 
 void CardSetBrowserCtl::EditCardMnu() {
-    if (!xCard)
+    if (!m_xCard)
         return;
     try {
         const QString selection = List2->getMultiSelectedItems;
         if (selection.isEmpty() || List2->IsMultiSelection() || List2->ListCount() == 0)
             return;
         auto shown = std::make_shared<card>();
-        if (shown->SearchCardByID(xCard->CardID) && ControlHooks::handlers().OpenDisplayCardFrm)
+        if (shown->SearchCardByID(m_xCard->CardID) && ControlHooks::handlers().OpenDisplayCardFrm)
             ControlHooks::handlers().OpenDisplayCardFrm(shown, true);
     } catch (...) {
     }
@@ -353,7 +353,7 @@ void CardSetBrowserCtl::MoveCardsMnu() {
 // ---- tool buttons -----------------------------------------------------------------------------
 
 void CardSetBrowserCtl::CreateCardCMD_Click() {
-    ControlHooks::OpenCreateCardFrm(QString(), QString(), SelectedCardSetID);
+    ControlHooks::OpenCreateCardFrm(QString(), QString(), m_SelectedCardSetID);
 }
 
 void CardSetBrowserCtl::SearchCmd_Click() {

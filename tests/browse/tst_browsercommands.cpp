@@ -167,7 +167,7 @@ void TestBrowserCommands::searchRanksAndKeepsTheMode() {
     QCOMPARE(f.fronts(), QStringList({"CAT", "cats", "a cat"}));
     QCOMPARE(f.screen->BrowseAllCMD->Caption(), QStringLiteral("Browse All: 8"));
     QCOMPARE(f.list()->getMultiSelectedItems, QString());
-    QVERIFY(!f.screen->xCard);
+    QVERIFY(!f.screen->xCard());
     QCOMPARE(f.viewer->shown(), QStringLiteral("&nbsp;"));
     QVERIFY(f.box()->hasFocus());
     // Apostrophes are quoted, also in the shortened retries; "%" and "_" are wildcards.
@@ -297,7 +297,7 @@ void TestBrowserCommands::selectAll() {
     QTest::keyClick(f.list(), Qt::Key_A, Qt::ControlModifier);
     QTRY_COMPARE(f.list()->getMultiSelectedItems, ids({a, b, c}));
     QCOMPARE(f.viewer->shown(), QStringLiteral("&nbsp;"));
-    QVERIFY(!f.screen->xCard);
+    QVERIFY(!f.screen->xCard());
     QVERIFY(f.screen->isEnabled());
 }
 

@@ -24,7 +24,7 @@ private slots:
 
 void TestBrowserScreen::modeStatements() {
     BrowserFixture f;
-    f.screen->SelectedCardSetID = 7;
+    f.screen->setSelectedCardSetID(7);
     QCOMPARE(
         f.screen->ModeStatement(2),
         QStringLiteral("SELECT ID,CardSetID,Addition_Date,Card_Front_Plain_Text,SuspendedCard,others FROM [Table1] "
@@ -51,14 +51,14 @@ void TestBrowserScreen::modesListTheirCards() {
     Q_UNUSED(ratedYesterday);
 
     f.open();
-    QCOMPARE(f.screen->StartupFrmMode, 3);
+    QCOMPARE(f.screen->StartupFrmMode(), 3);
     QCOMPARE(f.fronts(), QStringList({"old", "added today", "rated today 2", "rated yesterday"}));
     QCOMPARE(f.screen->BrowseAllCMD->Caption(), QStringLiteral("Browse All: 4"));
     QCOMPARE(f.screen->CardsAddedTodayCMD->Caption(), QStringLiteral("Cards Added Today"));
     // The first card is selected and its back shown.
     QCOMPARE(f.list()->getMultiSelectedItems, QString::number(old));
     QCOMPARE(f.viewer->shown(), QStringLiteral("<p>back</p>"));
-    QCOMPARE(f.screen->PreCardID, old);
+    QCOMPARE(f.screen->PreCardID(), old);
 
     struct Look {
         QString browse, added, rated;
@@ -106,7 +106,7 @@ void TestBrowserScreen::emptySet() {
     QCOMPARE(f.viewer->shown(), QStringLiteral("&nbsp;"));
     QVERIFY(!f.list()->WaitingState);
     // A chosen set that no longer exists lists nothing.
-    f.screen->SelectedCardSetID = 999;
+    f.screen->setSelectedCardSetID(999);
     f.screen->SelectMode(3);
     QCOMPARE(f.screen->BrowseAllCMD->Caption(), QStringLiteral("Browse All: 0"));
 
@@ -137,20 +137,20 @@ void TestBrowserScreen::theViewerFollowsTheSelection() {
     f.click(b, Qt::ControlModifier);
     QCOMPARE(f.list()->getMultiSelectedItems, ids({a, b}));
     QCOMPARE(f.viewer->shown(), QStringLiteral("&nbsp;"));
-    QVERIFY(!f.screen->xCard);
+    QVERIFY(!f.screen->xCard());
     f.click(a);
     QCOMPARE(f.viewer->shown(), QStringLiteral("<p>A</p>"));
     f.click(b);
     QCOMPARE(f.viewer->shown(), QStringLiteral("&nbsp;"));
-    QCOMPARE(f.screen->PreCardID, b);
+    QCOMPARE(f.screen->PreCardID(), b);
     // A mode load drops the shown card, so clicking it loads its back again.
-    f.screen->PreCardID = a;
+    f.screen->setPreCardID(a);
     f.screen->SelectMode(3);
     const int reloaded = f.viewer->backs.size();
     f.click(a);
     QCOMPARE(f.viewer->backs.size(), reloaded);
     f.screen->SelectMode(3);
-    QVERIFY(!f.screen->xCard || f.screen->xCard->CardID == a);
+    QVERIFY(!f.screen->xCard() || f.screen->xCard()->CardID == a);
 }
 
 void TestBrowserScreen::refreshSelectsTheRememberedCard() {
@@ -206,13 +206,13 @@ void TestBrowserScreen::chooser() {
     QVERIFY(f.screen->isVisible());
 
     // A choice replaces the current set and browses all its cards.
-    f.screen->PreCardID = 5;
+    f.screen->setPreCardID(5);
     f.screen->BannerLBL_Click();
     chooser->SelectListByID(f.other);
     chooser->ChoosenListID = f.other;
     emit chooser->DblClick();
     QCOMPARE(FormsModule::CurrentCardSet.ID, f.other);
-    QCOMPARE(f.screen->SelectedCardSetID, f.other);
+    QCOMPARE(f.screen->SelectedCardSetID(), f.other);
     QCOMPARE(f.screen->BannerLBL->Caption(), QStringLiteral("Nouns"));
     QCOMPARE(f.fronts(), QStringList({"noun 1", "noun 2"}));
     QCOMPARE(f.screen->BrowseAllCMD->Caption(), QStringLiteral("Browse All: 2"));
@@ -222,7 +222,7 @@ void TestBrowserScreen::chooser() {
     // Nothing chosen: nothing happens.
     chooser->ChoosenListID = -1;
     f.screen->SelectListCtl1_DblClick();
-    QCOMPARE(f.screen->SelectedCardSetID, f.other);
+    QCOMPARE(f.screen->SelectedCardSetID(), f.other);
 }
 
 void TestBrowserScreen::keysAndLeaving() {
