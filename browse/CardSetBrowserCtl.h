@@ -46,7 +46,7 @@ public:
     qint32 PreCardID() const override { return m_PreCardID; }
     void setPreCardID(qint32 cardId) override { m_PreCardID = cardId; }
     // The list mode shown; 0 until the screen is first opened.
-    qint32 StartupFrmMode() const { return m_StartupFrmMode; }
+    qint32 StartupFrmMode() const override { return m_StartupFrmMode; }
     void setStartupFrmMode(qint32 listMode) override { m_StartupFrmMode = listMode; }
     // The card whose back the viewer shows; none after every list load, multi-selection and search.
     std::shared_ptr<card> xCard() const override { return m_xCard; }
@@ -68,7 +68,7 @@ public:
     // Reads the list again: the search when the box holds text, else the mode (PreCardID selected again).
     void RefreshDisplay() override;
     QString getMultiSelectedItems() const override;
-    void GotoLast();
+    void GotoLast() override;
     bool GotoValue(qint32 cardId) override;
     void RemoveElementByValue(qint32 cardId) override;
     void RemoveSelectedItems();
