@@ -1,12 +1,13 @@
-// Card-set browser speed, offscreen, on a set of 100,000 cards: "Browse All" from the mode load to the
-// first page shown with the first card selected, and the heap the screen's list holds; one keystroke of
-// the live search; deleting and moving 1,000 selected cards. Run by hand (see bench/README.md).
+// Card-set browser speed, offscreen, on a set of 100,000 cards of the card lists' store: "Browse All" from the mode
+// load to the first page shown with the first card selected, and the heap the screen's list holds; one keystroke of the
+// live search; deleting and moving 1,000 selected cards. Run by hand (see bench/README.md).
 
 #include "bench/BenchSupport.h"
 #include "browse/BrowseSetListCtl.h"
 #include "browse/CardSetBrowserCtl.h"
 #include "browse/ListRecordset.h"
 #include "browse/MoveToCopyToFrm.h"
+#include "browse/SelectListCtl.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "platform/Database.h"
@@ -23,30 +24,17 @@
 
 namespace {
 
-// One set of 100,000 cards and an empty set to move cards into; made once a program.
+// The card lists' store (a set of 100,000 cards among 2,000,000); moves go to another set of it.
 struct BrowserStore {
-    benchsupport::Sandbox sandbox;
     qint32 set = 0;
     qint32 target = 0;
-    bool ok = false;
-    QString error;
-    BrowserStore() {
-        sandbox.openCardDatabase(QStringLiteral("data"));
-        seedcards::Options options;
-        options.cardSets = 1;
-        options.cards = 100000;
-        const seedcards::Result seeded = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
-        ok = seeded.ok;
-        error = seeded.error;
-        set = seeded.firstCardSetId;
-        target = NewDBFunctionsMod::CreateNewCardSet(QStringLiteral("Target"));
-    }
 };
 
 BrowserStore* store(benchmark::State& state) {
     static BrowserStore s;
-    if (!s.ok)
-        state.SkipWithError(qPrintable(s.error));
+    const benchsupport::CardListStore* cards = benchsupport::cardListStore(state);
+    s.set = cards->set100k;
+    s.target = cards->set100k + 1;
     return &s;
 }
 
@@ -125,21 +113,26 @@ void SelectFirst(CardSetBrowserCtl* screen, int n) {
     list->getMultiSelectedItems = ids.join(QLatin1Char(','));
 }
 
-// Answers the next modal window: Yes to the delete question, Ok in the move dialog.
-void AnswerNextModal() {
+// Answers the next modal window: Yes to the delete question; in the move dialog the target set, then Ok.
+void AnswerNextModal(qint32 target) {
     auto* poll = new QTimer;
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll] {
+    QObject::connect(poll, &QTimer::timeout, [poll, target] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         poll->stop();
         poll->deleteLater();
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            box->button(QMessageBox::Yes)->click();
-        else if (auto* dialog = qobject_cast<MoveToCopyToFrm*>(modal))
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<MoveToCopyToFrm*>(modal)) {
+            dialog->SelectListCtl1->SelectListByID(target);
             QMetaObject::invokeMethod(
                 dialog, [dialog] { dialog->OkCmd_Click(); }, Qt::QueuedConnection);
+        }
     });
     poll->start();
 }
@@ -154,7 +147,7 @@ void BM_DeleteOrMove1000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         SelectFirst(view.screen, 1000);
-        AnswerNextModal();
+        AnswerNextModal(s->target);
         state.ResumeTiming();
         if (move)
             view.screen->MoveCardsMnu();

@@ -579,6 +579,7 @@ void CardSetBrowserCtl::SelectListCtl1_DblClick() {
         if (!self)
             return;
         self->HideChooser();
+        self->m_chooserClosed.start();
         self->setEnabled(true);
         if (self->List2->isVisible())
             self->List2->setFocus();

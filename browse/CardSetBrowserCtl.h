@@ -3,6 +3,7 @@
 #include "controls/HostedScreens.h"
 #include "controls/SelectedTextSource.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -159,6 +160,7 @@ private:
     QPointer<QWidget> m_viewerWidget;
     QHash<const cmd*, QString> m_modePictures;
     bool m_loaded = false;
+    QElapsedTimer m_chooserClosed; // when a chooser choice last closed the chooser
     bool m_deleting = false;
     bool m_selectingAll = false;
 };

@@ -235,6 +235,10 @@ void CardSetBrowserCtl::List2_DblClick() {
     const QString selection = List2->getMultiSelectedItems;
     if (selection.isEmpty())
         return;
+    // The chooser takes a set at the first click; a learner's habitual second click then lands on the list
+    // below as a double-click, which must not open a card.
+    if (m_chooserClosed.isValid() && m_chooserClosed.elapsed() < QApplication::doubleClickInterval())
+        return;
     const QPointer<BrowseSetListCtl> list(List2);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     List2->ShowWaitingGIF();

@@ -19,6 +19,7 @@
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
 #include "store/LanguageDatabase.h"
+#include "study/BrowserBackViewer.h"
 #include "study/CardWindowOpening.h"
 #include "study/StudyCardSetCtl.h"
 
@@ -82,6 +83,9 @@ void WireMnemora() {
         if (auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data()))
             window->CloseByUser();
     };
+
+    // The browser shows the selected card's back in the study screen's read-only back page.
+    BrowserBackViewer::Install();
 
     // The card-set browser and the study screen live in the main window; "Browse" and the overview's start
     // buttons open them.

@@ -5,7 +5,6 @@
 // it opens through the hooks recorded.
 
 #include "browse/BrowseSetListCtl.h"
-#include "browse/CardBackViewer.h"
 #include "browse/CardSetBrowserCtl.h"
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
@@ -16,9 +15,10 @@
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
 #include "store/card.h"
+#include "study/BrowseCardBackCtl.h"
+#include "study/BrowserBackViewer.h"
 #include "tests/store/CardStoreFixture.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -37,29 +37,21 @@ inline platform::Database& db() {
     return NewDBFunctionsMod::CardDb();
 }
 
-// The back viewer until the card windows bring the real one: it notes every back it is given.
-class NotingViewer : public QWidget, public CardBackViewer {
+// The real back viewer, noting every back the screen hands it; a viewer made never to report its page
+// loaded stands for a page that does not come.
+class NotingViewer : public BrowserBackViewer {
 public:
+    using BrowserBackViewer::BrowserBackViewer;
     QStringList backs;
-    QString selection;
-    bool pageLoaded = false;
     bool neverLoads = false;
 
-    QWidget* viewerWidget() override { return this; }
-    void loadControls() override {
-        if (!neverLoads)
-            QTimer::singleShot(50, this, [this] { pageLoaded = true; });
+    bool loaded() const override { return !neverLoads && BrowserBackViewer::loaded(); }
+    void setBackData(const QString& html) override {
+        backs << html;
+        BrowserBackViewer::setBackData(html);
     }
-    bool loaded() const override { return pageLoaded; }
-    void setBackData(const QString& html) override { backs << html; }
-    QString GetSelectedText() override { return selection; }
-    QString shown() const { return backs.isEmpty() ? QString() : backs.last(); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && escapekey)
-            escapekey();
-    }
+    // The back as the viewer's page holds it.
+    QString shown() { return control()->getBackData(); }
 };
 
 struct BrowserFixture {
@@ -78,9 +70,8 @@ struct BrowserFixture {
 
     explicit BrowserFixture(bool viewerLoads = true) {
         CardBackViewer::setFactory([this, viewerLoads](QWidget* parent) {
-            auto* made = new NotingViewer;
+            auto* made = new NotingViewer(parent);
             made->neverLoads = !viewerLoads;
-            made->setParent(parent);
             viewer = made;
             return made;
         });

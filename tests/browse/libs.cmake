@@ -1,2 +1,3 @@
-# The card generator of tools/seed_cards fills the card databases of the list-copy tests.
-set(TEST_LIBS mnemora_seedcards)
+# The card generator of tools/seed_cards fills the card databases of the list-copy tests; the browser
+# tests show backs in the real viewer and open cards in the real card window.
+set(TEST_LIBS mnemora_seedcards mnemora_study)

@@ -1,11 +1,14 @@
 #include "browse/CardSetsList.h"
 #include "browse/MoveToCopyToFrm.h"
 #include "browse/SelectListCtl.h"
-#include "controls/DisplayCardWindow.h"
+#include "controls/LoadedWindows.h"
 #include "controls/MyProgressBar.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
+#include "editor/NewEditor.h"
 #include "store/SessionMedia.h"
+#include "study/CardWindowOpening.h"
+#include "study/DisplayCardFrm.h"
 #include "tests/browse/BrowserScreenFixture.h"
 #include "tests/controls/ModalDriver.h"
 
@@ -16,24 +19,15 @@ using namespace browsertest;
 
 namespace {
 
-// A card window as the form helpers see it, showing one card.
-class OpenCardWindow : public QWidget, public DisplayCardWindow {
-public:
-    explicit OpenCardWindow(qint32 id) : m_id(id) {
-        setObjectName(QStringLiteral("DisplayCardFrm"));
-        resize(200, 100);
-        show();
+// The card's preview window once it shows the card; nullptr when none opened.
+DisplayCardFrm* CardWindow(qint32 id) {
+    for (const QPointer<QWidget>& w : FormsModule::LoadedWindows(QStringLiteral("DisplayCardFrm"))) {
+        auto* window = qobject_cast<DisplayCardFrm*>(w.data());
+        if (window && window->Card2EditID() == id)
+            return QTest::qWaitFor([window] { return window->CardLoaded(); }, 20000) ? window : nullptr;
     }
-    void ValidateCardFront() override {}
-    qint32 Card2EditID() const override { return m_id; }
-    QString EditorFrontData() override { return QString(); }
-    QString EditorBackData() override { return QString(); }
-    QWidget* notificationLBL() override { return &m_label; }
-
-private:
-    qint32 m_id;
-    QLabel m_label{this};
-};
+    return nullptr;
+}
 
 struct MenuItem {
     int id;
@@ -357,10 +351,22 @@ void TestBrowserCommands::openCardsStopDeleteAndMove() {
     const qint32 b = f.add("b");
     const qint32 c = f.add("c");
     f.open();
+    // The real card window: a double-click opens the shown card read-only, "Edit Card" for editing.
+    ControlHooks::handlers().OpenDisplayCardFrm = MathModule::OpenDisplayCardFrm;
+    QTest::mouseDClick(f.list()->Row(f.rowOf(a)), Qt::LeftButton, {}, QPoint(5, 5));
+    QPointer<DisplayCardFrm> first = CardWindow(a);
+    QVERIFY(first);
+    QVERIFY(first->NewEditor1->EditorReadOnly);
+    f.click(c);
+    f.screen->EditCardMnu();
+    QPointer<DisplayCardFrm> third = CardWindow(c);
+    QVERIFY(third);
+    QVERIFY(!third->NewEditor1->EditorReadOnly);
+    QVERIFY(f.host->isEnabled());
+
+    f.click(a);
     f.click(b, Qt::ControlModifier);
     f.click(c, Qt::ControlModifier);
-    auto* first = new OpenCardWindow(a);
-    auto* third = new OpenCardWindow(c);
     // Every open card of the selection is visited; nothing is asked and nothing deleted or moved.
     QVERIFY(!f.screen->SelectedCardsAreClosed());
     QStringList questions;
@@ -372,8 +378,8 @@ void TestBrowserCommands::openCardsStopDeleteAndMove() {
     QVERIFY(f.exists(a) && f.exists(b) && f.exists(c));
     QVERIFY(!QApplication::activeModalWidget());
     // Closed windows stop nothing.
-    delete first;
-    delete third;
+    delete first.data();
+    delete third.data();
     QVERIFY(f.screen->SelectedCardsAreClosed());
 }
 
@@ -534,6 +540,9 @@ void TestBrowserCommands::moveProgress() {
             {OnMoveDialog([](MoveToCopyToFrm* dialog) { Later(dialog, [dialog] { dialog->OkCmd_Click(); }); })});
         f.screen->MoveCardsMnu();
         last = notes.dialog ? notes.dialog->ProgressBar1->Value() : -1;
+        // The commit's 100 may be noted too while the browser refreshes; it is checked as the last value.
+        if (!notes.values.isEmpty() && notes.values.last() == 100.0)
+            notes.values.removeLast();
         return notes.values;
     };
     // One card: 0 after its update, 100 after the commit.

@@ -219,6 +219,12 @@ void TestBrowserScreen::chooser() {
     QVERIFY(!chooser->isVisible());
     QVERIFY(f.screen->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
+    // The second half of a double-click on the chooser lands on the list: it opens no card; a later one does.
+    QTest::mouseDClick(f.list()->Row(0), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(f.opened, QStringList());
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseDClick(f.list()->Row(0), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(f.opened.size(), 1);
     // Nothing chosen: nothing happens.
     chooser->ChoosenListID = -1;
     f.screen->SelectListCtl1_DblClick();
@@ -240,23 +246,23 @@ void TestBrowserScreen::keysAndLeaving() {
     QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(f.searched, QStringList({""}));
     // Ctrl+T takes the viewer's selection.
-    f.viewer->selection = QStringLiteral(" word ");
-    QCOMPARE(f.screen->SelectedText(), QStringLiteral(" word "));
+    f.viewer->control()->SelectAllBack();
+    QTRY_COMPARE(f.screen->SelectedText().trimmed(), QStringLiteral("back"));
     QCOMPARE(f.screen->ControlTypeName(), QStringLiteral("CardSetBrowserCtl"));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_T, Qt::ControlModifier);
-    QCOMPARE(f.looked, QStringList({"word"}));
+    QCOMPARE(f.looked, QStringList({"back"}));
 
     // The back button, Escape in the search box and Escape in the viewer ask the main window to close.
     QTest::mouseClick(f.screen->BackCMD, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(f.closeRequests, 1);
     QTest::keyClick(f.box(), Qt::Key_Escape);
     QCOMPARE(f.closeRequests, 2);
-    QTest::keyClick(f.viewer, Qt::Key_Escape);
+    emit f.viewer->control()->escapekey();
     QCOMPARE(f.closeRequests, 3);
     // Not while the control is disabled.
     f.screen->setEnabled(false);
-    f.viewer->escapekey();
+    emit f.viewer->control()->escapekey();
     QCOMPARE(f.closeRequests, 3);
 }
 

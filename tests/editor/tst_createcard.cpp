@@ -1,7 +1,9 @@
 // The create-card window on real editor pages, the real picker and a keyed card database under a fixed
-// clock: saving with each first review, the save's checks in order, the browser brought up to date,
+// clock: saving with each first review, the save's checks in order, the real browser brought up to date,
 // the duplicate check, opening and finding windows, closing, a refused insert, help, keys and layout.
 
+#include "browse/BrowseSetListCtl.h"
+#include "browse/CardSetBrowserCtl.h"
 #include "browse/CardSetsList.h"
 #include "browse/SelectListCtl.h"
 #include "controls/ControlHooks.h"
@@ -43,32 +45,6 @@ using namespace testsupport;
 using platform::Twips::FromPixelsX;
 
 namespace {
-
-// The main window's card-set browser as the window sees it through the hosted-screen source.
-class BrowserStandIn : public QWidget, public CardSetBrowserScreen {
-public:
-    qint32 cardSetId = -1, mode = 3;
-    QStringList calls;
-    QWidget* screenWidget() override { return this; }
-    void loadControl() override {}
-    void setPreCardID(qint32) override {}
-    void setStartupFrmMode(qint32 value) override { mode = value; }
-    qint32 StartupFrmMode() const override { return mode; }
-    void GotoLast() override { calls << QStringLiteral("GotoLast"); }
-    void SetBannerLBL(const QString&) override {}
-    void setSelectedCardSetID(qint32 id) override { cardSetId = id; }
-    void SelectMode(qint32) override {}
-    void RefreshDisplay() override { calls << QStringLiteral("RefreshDisplay"); }
-    qint32 SelectedCardSetID() const override { return cardSetId; }
-    bool GotoValue(qint32) override { return false; }
-    void RemoveElementByValue(qint32) override {}
-    void UpdateItemByValue(const QString&, const QString&, bool, const QString&) override {}
-    void setBackData(const QString&) override {}
-    std::shared_ptr<card> xCard() const override { return nullptr; }
-    void setXCard(std::shared_ptr<card>) override {}
-    qint32 PreCardID() const override { return -1; }
-    QString getMultiSelectedItems() const override { return {}; }
-};
 
 // Answers the next popup menu: the item whose id is choice, or dismisses it for 0; notes its texts.
 void answerMenu(int choice, QStringList* texts = nullptr, QPoint* at = nullptr) {
@@ -152,13 +128,16 @@ private:
     // The front as the learner leaves it; returns once the window has heard of it.
     void typeFront(CreateCardFrm* w, const QString& text);
     platform::Recordset rows(const QString& where);
+    // Opens the browser on the card set in the list mode, then adds behind its back a card that every
+    // list mode shows: only a refresh lists it.
+    void showInBrowser(qint32 cardSetId, qint32 listMode);
     // The window's editor records through the real recording window and recorder (a generated tone).
     InsertRecordFileFrm* startRecording(CreateCardFrm* w);
 
     std::unique_ptr<CardStore> m_store;
     std::unique_ptr<FixedClock> m_clock;
     QWidget m_main;
-    BrowserStandIn* m_browser = nullptr;
+    CardSetBrowserCtl* m_browser = nullptr;
     qint32 m_mode = 1;
     qint32 m_verbs = 0, m_nouns = 0;
     QStringList m_searches;
@@ -169,8 +148,9 @@ void tst_CreateCard::initTestCase() {
     m_main.resize(900, 700);
     m_main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_main));
-    m_browser = new BrowserStandIn;
-    m_browser->setParent(&m_main);
+    m_browser = new CardSetBrowserCtl(&m_main);
+    m_browser->setGeometry(m_main.rect());
+    m_browser->loadControl();
     MainWindowModeSource::install([this] { return m_mode; });
     HostedScreenSource::install([this]() -> CardSetBrowserScreen* { return m_browser; });
 }
@@ -187,7 +167,6 @@ void tst_CreateCard::init() {
     FormsModule::MainWindow = &m_main;
     m_mode = 1;
     m_browser->hide();
-    m_browser->calls.clear();
     m_searches.clear();
     ControlHooks::handlers().HotKeyCtlF = [this](const QString& word) {
         m_searches << word;
@@ -241,6 +220,18 @@ InsertRecordFileFrm* tst_CreateCard::startRecording(CreateCardFrm* w) {
 
 platform::Recordset tst_CreateCard::rows(const QString& where) {
     return NewDBFunctionsMod::CardDb().openRecordset(QStringLiteral("SELECT * FROM Table1 WHERE ") + where);
+}
+
+void tst_CreateCard::showInBrowser(qint32 cardSetId, qint32 listMode) {
+    m_browser->setPreCardID(-1);
+    m_browser->setSelectedCardSetID(cardSetId);
+    m_browser->SelectMode(listMode);
+    const qint32 id =
+        NewDBFunctionsMod::CreateNewCard(cardSetId, QStringLiteral("unlisted"), QStringLiteral("<p>x</p>"),
+                                         QStringLiteral("202603140930"), 1, 0, QString());
+    QVERIFY(id > 0);
+    QVERIFY(NewDBFunctionsMod::CardDb().execute(
+        QStringLiteral("UPDATE Table1 SET Last_Study_Date='20260314' WHERE ID=%1").arg(id)));
 }
 
 // ---- saving ------------------------------------------------------------------------------------------
@@ -381,24 +372,32 @@ void tst_CreateCard::browserBroughtUpToDate() {
     QFETCH(int, listMode);
     QFETCH(bool, refreshed);
     m_mode = mainMode;
-    m_browser->cardSetId = otherSet ? m_nouns : m_verbs;
-    m_browser->mode = listMode;
+    showInBrowser(otherSet ? m_nouns : m_verbs, listMode);
     m_browser->setVisible(mainMode == 4);
+    const int listedBefore = m_browser->List2->ListCount();
     QPointer<CreateCardFrm> w = open(QStringLiteral("word"), QString(), m_verbs);
     QTRY_VERIFY(w->CreateCard->Enabled());
     answerMenu(2);
     w->CreateCard_Click();
     QTRY_VERIFY(!w);
-    QCOMPARE(m_browser->calls, refreshed ? QStringList({"RefreshDisplay", "GotoLast"}) : QStringList());
+    platform::Recordset saved = rows(QStringLiteral("Card_Front_Plain_Text='word'"));
+    QVERIFY(saved.moveFirst());
+    // A refreshed list shows the card it had not listed and the new one, and selects the new last card.
+    if (refreshed) {
+        QCOMPARE(m_browser->List2->ListCount(), listedBefore + 2);
+        QCOMPARE(m_browser->getMultiSelectedItems(), saved.value(0).toString());
+    } else {
+        QCOMPARE(m_browser->List2->ListCount(), listedBefore);
+    }
 }
 
 // ---- a refused insert --------------------------------------------------------------------------------
 
 void tst_CreateCard::refusedInsertKeepsTheWindow() {
+    m_mode = 4;
+    showInBrowser(m_verbs, 3);
     QVERIFY(NewDBFunctionsMod::CardDb().execute(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Table1 BEGIN SELECT RAISE(ABORT, 'no'); END")));
-    m_mode = 4;
-    m_browser->cardSetId = m_verbs;
     m_browser->show();
     const QString back = QStringLiteral("<img src=\"./J/kept.jpg\">");
     QPointer<CreateCardFrm> w = open(QStringLiteral("word"), back, m_verbs);
@@ -412,7 +411,7 @@ void tst_CreateCard::refusedInsertKeepsTheWindow() {
     QCOMPARE(w->NewEditor1->getFrontData(), QStringLiteral("word"));
     QVERIFY(w->NewEditor1->getBackData().contains(QStringLiteral("kept.jpg")));
     QVERIFY(!SavedMediaFiles.Exists(QStringLiteral("kept.jpg")));
-    QVERIFY(m_browser->calls.isEmpty());
+    QCOMPARE(m_browser->List2->ListCount(), 0);
 }
 
 // ---- the duplicate check ---------------------------------------------------------------------------
