@@ -1,12 +1,17 @@
 #include "browse/CardSetsList.h"
 #include "browse/NewDeckNameFrm.h"
+#include "browse/SelectListCtl.h"
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
+#include "controls/HostedScreens.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/ListCMD.h"
+#include "controls/NewCMD.h"
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
 #include "controls/TakeTourFrm.h"
 #include "controls/cmd.h"
+#include "editor/CreateCardFrm.h"
+#include "editor/NewEditor.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -21,6 +26,7 @@
 #include "store/CardDatabase.h"
 #include "store/IntervalSchedule.h"
 #include "store/NewCards.h"
+#include "store/card.h"
 #include "study/StarsCtl.h"
 #include "study/StudyCardSetCtl.h"
 #include "tests/support/LocalHttpServer.h"
@@ -62,9 +68,34 @@ void click(QWidget* button) {
     QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
 }
 
+// The create-card window the learner opened, or null once it has gone.
+CreateCardFrm* createCardWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* w = qobject_cast<CreateCardFrm*>(window); w && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
 void rowClick(QWidget* row) {
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+}
+
+// The set is brought into view and its row double-clicked, as the learner opens it.
+void openSet(qint32 setId) {
+    IntroFrm* w = mainWindow();
+    w->DecksList->GotoValue(setId);
+    for (ListCMD* row : w->DecksList->findChildren<ListCMD*>()) {
+        if (row->isVisible() && row->Caption() == kSetName)
+            rowClick(row);
+    }
+}
+
+// The main window shows its card-set browser.
+bool browserShown() {
+    IntroFrm* w = mainWindow();
+    return w && w->Mode == 4 && w->CardSetBrowserCtl1() && w->CardSetBrowserCtl1()->screenWidget()->isVisible();
 }
 
 // The program has ended once its last window has gone.
@@ -222,13 +253,71 @@ void tst_WholeProgram::firstStart() {
              m_setId = w->DecksList->getSelectedICardSetID;
              return true;
          },
-         [this] {
-             // The create-card window is not built yet: the card goes in as its save would store it, with
-             // the first review tomorrow.
-             const QString due = Stamps::MinuteStamp(m_firstStart.addDays(1));
-             QVERIFY(NewDBFunctionsMod::CreateNewCard(m_setId, kFront, "<p>" + kBack + "</p>", due, 1, 0, "") > 0);
-             keyClick(mainWindow(), Qt::Key_Escape);
+         [this] { openSet(m_setId); }},
+        {"the new set's overview", [] { return mainWindow()->Mode == 1 && !mainWindow()->Busy(); },
+         [] { click(mainWindow()->BrowseCardSetCMD); }},
+        {"the card-set browser", [] { return browserShown(); },
+         [] {
+             // Ctrl+G where the browser has the keyboard, as the learner presses it there.
+             QWidget* browser = mainWindow()->CardSetBrowserCtl1()->screenWidget();
+             QWidget* focus = QApplication::focusWidget();
+             QWidget* target = focus && browser->isAncestorOf(focus) ? focus : browser;
+             QTest::keyClick(target, Qt::Key_G, Qt::ControlModifier);
          }},
+        {"the create-card window",
+         [] {
+             CreateCardFrm* w = createCardWindow();
+             return w && w->isVisible() && w->NewEditor1->loaded;
+         },
+         [] { click(createCardWindow()->SelectListCMD); }},
+        {"the card-set picker", [] { return createCardWindow()->SelectListCtl1->isVisible(); },
+         [this] {
+             // A release on a row of the drop-down picker chooses the set.
+             CardSetsList* list = createCardWindow()->SelectListCtl1->CardSetList;
+             list->GotoValue(m_setId);
+             for (ListCMD* row : list->findChildren<ListCMD*>()) {
+                 if (row->isVisible() && row->Caption() == kSetName) {
+                     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, 8));
+                     return;
+                 }
+             }
+         }},
+        {"the card set chosen",
+         [] {
+             CreateCardFrm* w = createCardWindow();
+             return !w->SelectListCtl1->isVisible() && w->SelectListCMD->Caption() == kSetName;
+         },
+         [] {
+             CreateCardFrm* w = createCardWindow();
+             w->NewEditor1->setFrontData(kFront);
+             w->NewEditor1->setBackData("<p>" + kBack + "</p>");
+         }},
+        {"the front written", [] { return createCardWindow()->CreateCard->Enabled(); },
+         [] { click(createCardWindow()->CreateCard); }},
+        {"the first-review menu", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+         [] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             for (QAction* action : menu->actions()) {
+                 if (action->data().toInt() == 2) // "Revision Tomorrow"
+                     menu->setActiveAction(action);
+             }
+             QTest::keyClick(menu, Qt::Key_Return);
+         }},
+        {"the new card listed in the browser",
+         [] {
+             return !createCardWindow() && browserShown() &&
+                    mainWindow()->CardSetBrowserCtl1()->getMultiSelectedItems().split(',').size() == 1 &&
+                    mainWindow()->CardSetBrowserCtl1()->xCard() &&
+                    mainWindow()->CardSetBrowserCtl1()->xCard()->Card_Front_Plain_Text == kFront;
+         },
+         [] {
+             QWidget* browser = mainWindow()->CardSetBrowserCtl1()->screenWidget();
+             QWidget* focus = QApplication::focusWidget();
+             QTest::keyClick(focus && browser->isAncestorOf(focus) ? focus : browser, Qt::Key_Escape);
+         }},
+        {"the overview again", [] { return mainWindow()->Mode == 1 && !browserShown(); },
+         [] { click(mainWindow()->BackCMD); }},
+        {"the card sets again", [] { return mainWindow()->Mode == 0; }, [] { keyClick(mainWindow(), Qt::Key_Escape); }},
         exitWithYes(),
         {"the end", [] { return !mainWindow() && !anyWindowShown(); }, {}},
     };
@@ -246,15 +335,7 @@ void tst_WholeProgram::secondStartOneDayLater() {
     QVERIFY(GraphicsModule::Main({programFolder() + "Mnemora"}));
     QString studyTitle;
     QImage chart;
-    // The set is brought into view and its row double-clicked, as the learner opens it.
-    const auto openSet = [this] {
-        IntroFrm* w = mainWindow();
-        w->DecksList->GotoValue(m_setId);
-        for (ListCMD* row : w->DecksList->findChildren<ListCMD*>()) {
-            if (row->isVisible() && row->Caption() == kSetName)
-                rowClick(row);
-        }
-    };
+    const auto openSet = [this] { ::openSet(m_setId); };
     QList<Step> steps = {
         {"the card sets", [] { return started(kDefaultSets + 1); }, openSet},
         {"the overview", [] { return mainWindow()->Mode == 1 && !mainWindow()->Busy(); },
