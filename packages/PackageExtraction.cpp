@@ -1,5 +1,6 @@
 #include "packages/PackageExtraction.h"
 
+#include "packages/ExchangeDatabase.h"
 #include "packages/PackageFormat.h"
 #include "platform/ArchiveChecks.h"
 #include "platform/ArchiveRun.h"
@@ -7,8 +8,15 @@
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace PackageExtraction {
 
@@ -27,6 +35,50 @@ StagedPackage cancelled(const QString& stagingFolder = QString()) {
     StagedPackage result;
     result.outcome = StagedPackage::Cancelled;
     return result;
+}
+
+// One entry by a tool process of its own, beside the window's run (whose start ends any tool of
+// this path it finds, so this one starts after it). Like that run's tool it dies with the program,
+// and it is stopped when the folder grows past the entry's size. "" when it ended with exit code 0
+// and the folder holds just the entry at its listed size; else why not ("" and *stopped when
+// cancelled).
+QString extractEntry(const QString& tool, const QStringList& arguments, const QString& folder,
+                     const platform::ArchiveEntry& entry, const std::function<bool()>& cancelled, bool* stopped) {
+    *stopped = false;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const pid_t self = ::getpid();
+    process.setChildProcessModifier([self] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != self)
+            ::_exit(127);
+    });
+    process.start(tool, arguments);
+    if (!process.waitForStarted(10000))
+        return QStringLiteral("The archive tool could not be started: ") + process.errorString();
+    bool overgrown = false;
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForFinished(20);
+        QCoreApplication::processEvents(); // the window's run goes on meanwhile
+        overgrown = platform::StagedBytes(folder) > entry.size;
+        *stopped = cancelled && cancelled();
+        if (overgrown || *stopped) {
+            ::kill(-pid_t(process.processId()), SIGKILL);
+            process.kill();
+            process.waitForFinished(5000);
+            break;
+        }
+    }
+    if (*stopped)
+        return QString();
+    if (overgrown || platform::StagedBytes(folder) > entry.size)
+        return QStringLiteral("The package grew past its listed size while it was extracted.");
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("The archive tool failed (%1).").arg(process.exitCode());
+    return platform::CheckStagedTree(folder, {entry});
 }
 
 } // namespace
@@ -108,17 +160,31 @@ StagedPackage ExtractPackage(platform::ArchiveRun& run, const QString& packagePa
             return cancelRequested() ? cancelled(staging) : refused(why, staging);
         why = platform::CheckStagedTree(staging, listing.entries);
     } else {
-        // The exchange database first, on its own, so that the caller works with it while the tool
-        // extracts the media.
-        if (!extract(arguments + QStringList{exchangeName}, exchangeEntry.first().size, {}, &why))
-            return cancelRequested() ? cancelled(staging) : refused(why, staging);
-        why = platform::CheckStagedTree(staging, exchangeEntry);
-        if (!why.isEmpty())
-            return refused(why, staging);
-        if (!QFile::rename(staging + exchangeName, useExchangeDatabase.target))
-            return refused(QStringLiteral("The exchange database cannot be moved out of the staging folder."), staging);
-        result.exchangeDatabase = useExchangeDatabase.target;
-        const auto use = [&] { return useExchangeDatabase.use(useExchangeDatabase.target, &why); };
+        // The exchange database by a second tool into a folder of its own while the window's run
+        // extracts the media; the caller works with it meanwhile.
+        const QString databaseFolder = platform::CreateStagingFolder(dataPath);
+        const auto removeDatabaseFolder = qScopeGuard([&] { platform::RemoveStagingFolder(databaseFolder); });
+        // A refused or cancelled package leaves no exchange database behind either.
+        auto removeDatabase = qScopeGuard([&] {
+            if (!result.exchangeDatabase.isEmpty())
+                ExchangeDatabase::Remove(result.exchangeDatabase);
+        });
+        if (databaseFolder.isEmpty())
+            return refused(QStringLiteral("No staging folder can be made in the data folder."), staging);
+        const auto use = [&] {
+            bool stopped = false;
+            why = extractEntry(
+                tool, PackageFormat::ExtractArguments(archive, password, databaseFolder) + QStringList{exchangeName},
+                databaseFolder, exchangeEntry.first(), isCancelled, &stopped);
+            if (stopped || !why.isEmpty())
+                return false;
+            if (!QFile::rename(databaseFolder + exchangeName, useExchangeDatabase.target)) {
+                why = QStringLiteral("The exchange database cannot be moved out of the staging folder.");
+                return false;
+            }
+            result.exchangeDatabase = useExchangeDatabase.target;
+            return useExchangeDatabase.use(useExchangeDatabase.target, &why);
+        };
         if (!extract(arguments + QStringList{QStringLiteral("-x!") + exchangeName}, platform::ListedBytes(otherEntries),
                      use, &why)) {
             if (cancelRequested())
@@ -126,6 +192,9 @@ StagedPackage ExtractPackage(platform::ArchiveRun& run, const QString& packagePa
             return refused(why.isEmpty() ? QStringLiteral("The exchange database was refused.") : why, staging);
         }
         why = platform::CheckStagedTree(staging, otherEntries);
+        if (!why.isEmpty())
+            return refused(why, staging);
+        removeDatabase.dismiss();
     }
     if (!why.isEmpty())
         return refused(why, staging);

@@ -26,9 +26,10 @@ struct StagedPackage {
     QString reason;              // why it was refused, in words (for the record, not for the learner)
 };
 
-// Work on the exchange database while the tool extracts the rest: the database is extracted first on
-// its own, checked and moved to target, and use(target, &reason) runs while the media are extracted
-// (pumping the window's messages); use returns false to give the package up, with the reason.
+// Work on the exchange database while the window's run extracts the rest: a second tool extracts the
+// database alone into a folder of its own, which is checked and moved to target, and use(target,
+// &reason) runs while the media are extracted (pumping the window's messages); use returns false to
+// give the package up, with the reason. A package that is not staged leaves no file at target.
 struct ExchangeDatabaseUse {
     QString target;
     std::function<bool(const QString& path, QString* reason)> use;

@@ -378,16 +378,25 @@ void tst_Archive::refusesHostilePackages() {
     const QMap<QString, QByteArray> before = snapshot(data.dataPath());
     const QMap<QString, QByteArray> outsideBefore = snapshot(data.root());
 
-    platform::ArchiveRun run;
-    const qint64 space = kind == QLatin1String("space") ? platform::kFreeSpaceMargin + 2048 : -1;
-    StagedPackage staged = PackageExtraction::ExtractPackage(run, package, data.dataPath(), {}, space);
-    QCOMPARE(staged.outcome, StagedPackage::Refused);
-    QVERIFY2(staged.reason.contains(because), qPrintable(staged.reason));
-    QVERIFY(staged.stagingFolder.isEmpty());
-    QCOMPARE(stagingFolders(data.dataPath()), QStringList());
-    QCOMPARE(snapshot(data.dataPath()), before);
-    QCOMPARE(snapshot(data.root()), outsideBefore);
-    QVERIFY(!QFile::exists(QStringLiteral("/etc/mnemora-test-x")));
+    // Extracted whole, and with the exchange database taken out first by a tool of its own.
+    for (const bool databaseFirst : {false, true}) {
+        platform::ArchiveRun run;
+        const qint64 space = kind == QLatin1String("space") ? platform::kFreeSpaceMargin + 2048 : -1;
+        PackageExtraction::ExchangeDatabaseUse use;
+        if (databaseFirst) {
+            use.target = data.dataPath() + QStringLiteral("Import.db");
+            use.use = [](const QString& path, QString*) { return QFile::exists(path); };
+        }
+        StagedPackage staged = PackageExtraction::ExtractPackage(run, package, data.dataPath(), {}, space, use);
+        QCOMPARE(staged.outcome, StagedPackage::Refused);
+        QVERIFY2(staged.reason.contains(because), qPrintable(staged.reason));
+        QVERIFY(staged.stagingFolder.isEmpty());
+        QCOMPARE(stagingFolders(data.dataPath()), QStringList());
+        QCOMPARE(snapshot(data.dataPath()), before);
+        QCOMPARE(snapshot(data.root()), outsideBefore);
+        QVERIFY(!QFile::exists(QStringLiteral("/etc/mnemora-test-x")));
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::IsFileRunning(tool()), 5000);
+    }
 }
 
 void tst_Archive::acceptsOnlyThePackagesOwnEntries_data() {
