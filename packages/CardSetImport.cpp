@@ -455,6 +455,8 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
             media << entry.mid(2);
     }
     if (!WriteManifest(media)) {
+        merge.reset();
+        result.set = {};
         result.reason = QStringLiteral("The manifest cannot be written.");
         DeleteBroughtFiles();
         SetExportImport(QString());
