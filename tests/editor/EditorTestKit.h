@@ -3,10 +3,13 @@
 // What the card editor's tests share: a card set with styles of its own, and scripts and the focus on
 // the editor's two pages.
 
+#include "controls/PlainTextBox.h"
+#include "editor/ClipboardCtl.h"
 #include "editor/NewEditor.h"
 #include "platform/gui/Browser.h"
 #include "store/CardSets.h"
 
+#include <QLabel>
 #include <QtTest>
 
 namespace editortest {
@@ -48,6 +51,45 @@ inline void FocusPane(NewEditor* editor, platform::Browser* pane) {
     QTRY_VERIFY(pane->inputWidget()->hasFocus());
     // The page itself takes the focus a little later; a selection made before would be lost.
     QTRY_VERIFY(pane->evaluate(QStringLiteral("document.hasFocus()")).toBool());
+}
+
+// Sizes window as the editor's tests host it and gives it the notice anchor ("notificationLBL") where
+// the editor shows its messages.
+inline void PrepareHost(QWidget& window) {
+    window.resize(760, 560);
+    auto* notices = new QLabel(&window);
+    notices->setObjectName(QStringLiteral("notificationLBL"));
+    notices->setGeometry(300, 20, 1, 1);
+}
+
+// Shows window and waits until it is the active window.
+inline void ShowActive(QWidget& window) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+// An editable editor (type 1) in a shown, active host window, loaded, with the hidden clipboard bridge
+// its pastes go through (installed as ClipboardCtl1).
+inline void OpenEditableEditor(QWidget& window, NewEditor*& editor) {
+    PrepareHost(window);
+    auto* plain = new PlainTextBox(&window);
+    plain->hide();
+    plain->loadControl();
+    auto* clip = new ClipboardCtl(&window);
+    clip->hide();
+    clip->PlainTextBox1 = plain;
+    clip->loadControl();
+    ClipboardCtl1 = clip;
+    editor = new NewEditor(&window);
+    editor->setEditorType(1);
+    editor->resize(740, 500);
+    ShowActive(window);
+    if (QTest::currentTestFailed())
+        return;
+    editor->loadControls();
+    QVERIFY(editor->loaded);
 }
 
 } // namespace editortest

@@ -14,6 +14,7 @@
 #include "store/BaseMod.h"
 #include "store/RunTimeError.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/editor/EditorTestKit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QClipboard>
@@ -94,10 +95,7 @@ private:
     testsupport::TempSettings m_settings;
     testsupport::TempDataFolder m_data;
     QWidget m_window;
-    QLabel* m_notices = nullptr;
     NewEditor* m_ed = nullptr;
-    PlainTextBox* m_plain = nullptr;
-    ClipboardCtl* m_clip = nullptr;
     // The player as the media hooks show it.
     bool m_playing = false;
     QStringList m_playerCalls;
@@ -106,27 +104,7 @@ private:
 void tst_EditorData::initTestCase() {
     QVERIFY(m_data.isValid());
     BaseMod::SetDataPath(m_data.dataPath());
-    m_window.resize(760, 560);
-    m_notices = new QLabel(&m_window);
-    m_notices->setObjectName(QStringLiteral("notificationLBL"));
-    m_notices->setGeometry(300, 20, 1, 1);
-    m_plain = new PlainTextBox(&m_window);
-    m_plain->hide();
-    m_plain->loadControl();
-    m_clip = new ClipboardCtl(&m_window);
-    m_clip->hide();
-    m_clip->PlainTextBox1 = m_plain;
-    m_clip->loadControl();
-    ClipboardCtl1 = m_clip;
-    m_ed = new NewEditor(&m_window);
-    m_ed->setEditorType(1);
-    m_ed->resize(740, 500);
-    m_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-    m_window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_window));
-    m_ed->loadControls();
-    QVERIFY(m_ed->loaded);
+    editortest::OpenEditableEditor(m_window, m_ed);
 }
 
 void tst_EditorData::init() {

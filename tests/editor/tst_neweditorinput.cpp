@@ -118,7 +118,6 @@ private:
     testsupport::TempSettings m_settings;
     testsupport::TempDataFolder m_data;
     QWidget m_window;
-    QLabel* m_notices = nullptr;
     NewEditor* m_ed = nullptr;
     qint32 m_mode = 4;
     QStringList m_calls;
@@ -128,10 +127,7 @@ private:
 void tst_NewEditorInput::initTestCase() {
     QVERIFY(m_data.isValid());
     BaseMod::SetDataPath(m_data.dataPath());
-    m_window.resize(760, 560);
-    m_notices = new QLabel(&m_window);
-    m_notices->setObjectName(QStringLiteral("notificationLBL"));
-    m_notices->setGeometry(300, 20, 1, 1);
+    editortest::PrepareHost(m_window);
     m_ed = new NewEditor(&m_window);
     m_ed->setObjectName(QStringLiteral("NewEditor1"));
     m_ed->setGeometry(0, 40, 760, 500);
@@ -155,10 +151,7 @@ void tst_NewEditorInput::initTestCase() {
     QVERIFY(MakeTone(QStringLiteral("Jingle.mp3")));
     m_player = std::make_unique<SharedAudioPlayer>();
     MediaMod::InstallAudioPlayer(m_player.get());
-    m_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-    m_window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_window));
+    editortest::ShowActive(m_window);
 }
 
 void tst_NewEditorInput::init() {
