@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -61,4 +63,28 @@ inline ModalDriver::Step answerQuestion(QMessageBox::StandardButton button, QStr
         box->button(button)->click();
         return true;
     };
+}
+
+// Answers the next popup menu: the item with that text, or Esc when it is empty. Notes where it showed
+// and its items' texts up to the one chosen.
+inline void answerNextPopup(const QString& itemText, QPoint* shownAt = nullptr, QStringList* items = nullptr) {
+    QTimer::singleShot(50, [=] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            answerNextPopup(itemText, shownAt, items);
+            return;
+        }
+        if (shownAt)
+            *shownAt = menu->pos();
+        for (QAction* action : menu->actions()) {
+            if (items)
+                items->append(action->text());
+            if (!itemText.isEmpty() && action->text() == itemText) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
 }

@@ -14,6 +14,7 @@
 #include "controls/cmd.h"
 #include "store/BaseMod.h"
 #include "store/GraphicsModule.h"
+#include "tests/controls/ModalDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,29 +193,6 @@ public:
 private:
     QString m_front;
 };
-
-// Answers the next popup menu: the item with that text, or Esc when it is empty. Notes where it showed.
-void answerNextPopup(const QString& itemText, QPoint* shownAt = nullptr, QStringList* items = nullptr) {
-    QTimer::singleShot(50, [=] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            answerNextPopup(itemText, shownAt, items);
-            return;
-        }
-        if (shownAt)
-            *shownAt = menu->pos();
-        for (QAction* action : menu->actions()) {
-            if (items)
-                items->append(action->text());
-            if (!itemText.isEmpty() && action->text() == itemText) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-}
 
 } // namespace
 

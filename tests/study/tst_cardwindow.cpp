@@ -13,6 +13,7 @@
 #include "study/DisplayCardClose.h"
 #include "study/DisplayCardFrm.h"
 #include "study/StarsCtl.h"
+#include "tests/controls/ModalDriver.h"
 #include "tests/controls/NoticeTestKit.h"
 #include "tests/study/StudyFixture.h"
 
@@ -29,25 +30,6 @@ Q_DECLARE_METATYPE(DisplayCardClose::State)
 Q_DECLARE_METATYPE(studytest::Row)
 
 namespace {
-
-// Answers the next popup menu with the item, or dismisses it when the text is empty.
-void answerNextPopup(const QString& itemText) {
-    QTimer::singleShot(50, [=] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            answerNextPopup(itemText);
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            if (!itemText.isEmpty() && action->text() == itemText) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-}
 
 // As the window system sends it: a spontaneous close of the window.
 void closeBox(QWidget* window) {

@@ -32,25 +32,6 @@ void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyRelease(target, k, modifiers);
 }
 
-// Answers the next popup menu with the item, or dismisses it when the text is empty.
-void answerNextPopup(const QString& itemText) {
-    QTimer::singleShot(50, [=] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            answerNextPopup(itemText);
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            if (!itemText.isEmpty() && action->text() == itemText) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-}
-
 bool samePicture(const Picture& shown, int id) {
     return shown.image().convertToFormat(QImage::Format_RGB32) ==
            Picture::CachedResource(id).image().convertToFormat(QImage::Format_RGB32);
