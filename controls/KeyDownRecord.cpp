@@ -1,5 +1,6 @@
 #include "controls/KeyDownRecord.h"
 
+#include "controls/FormsModule.h"
 #include "platform/gui/Keys.h"
 
 #include <QApplication>
@@ -37,6 +38,18 @@ bool KeyDownRecord::enterOrEscape(int keyCode, int shift, const std::function<vo
         return false;
     (*action)();
     return true;
+}
+
+std::optional<bool> KeyDownRecord::settledBeforeOwnKeys(int keyCode) {
+    using namespace platform::Keys;
+    if ((keyCode == VK_RETURN && LastKeyCode != VK_RETURN) || (keyCode == VK_ESCAPE && LastKeyCode != VK_ESCAPE))
+        return false;
+    FormsModule::ProcessHotKeysAtKeyUp(LastKeyCode, LastShift);
+    if (LastKeyCode == -1 && LastShift == -1)
+        return true;
+    if (LastShift != 0)
+        return false;
+    return std::nullopt;
 }
 
 bool KeyDownRecord::HoldEnterEscapePress(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 
@@ -36,6 +37,11 @@ public:
     // the control with the focus.
     bool enterOrEscape(int keyCode, int shift, const std::function<void()>& onEnter,
                        const std::function<void()>& onEscape) const;
+
+    // The first rules of a screen's key release, before its own keys: an Enter or Esc that went down
+    // elsewhere does nothing (false); the program's hot keys act on the record (true once one did); a
+    // release whose key-down had a modifier does nothing (false). Empty when the screen's own keys decide.
+    std::optional<bool> settledBeforeOwnKeys(int keyCode);
 
     // For a dialog whose Enter and Esc act at their release: keeps their press from the dialog's own
     // keys (accept, reject, the default button). True when the press was one of them and is spent.

@@ -425,16 +425,8 @@ bool DisplayCardFrm::Form_KeyUp(int keyCode, int shift) {
     Q_UNUSED(shift);
     if (!isEnabled())
         return false;
-    int& lastKey = m_keys->LastKeyCode;
-    int& lastShift = m_keys->LastShift;
-    // An Enter or Esc whose key-down happened in another window does nothing here.
-    if ((keyCode == VK_RETURN && lastKey != VK_RETURN) || (keyCode == VK_ESCAPE && lastKey != VK_ESCAPE))
-        return false;
-    FormsModule::ProcessHotKeysAtKeyUp(lastKey, lastShift);
-    if (lastKey == -1 && lastShift == -1)
-        return true;
-    if (lastShift != 0)
-        return false;
+    if (const std::optional<bool> settled = m_keys->settledBeforeOwnKeys(keyCode))
+        return *settled;
     if (keyCode == VK_F1) {
         HelpCMD_Click();
         return true;

@@ -142,16 +142,8 @@ bool StudyCardSetCtl::UserControl_KeyUp(int keyCode, int shift) {
     if (!isEnabled() || !isVisible())
         return false;
     try {
-        int& lastKey = m_keys->LastKeyCode;
-        int& lastShift = m_keys->LastShift;
-        // An Enter or Esc whose key-down happened elsewhere does nothing.
-        if ((keyCode == VK_RETURN && lastKey != VK_RETURN) || (keyCode == VK_ESCAPE && lastKey != VK_ESCAPE))
-            return false;
-        FormsModule::ProcessHotKeysAtKeyUp(lastKey, lastShift);
-        if (lastKey == -1 && lastShift == -1)
-            return true;
-        if (lastShift != 0)
-            return false;
+        if (const std::optional<bool> settled = m_keys->settledBeforeOwnKeys(keyCode))
+            return *settled;
         const bool panelShown = StudyFinishedFrame->isVisible();
         switch (keyCode) {
         case VK_F1:
