@@ -22,6 +22,7 @@
 #include "store/StringMod.h"
 #include "store/card.h"
 #include "study/StarsCtl.h"
+#include "study/StudyButtons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,8 +38,6 @@ using platform::Twips::ToPixelsY;
 using namespace platform::Keys;
 
 namespace {
-
-constexpr qint32 White = OleColor::RGB(255, 255, 255);
 
 QString translated(const char* text) {
     return StringMod::Translate(QString::fromUtf8(text));
@@ -83,26 +82,13 @@ DisplayCardFrm::DisplayCardFrm(QWidget* owner) : QWidget(owner, Qt::Tool) {
 DisplayCardFrm::~DisplayCardFrm() = default;
 
 void DisplayCardFrm::buildControls() {
-    auto tool = [](QWidget* parent, const char* name) {
-        auto* button = new cmd(parent);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setBackColor(White);
-        button->setBackBorderColor(White);
-        button->setFontColor(OleColor::RGB(0, 0, 0));
-        button->setFontHoverColor(OleColor::RGB(0, 0, 255));
-        button->setBorder(true);
-        button->setBorderNormalColor(OleColor::RGB(179, 179, 179));
-        button->setBorderHoverColor(OleColor::RGB(255, 121, 0));
-        button->resize(ToPixelsX(525), ToPixelsY(525));
-        return button;
-    };
-    HelpCMD = tool(this, "HelpCMD");
+    HelpCMD = StudyButtons::Tool(this, "HelpCMD");
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAutoFillBackground(true);
     Picture1->setPalette(palette());
-    DeleteCardCMD = tool(Picture1, "DeleteCardCMD");
-    SuspendCardCMD = tool(Picture1, "SuspendCardCMD");
+    DeleteCardCMD = StudyButtons::Tool(Picture1, "DeleteCardCMD");
+    SuspendCardCMD = StudyButtons::Tool(Picture1, "SuspendCardCMD");
     SuspendCardCMD->move(DeleteCardCMD->x() + ToPixelsX(585), 0);
     SuspendCardCMD->setPictureNormal(Picture::CachedResource(SuspendPicture));
 
@@ -111,12 +97,12 @@ void DisplayCardFrm::buildControls() {
     PassBottomsContainer->setForCardPreviewForm(true);
     PassBottomsContainer->hide();
 
-    LangToolsCMD = tool(this, "LangToolsCMD");
+    LangToolsCMD = StudyButtons::Tool(this, "LangToolsCMD");
     LangToolsCMD->setLangToolsButton(true);
     LangToolsCMD->setHandCursor(true);
-    SearchCardCMD = tool(this, "SearchCardCMD");
+    SearchCardCMD = StudyButtons::Tool(this, "SearchCardCMD");
     SearchCardCMD->setHandCursor(true);
-    EditorReadOnlyCmd = tool(this, "EditorReadOnlyCmd");
+    EditorReadOnlyCmd = StudyButtons::Tool(this, "EditorReadOnlyCmd");
     const std::pair<cmd*, const char*> icons[] = {
         {HelpCMD, "info"}, {DeleteCardCMD, "delete"}, {SearchCardCMD, "search"}, {LangToolsCMD, "Translation"}};
     for (const auto& [button, key] : icons)

@@ -12,6 +12,7 @@
 #include "store/StringMod.h"
 #include "store/card.h"
 #include "study/StarsCtl.h"
+#include "study/StudyButtons.h"
 
 #include <QLabel>
 
@@ -21,20 +22,10 @@ using platform::Twips::ToPixelsY;
 namespace {
 
 constexpr qint32 White = OleColor::RGB(255, 255, 255);
-constexpr qint32 Black = OleColor::RGB(0, 0, 0);
 
 cmd* ToolButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new cmd(parent);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = StudyButtons::Tool(parent, name);
     button->setCaption(StringMod::Translate(QString::fromLatin1(caption)));
-    button->setBackColor(White);
-    button->setBackBorderColor(White);
-    button->setFontColor(Black);
-    button->setFontHoverColor(OleColor::RGB(0, 0, 255));
-    button->setBorder(true);
-    button->setBorderNormalColor(OleColor::RGB(179, 179, 179));
-    button->setBorderHoverColor(OleColor::RGB(255, 121, 0));
-    button->resize(ToPixelsX(525), ToPixelsY(525));
     return button;
 }
 

@@ -18,6 +18,7 @@
 #include "store/BaseMod.h"
 #include "store/GraphicsModule.h"
 #include "study/StarsCtl.h"
+#include "study/StudyButtons.h"
 #include "study/StudyCardSetCtlLayout.h"
 
 #include <QLabel>
@@ -31,19 +32,7 @@ using platform::Twips::ToPixelsY;
 using namespace platform::Keys;
 
 void StudyCardSetCtl::buildCommandControls() {
-    auto tool = [this](const char* name) {
-        auto* button = new cmd(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setBackColor(OleColor::RGB(255, 255, 255));
-        button->setBackBorderColor(OleColor::RGB(255, 255, 255));
-        button->setFontColor(OleColor::RGB(0, 0, 0));
-        button->setFontHoverColor(OleColor::RGB(0, 0, 255));
-        button->setBorder(true);
-        button->setBorderNormalColor(OleColor::RGB(179, 179, 179));
-        button->setBorderHoverColor(OleColor::RGB(255, 121, 0));
-        button->resize(ToPixelsX(525), ToPixelsY(525));
-        return button;
-    };
+    auto tool = [this](const char* name) { return StudyButtons::Tool(this, name); };
     DeleteCardCMD = tool("DeleteCardCMD");
     HelpCMD = tool("HelpCMD");
     CMD7 = tool("CMD7");
