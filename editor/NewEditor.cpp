@@ -3,6 +3,7 @@
 #include "controls/FormsModule.h"
 #include "controls/cmd.h"
 #include "editor/CardBackDocument.h"
+#include "editor/ForwardBinding.h"
 #include "platform/DoEvents.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -18,12 +19,11 @@ using platform::Browser;
 
 namespace {
 
-// Our side of the back: which element a double-click was on, which bound picture or marker got a
-// mouse-up (queued, so that each reported mouse-up finds its own record), and the last caret.
+// Our side of the back: which element a double-click was on and the last caret (the mouse-ups of bound
+// pictures and markers are ForwardBinding's).
 const char* const BackInputJs = R"JS((function () {
     if (window.__mnemoraEditorInput) return;
     window.__mnemoraEditorInput = true;
-    window.__mnemoraForwardQueue = [];
     document.addEventListener('dblclick', function (e) { window.__mnemoraDblTarget = e.target; }, true);
     // The back's last caret or selection, put back when the back takes the focus again.
     document.addEventListener('selectionchange', function () {
@@ -32,12 +32,6 @@ const char* const BackInputJs = R"JS((function () {
         var r = s.getRangeAt(0);
         if (document.body && document.body.contains(r.startContainer)) window.__mnemoraLastRange = r.cloneRange();
     });
-    document.addEventListener('mouseup', function (e) {
-        var t = e.target;
-        if (!t || !t.__mnemoraForward) return;
-        window.__mnemoraForwardQueue.push(t.__mnemoraForward);
-        document.dispatchEvent(new Event('mnemoraforward'));
-    }, true);
 })();)JS";
 
 // Raises a click of the label (a press and a release over it).
@@ -76,6 +70,7 @@ NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
     prepareFront();
     CardBackDocument::Prepare(*BackWB);
     BackWB->addUserScript(QStringLiteral("mnemora-editor-input"), QString::fromLatin1(BackInputJs));
+    BackWB->addUserScript(QStringLiteral("mnemora-forward-input"), ForwardBinding::PageScript());
     const QStringList events = {QStringLiteral("mouseup"), QStringLiteral("mouseout"),
                                 QStringLiteral("selectionchange")};
     FrontWB->listen(events + QStringList{QStringLiteral("input"), QStringLiteral("select")});
@@ -129,7 +124,7 @@ NewEditor::~NewEditor() {
     AutoFitFrontHeightTimer.stop();
     CursorTimer.stop();
     BackUndoRedoTimer.stop();
-    ImgForwarders.clear();
+    Forwarders.clear();
     // The pages go with their panes; nothing is left to detach in them.
     FrontTextArea = false;
     EditorDocument = nullptr;

@@ -6,6 +6,7 @@
 #include "controls/SelectedTextSource.h"
 #include "editor/EditorKeyRules.h"
 #include "editor/EditorMenu.h"
+#include "editor/ForwardBinding.h"
 
 #include <QList>
 #include <QPoint>
@@ -21,7 +22,6 @@ class QComboBox;
 class QLabel;
 class QMouseEvent;
 class cmd;
-class clsForward;
 
 namespace platform {
 class Browser;
@@ -325,7 +325,7 @@ private:
     // The front text area exists in CardFrontDoc (our script world holds it as window.FrontTextArea).
     bool FrontTextArea = false;
     // One per img element of a read-only back.
-    QList<std::shared_ptr<clsForward>> ImgForwarders;
+    ForwardBinding Forwarders;
     bool ToolbarOn = false; // the toolbar is wanted (it shows while the back pane shows)
     qint16 KeyDownCode = 0; // the last key that went down in either document; -1 after a key-up
     bool KeyDownShift = false;
@@ -349,6 +349,4 @@ private:
     QPointer<QWidget> m_toolbarDrag;
     bool m_toolbarDragByHand = false;
     QPoint m_toolbarDragOffset;
-    // Counts the read-only bindings, so that a mouse-up of an element bound earlier finds no record.
-    int m_forwardGeneration = 0;
 };

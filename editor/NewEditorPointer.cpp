@@ -8,7 +8,6 @@
 #include "controls/cmd.h"
 #include "editor/ImageStyleFrm.h"
 #include "editor/NewEditor.h"
-#include "editor/clsForward.h"
 #include "media/MediaMod.h"
 #include "platform/gui/Browser.h"
 #include "store/MathModule.h"
@@ -152,48 +151,14 @@ void NewEditor::EditorDocument_ondblclick() {
 void NewEditor::AttachImagesEventsWhentoggle2ReadOnly() {
     if (!EditorReadOnly)
         return;
-    ImgForwarders.clear();
-    if (!EditorDocument)
-        return;
-    ++m_forwardGeneration;
-    // Our script world marks each bound element with its record; nothing is written into the card.
-    bool ok = false;
-    const QVariantList elements =
-        EditorDocument
-            ->evaluate(QStringLiteral("(function(g){var out=[],imgs=document.getElementsByTagName('img');"
-                                      "for(var i=0;i<imgs.length;++i){imgs[i].__mnemoraForward={generation:g,index:i};"
-                                      "out.push(imgs[i].outerHTML);}return out;})(%1)")
-                           .arg(m_forwardGeneration),
-                       &ok)
-            .toList();
-    if (!ok)
-        return;
-    for (const QVariant& element : elements) {
-        auto forwarder = std::make_shared<clsForward>();
-        ImgForwarders.append(forwarder);
-        forwarder->Set_Destination(element.toString());
-    }
+    Forwarders.clear();
+    if (EditorDocument)
+        Forwarders.bind(*EditorDocument);
 }
 
 void NewEditor::onForwardedMouseUp() {
-    if (!EditorDocument)
-        return;
-    QPointer<NewEditor> self(this);
-    bool ok = false;
-    const QVariantList record =
-        EditorDocument
-            ->evaluate(QStringLiteral("(function(){var q=window.__mnemoraForwardQueue;var r=q&&q.shift();"
-                                      "return r?[r.generation,r.index]:null;})()"),
-                       &ok)
-            .toList();
-    if (!self || !ok || record.size() != 2 || record.at(0).toInt() != m_forwardGeneration)
-        return;
-    const int index = record.at(1).toInt();
-    if (index < 0 || index >= ImgForwarders.size())
-        return;
-    // The record stays while it plays, even if a new binding replaces the list meanwhile.
-    const std::shared_ptr<clsForward> forwarder = ImgForwarders.at(index);
-    forwarder->My_Default_Method();
+    if (EditorDocument)
+        Forwarders.playNext(*EditorDocument, this);
 }
 
 // ---- the toolbar's own input --------------------------------------------------------------------------------

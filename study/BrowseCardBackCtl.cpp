@@ -3,7 +3,7 @@
 #include "controls/ControlHooks.h"
 #include "controls/MenuIcons.h"
 #include "editor/CardBackDocument.h"
-#include "editor/clsForward.h"
+#include "editor/ForwardBinding.h"
 #include "platform/DoEvents.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
@@ -22,20 +22,6 @@ using platform::Browser;
 using platform::BrowserKey;
 
 namespace {
-
-// Our side of the page: which bound picture or marker got a mouse-up, queued so that each reported
-// mouse-up finds its own record.
-const char* const ViewerInputJs = R"JS((function () {
-    if (window.__mnemoraViewerInput) return;
-    window.__mnemoraViewerInput = true;
-    window.__mnemoraForwardQueue = [];
-    document.addEventListener('mouseup', function (e) {
-        var t = e.target;
-        if (!t || !t.__mnemoraForward) return;
-        window.__mnemoraForwardQueue.push(t.__mnemoraForward);
-        document.dispatchEvent(new Event('mnemoraforward'));
-    }, true);
-})();)JS";
 
 // The lower-cased selection type as the program's handlers know it: "text" for selected text, else "none".
 const char* const SelectionTypeJs =
@@ -88,7 +74,7 @@ BrowseCardBackCtl::BrowseCardBackCtl(QWidget* parent) : QWidget(parent) {
     // The page reads the media folder only, though its base is the data folder.
     BackWB->setBaseFolderReadable(false);
     CardBackDocument::Prepare(*BackWB);
-    BackWB->addUserScript(QStringLiteral("mnemora-viewer-input"), QString::fromLatin1(ViewerInputJs));
+    BackWB->addUserScript(QStringLiteral("mnemora-forward-input"), ForwardBinding::PageScript());
     BackWB->listen({QStringLiteral("mnemoraforward")});
     BackWB->setKeyHandler([this](const BrowserKey& key) { return onKey(key); });
     connect(BackWB, &Browser::contextMenuRequested, this, &BrowseCardBackCtl::EditorDocument_oncontextmenu);
@@ -102,7 +88,7 @@ BrowseCardBackCtl::BrowseCardBackCtl(QWidget* parent) : QWidget(parent) {
 
 BrowseCardBackCtl::~BrowseCardBackCtl() {
     CursorTimer.stop();
-    ImageForwarders.clear();
+    Forwarders.clear();
     DocumentReady = false;
 }
 
@@ -158,7 +144,7 @@ void BrowseCardBackCtl::reset() {
 void BrowseCardBackCtl::loadBack() {
     QPointer<BrowseCardBackCtl> self(this);
     DocumentReady = false;
-    ImageForwarders.clear();
+    Forwarders.clear();
     BackWB->setAllowedFolders(BaseMod::MediaFolder.isEmpty() ? QStringList() : QStringList{BaseMod::MediaFolder});
     const bool written = BackWB->loadHtml(CardBackDocument::BackHTMLTxt(), BaseMod::DataPath);
     if (!self || !written)
@@ -261,27 +247,9 @@ void BrowseCardBackCtl::setBackData(const QString& htmlText) {
 void BrowseCardBackCtl::AttachImagesEventsWhentoggle2ReadOnly() {
     if (!EditorReadOnly)
         return;
-    ImageForwarders.clear();
-    if (!DocumentReady)
-        return;
-    ++m_forwardGeneration;
-    // Our script world marks each bound element with its record; nothing is written into the back.
-    bool ok = false;
-    const QVariantList elements =
-        BackWB
-            ->evaluate(QStringLiteral("(function(g){var out=[],imgs=document.getElementsByTagName('img');"
-                                      "for(var i=0;i<imgs.length;++i){imgs[i].__mnemoraForward={generation:g,index:i};"
-                                      "out.push(imgs[i].outerHTML);}return out;})(%1)")
-                           .arg(m_forwardGeneration),
-                       &ok)
-            .toList();
-    if (!ok)
-        return;
-    for (const QVariant& element : elements) {
-        auto forwarder = std::make_shared<clsForward>();
-        forwarder->Set_Destination(element.toString());
-        ImageForwarders.append(forwarder);
-    }
+    Forwarders.clear();
+    if (DocumentReady)
+        Forwarders.bind(*BackWB);
 }
 
 void BrowseCardBackCtl::onPageEvent(const QVariantMap& event) {
@@ -290,24 +258,8 @@ void BrowseCardBackCtl::onPageEvent(const QVariantMap& event) {
 }
 
 void BrowseCardBackCtl::onForwardedMouseUp() {
-    if (!DocumentReady)
-        return;
-    QPointer<BrowseCardBackCtl> self(this);
-    bool ok = false;
-    const QVariantList record =
-        BackWB
-            ->evaluate(QStringLiteral("(function(){var q=window.__mnemoraForwardQueue;var r=q&&q.shift();"
-                                      "return r?[r.generation,r.index]:null;})()"),
-                       &ok)
-            .toList();
-    if (!self || !ok || record.size() != 2 || record.at(0).toInt() != m_forwardGeneration)
-        return;
-    const int index = record.at(1).toInt();
-    if (index < 0 || index >= ImageForwarders.size())
-        return;
-    // The record stays while it plays, even if a new binding replaces the list meanwhile.
-    const std::shared_ptr<clsForward> forwarder = ImageForwarders.at(index);
-    forwarder->My_Default_Method();
+    if (DocumentReady)
+        Forwarders.playNext(*BackWB, this);
 }
 
 // ---- selection and state ---------------------------------------------------------------------------------------

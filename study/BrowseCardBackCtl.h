@@ -2,6 +2,7 @@
 
 #include "controls/PropertyBag.h"
 #include "controls/SelectedTextSource.h"
+#include "editor/ForwardBinding.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,6 @@
 #include <memory>
 
 class QMenu;
-class clsForward;
 
 namespace platform {
 class Browser;
@@ -116,8 +116,7 @@ private:
 
     qint32 m_EditorType = 0;
     bool DocumentReady = false;
-    QList<std::shared_ptr<clsForward>> ImageForwarders;
-    int m_forwardGeneration = 0;
+    ForwardBinding Forwarders;
     qint16 LastKeyCode = -1;
     bool LastCtrl = false;
 };
