@@ -23,6 +23,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -44,6 +45,34 @@ private:
     ImportExportCheckMediaMod::MediaCheckWindow& m_window;
     QElapsedTimer m_clock;
 };
+
+// Reads the set's rows of page (its parameters: the set, the last ID read, the page size) in ID order, a
+// page at a time, and hands each row's columns to row, which returns false to stop. False when a page
+// could not be read, the user cancelled or row stopped.
+bool WalkSetRows(platform::Command& page, qint32 cardSetId, int columns,
+                 ImportExportCheckMediaMod::MediaCheckWindow& window, Pump& pump,
+                 const std::function<bool(const QVariant*)>& row) {
+    qint64 lastId = -1;
+    QVector<QVariant> values;
+    for (;;) {
+        values.clear();
+        if (!page.bindInt32(1, cardSetId) || !page.bindInt64(2, lastId) || !page.bindInt32(3, kPageRows) ||
+            !page.executeSelect(&values))
+            return false;
+        const int rows = values.size() / columns;
+        for (int r = 0; r < rows; ++r) {
+            if (window.cancelProcess())
+                return false;
+            const QVariant* v = values.constData() + r * columns;
+            lastId = v[0].toLongLong();
+            if (!row(v))
+                return false;
+            pump();
+        }
+        if (rows < kPageRows)
+            return true;
+    }
+}
 
 QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
@@ -129,20 +158,8 @@ bool ExportCardSetDatabase(MediaCheckWindow& window, const QString& folder, qint
                                "WHERE +CardSetID=? AND ID>? ORDER BY ID LIMIT ?"));
             if (!page.isValid())
                 return fail();
-            qint64 lastId = -1;
             qint64 done = 0;
-            for (;;) {
-                values.clear();
-                if (!page.bindInt32(1, cardSetId) || !page.bindInt64(2, lastId) || !page.bindInt32(3, kPageRows) ||
-                    !page.executeSelect(&values))
-                    return fail();
-                const int columns = 11;
-                const int rows = values.size() / columns;
-                for (int r = 0; r < rows; ++r) {
-                    if (window.cancelProcess())
-                        return fail();
-                    const QVariant* v = values.constData() + r * columns;
-                    lastId = v[0].toLongLong();
+            if (!WalkSetRows(page, cardSetId, 11, window, pump, [&](const QVariant* v) {
                     ++done;
                     window.setProgressValue(total > 0 ? int(done * 100 / total) : 100);
                     ExchangeDatabase::CardRow row;
@@ -158,44 +175,24 @@ bool ExportCardSetDatabase(MediaCheckWindow& window, const QString& folder, qint
                     row.others = v[10];
                     if (!row.cardFiles.isEmpty())
                         packCardFiles(row.cardFiles, packedMedia);
-                    if (!writer.addCard(row))
-                        return fail();
-                    pump();
-                }
-                if (rows < kPageRows)
-                    break;
-            }
+                    return writer.addCard(row);
+                }))
+                return fail();
 
             page = cards.createCommand(
                 QStringLiteral("SELECT ID, StudyDate, NewCards, DueCards, others FROM "
                                "[StatisticsTable] WHERE +CardSetID=? AND ID>? ORDER BY ID LIMIT ?"));
             if (!page.isValid())
                 return fail();
-            lastId = -1;
-            for (;;) {
-                values.clear();
-                if (!page.bindInt32(1, cardSetId) || !page.bindInt64(2, lastId) || !page.bindInt32(3, kPageRows) ||
-                    !page.executeSelect(&values))
-                    return fail();
-                const int columns = 5;
-                const int rows = values.size() / columns;
-                for (int r = 0; r < rows; ++r) {
-                    if (window.cancelProcess())
-                        return fail();
-                    const QVariant* v = values.constData() + r * columns;
-                    lastId = v[0].toLongLong();
+            if (!WalkSetRows(page, cardSetId, 5, window, pump, [&](const QVariant* v) {
                     ExchangeDatabase::StatisticsRow row;
                     row.studyDate = textOf(v[1]);
                     row.newCards = v[2];
                     row.dueCards = v[3];
                     row.others = v[4];
-                    if (!writer.addStatistics(row))
-                        return fail();
-                    pump();
-                }
-                if (rows < kPageRows)
-                    break;
-            }
+                    return writer.addStatistics(row);
+                }))
+                return fail();
 
             platform::Command settings = cards.createCommand(QStringLiteral(
                 "SELECT Name, CardFrontFS, CardFrontFC, CardFrontBC, CardBackFS, CardBackFC, CardBackBC, CheckAnswes, "
