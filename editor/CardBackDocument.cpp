@@ -65,4 +65,23 @@ QString RebuildScript() {
         .arg(CompleteScript(), Browser::jsString(BackHTMLTxt()));
 }
 
+QString BodyHtml(Browser& page) {
+    bool ok = false;
+    const QString html = page.evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &ok).toString();
+    return ok ? html : QString();
+}
+
+bool SetBodyHtml(Browser& page, const QString& html) {
+    bool ok = false;
+    page.evaluate(
+        QStringLiteral("(function(h){if(document.body)document.body.innerHTML=h;})(%1)").arg(Browser::jsString(html)),
+        &ok);
+    return ok;
+}
+
+void SetBodyEditable(Browser& page, bool editable) {
+    page.evaluate(QStringLiteral("if(document.body)document.body.setAttribute('contentEditable',%1);")
+                      .arg(Browser::jsString(editable ? QStringLiteral("True") : QStringLiteral("False"))));
+}
+
 } // namespace CardBackDocument

@@ -27,4 +27,11 @@ QString CompleteScript();
 // goes with the old body) and completes it, without loading a page; returns true when it did.
 QString RebuildScript();
 
+// The back's HTML (the body's content); "" when the page has no body or did not answer.
+QString BodyHtml(platform::Browser& page);
+// Puts html in place of the body's content; false when the page did not answer.
+bool SetBodyHtml(platform::Browser& page, const QString& html);
+// Lets the learner edit the body, or not.
+void SetBodyEditable(platform::Browser& page, bool editable);
+
 } // namespace CardBackDocument

@@ -1,6 +1,7 @@
 // The card in and out of the editor: the front's text and the back's HTML, the selection, the focus
 // moving between front and back, and which parts show.
 
+#include "editor/CardBackDocument.h"
 #include "editor/EditorData.h"
 #include "editor/NewEditor.h"
 #include "platform/gui/Browser.h"
@@ -65,8 +66,7 @@ void NewEditor::toggleReadOnly(bool val) {
     QPointer<NewEditor> self(this);
     EditorReadOnly = val;
     if (EditorDocument)
-        EditorDocument->evaluate(QStringLiteral("if(document.body)document.body.setAttribute('contentEditable',%1);")
-                                     .arg(Browser::jsString(val ? QStringLiteral("False") : QStringLiteral("True"))));
+        CardBackDocument::SetBodyEditable(*EditorDocument, !val);
     if (!self)
         return;
     if (CardFrontDoc && FrontTextArea)
@@ -111,10 +111,7 @@ void NewEditor::setFrontData(const QString& text) {
 QString NewEditor::getBackData() {
     if (!EditorDocument)
         return QString();
-    bool ok = false;
-    const QString html =
-        EditorDocument->evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &ok).toString();
-    return ok ? html : QString();
+    return CardBackDocument::BodyHtml(*EditorDocument);
 }
 
 void NewEditor::setBackData(const QString& htmlText) {
@@ -124,11 +121,8 @@ void NewEditor::setBackData(const QString& htmlText) {
     ClearSelection();
     if (!self)
         return;
-    bool ok = false;
-    EditorDocument->evaluate(
-        QStringLiteral("(function(h){if(document.body)document.body.innerHTML=h;})(%1)")
-            .arg(Browser::jsString(EditorData::RelocateImageSources(htmlText, BaseMod::MediaFolder))),
-        &ok);
+    const bool ok = CardBackDocument::SetBodyHtml(*EditorDocument,
+                                                  EditorData::RelocateImageSources(htmlText, BaseMod::MediaFolder));
     if (!self || !ok)
         return;
     scrolltop0();

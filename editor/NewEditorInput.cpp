@@ -5,6 +5,7 @@
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "editor/NewEditor.h"
+#include "editor/PageStep.h"
 #include "media/MediaHooks.h"
 #include "platform/gui/Browser.h"
 #include "store/StringMod.h"
@@ -25,15 +26,7 @@ constexpr int SpaceKey = 32;
 } // namespace
 
 void NewEditor::later(std::function<void()> step) {
-    // A timer of its own rather than a posted call: a step that waits for a page must get the page's
-    // answers, which a handler of a posted event does not receive while it waits.
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [timer, step = std::move(step)] {
-        timer->deleteLater();
-        step();
-    });
-    timer->start(0);
+    PageStep::Later(this, std::move(step));
 }
 
 bool NewEditor::onKey(const BrowserKey& key, bool inBack) {

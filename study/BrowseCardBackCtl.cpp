@@ -4,6 +4,7 @@
 #include "controls/MenuIcons.h"
 #include "editor/CardBackDocument.h"
 #include "editor/ForwardBinding.h"
+#include "editor/PageStep.h"
 #include "platform/DoEvents.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
@@ -221,9 +222,7 @@ QString BrowseCardBackCtl::RelocateImageSources(const QString& html, const QStri
 QString BrowseCardBackCtl::getBackData() {
     if (!DocumentReady)
         return QString();
-    bool ok = false;
-    const QString html = BackWB->evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &ok).toString();
-    return ok ? html : QString();
+    return CardBackDocument::BodyHtml(*BackWB);
 }
 
 void BrowseCardBackCtl::setBackData(const QString& htmlText) {
@@ -233,10 +232,7 @@ void BrowseCardBackCtl::setBackData(const QString& htmlText) {
     ClearSelection();
     if (!self)
         return;
-    bool ok = false;
-    BackWB->evaluate(QStringLiteral("(function(h){if(document.body)document.body.innerHTML=h;})(%1)")
-                         .arg(Browser::jsString(RelocateImageSources(htmlText, BaseMod::MediaFolder))),
-                     &ok);
+    const bool ok = CardBackDocument::SetBodyHtml(*BackWB, RelocateImageSources(htmlText, BaseMod::MediaFolder));
     if (!self || !ok)
         return;
     scrolltop0();
@@ -309,8 +305,7 @@ void BrowseCardBackCtl::toggleReadOnly(bool val) {
     QPointer<BrowseCardBackCtl> self(this);
     EditorReadOnly = val;
     if (DocumentReady)
-        BackWB->evaluate(QStringLiteral("if(document.body)document.body.setAttribute('contentEditable',%1);")
-                             .arg(Browser::jsString(val ? QStringLiteral("False") : QStringLiteral("True"))));
+        CardBackDocument::SetBodyEditable(*BackWB, !val);
     if (!self)
         return;
     ArrangeDivs();
@@ -393,15 +388,7 @@ qint16 BrowseCardBackCtl::pasteFlag() {
 // ---- keys --------------------------------------------------------------------------------------------------------
 
 void BrowseCardBackCtl::later(std::function<void()> step) {
-    // A timer of its own rather than a posted call: a step that waits for the page must get the page's
-    // answers, which a handler of a posted event does not receive while it waits.
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [timer, step = std::move(step)] {
-        timer->deleteLater();
-        step();
-    });
-    timer->start(0);
+    PageStep::Later(this, std::move(step));
 }
 
 bool BrowseCardBackCtl::onKey(const BrowserKey& key) {
