@@ -21,11 +21,11 @@ bool StaysWhereItIs(const QString& address) {
 
 } // namespace
 
-QString RelocateImageSources(const QString& html, const QString& mediaFolder) {
+QString MapImageSources(const QString& html,
+                        const std::function<std::optional<QString>(const QString& address)>& relocate) {
     const HtmlFragment fragment(html);
     if (!fragment.isValid())
         return html;
-    const QString folder = QUrl::fromLocalFile(mediaFolder).toString();
     QList<HtmlFragment::Edit> edits;
     for (const HtmlEvent& event : fragment.events()) {
         if (event.type != HtmlEvent::StartElement || !event.htmlNamespace || event.name != QLatin1String("img"))
@@ -33,14 +33,20 @@ QString RelocateImageSources(const QString& html, const QString& mediaFolder) {
         const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
         if (!src || src->valueStart < 0)
             continue;
-        const QString address = StringMod::TrimBlanks(src->value);
-        if (StaysWhereItIs(address))
-            continue;
-        const QString relocated = folder + FileHandlingMod::LastUrlSegment(address);
-        if (relocated != src->value)
-            edits.append({src->valueStart, src->valueEnd, HtmlFragment::quotedAttributeValue(relocated)});
+        const std::optional<QString> relocated = relocate(StringMod::TrimBlanks(src->value));
+        if (relocated && *relocated != src->value)
+            edits.append({src->valueStart, src->valueEnd, HtmlFragment::quotedAttributeValue(*relocated)});
     }
     return edits.isEmpty() ? html : fragment.applied(edits);
+}
+
+QString RelocateImageSources(const QString& html, const QString& mediaFolder) {
+    const QString folder = QUrl::fromLocalFile(mediaFolder).toString();
+    return MapImageSources(html, [&](const QString& address) -> std::optional<QString> {
+        if (StaysWhereItIs(address))
+            return std::nullopt;
+        return folder + FileHandlingMod::LastUrlSegment(address);
+    });
 }
 
 } // namespace EditorData

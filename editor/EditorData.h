@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 // What the card editor does to a card back on its way in, without a browser.
 namespace EditorData {
@@ -11,5 +13,11 @@ namespace EditorData {
 // addresses (http, https) and pictures without a source stay as they are, and so does the rest of the
 // markup, byte for byte; markup that cannot be parsed comes back unchanged.
 QString RelocateImageSources(const QString& html, const QString& mediaFolder);
+
+// The back with the source of every picture, trimmed, given to relocate, which returns the new source
+// or nothing to leave it; the rest of the markup stays byte for byte, and markup that cannot be parsed
+// comes back unchanged.
+QString MapImageSources(const QString& html,
+                        const std::function<std::optional<QString>(const QString& address)>& relocate);
 
 } // namespace EditorData

@@ -3,6 +3,7 @@
 #include "controls/ControlHooks.h"
 #include "controls/MenuIcons.h"
 #include "editor/CardBackDocument.h"
+#include "editor/EditorData.h"
 #include "editor/ForwardBinding.h"
 #include "editor/PageStep.h"
 #include "platform/DoEvents.h"
@@ -199,24 +200,11 @@ void BrowseCardBackCtl::resizeEvent(QResizeEvent* event) {
 // ---- the back in and out -----------------------------------------------------------------------------------
 
 QString BrowseCardBackCtl::RelocateImageSources(const QString& html, const QString& mediaFolder) {
-    const HtmlFragment fragment(html);
-    if (!fragment.isValid())
-        return html;
-    QList<HtmlFragment::Edit> edits;
-    for (const HtmlEvent& event : fragment.events()) {
-        if (event.type != HtmlEvent::StartElement || !event.htmlNamespace || event.name != QLatin1String("img"))
-            continue;
-        const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
-        if (!src || src->valueStart < 0)
-            continue;
-        const QString address = StringMod::TrimBlanks(src->value);
+    return EditorData::MapImageSources(html, [&](const QString& address) -> std::optional<QString> {
         if (IsInlineJpeg(address))
-            continue;
-        const QString relocated = MediaSource(address, mediaFolder);
-        if (relocated != src->value)
-            edits.append({src->valueStart, src->valueEnd, HtmlFragment::quotedAttributeValue(relocated)});
-    }
-    return edits.isEmpty() ? html : fragment.applied(edits);
+            return std::nullopt;
+        return MediaSource(address, mediaFolder);
+    });
 }
 
 QString BrowseCardBackCtl::getBackData() {
