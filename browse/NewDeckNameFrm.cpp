@@ -1,5 +1,6 @@
 #include "browse/NewDeckNameFrm.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/DrawnControl.h"
 #include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
@@ -41,17 +42,7 @@ void Place(QWidget* w, int left, int top, int width, int height) {
 }
 
 void StyleButton(NewCMD* button, const QString& name, const QString& caption, int skin) {
-    button->setObjectName(name);
-    button->setButtonType(skin);
-    button->setCaption(caption);
-    button->setFontBold(true);
-    button->setFontSize(11);
-    button->setFontColor(RGB(255, 255, 255));
-    button->setFontHoverColor(RGB(255, 255, 255));
-    button->setBackColor(RGB(240, 240, 240));
-    button->setBackBorderColor(RGB(240, 240, 240));
-    button->setBorderNormalColor(RGB(179, 179, 179));
-    button->setBorderHoverColor(RGB(255, 121, 0));
+    DialogButtons::Style(button, name, caption, skin);
 }
 
 } // namespace

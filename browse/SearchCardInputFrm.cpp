@@ -3,6 +3,7 @@
 #include "browse/BrowseSetListCtl.h"
 #include "browse/ListRecordset.h"
 #include "controls/ControlHooks.h"
+#include "controls/DialogButtons.h"
 #include "controls/DrawnControl.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
@@ -82,15 +83,7 @@ cmd* MakeLabel(QWidget* parent, const QString& name, qint16 fontSize) {
 
 NewCMD* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* button = new NewCMD(parent);
-    button->setObjectName(name);
-    button->setButtonType(5);
-    button->setCaption(caption);
-    button->setFontBold(true);
-    button->setFontSize(11);
-    button->setFontColor(RGB(255, 255, 255));
-    button->setFontHoverColor(RGB(255, 255, 255));
-    button->setBackColor(RGB(240, 240, 240));
-    button->setBackBorderColor(RGB(240, 240, 240));
+    DialogButtons::Style(button, name, caption, 5);
     return button;
 }
 

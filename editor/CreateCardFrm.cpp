@@ -2,6 +2,7 @@
 
 #include "browse/SelectListCtl.h"
 #include "controls/ControlHooks.h"
+#include "controls/DialogButtons.h"
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
 #include "controls/KeyDownRecord.h"
@@ -76,17 +77,7 @@ cmd* ToolButton(QWidget* parent, const char* name, const char* svg, double left)
 
 NewCMD* FooterButton(QWidget* parent, const char* name, const char* caption, qint32 type, double left, double width) {
     auto* button = new NewCMD(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setButtonType(type);
-    button->setCaption(QString::fromLatin1(caption));
-    button->setFontBold(true);
-    button->setFontSize(11);
-    button->setFontColor(RGB(255, 255, 255));
-    button->setFontHoverColor(RGB(255, 255, 255));
-    button->setBackColor(RGB(240, 240, 240));
-    button->setBackBorderColor(RGB(240, 240, 240));
-    button->setBorderNormalColor(RGB(179, 179, 179));
-    button->setBorderHoverColor(RGB(255, 121, 0));
+    DialogButtons::Style(button, QString::fromLatin1(name), QString::fromLatin1(caption), type);
     PlaceTwips(button, left, 6090, width, 600);
     return button;
 }
