@@ -5,6 +5,7 @@
 #include "controls/ControlHooks.h"
 #include "controls/DialogButtons.h"
 #include "controls/DrawnControl.h"
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/KeyDownRecord.h"
@@ -366,12 +367,8 @@ void SearchCardInputFrm::keyPressEvent(QKeyEvent* event) {
 }
 
 void SearchCardInputFrm::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        if (QWindow* handle = windowHandle())
-            handle->startSystemMove();
-        return;
-    }
-    QDialog::mousePressEvent(event);
+    if (!FixedDialog::DragByBody(this, event))
+        QDialog::mousePressEvent(event);
 }
 
 // ---- layout -----------------------------------------------------------------------------------

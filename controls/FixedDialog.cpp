@@ -2,8 +2,10 @@
 
 #include "platform/Twips.h"
 
+#include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
+#include <QWindow>
 
 namespace FixedDialog {
 
@@ -18,6 +20,14 @@ void WhiteBackground(QWidget* widget) {
     p.setColor(QPalette::Window, Qt::white);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
+}
+
+bool DragByBody(QWidget* dialog, QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return false;
+    if (QWindow* handle = dialog->windowHandle())
+        handle->startSystemMove();
+    return true;
 }
 
 } // namespace FixedDialog

@@ -1,5 +1,6 @@
 #pragma once
 
+class QMouseEvent;
 class QWidget;
 
 // The look the program's small dialogs share.
@@ -11,5 +12,9 @@ void Frame(QWidget* dialog, double clientWidthTwips, double clientHeightTwips);
 
 // A plain white background, filled by the widget itself.
 void WhiteBackground(QWidget* widget);
+
+// For a dialog moved by its body: a left-button press starts moving the window and is spent (true);
+// any other press is the dialog's (false).
+bool DragByBody(QWidget* dialog, QMouseEvent* event);
 
 } // namespace FixedDialog

@@ -1,6 +1,7 @@
 #include "editor/InsertRecordFileFrm.h"
 
 #include "controls/DrawnControl.h"
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
 #include "controls/OleColor.h"
@@ -420,12 +421,8 @@ void InsertRecordFileFrm::removeMarker() {
 }
 
 void InsertRecordFileFrm::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        if (QWindow* handle = windowHandle())
-            handle->startSystemMove();
-        return;
-    }
-    QDialog::mousePressEvent(event);
+    if (!FixedDialog::DragByBody(this, event))
+        QDialog::mousePressEvent(event);
 }
 
 bool InsertRecordFileFrm::eventFilter(QObject* watched, QEvent* event) {

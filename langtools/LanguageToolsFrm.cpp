@@ -1,6 +1,7 @@
 #include "langtools/LanguageToolsFrm.h"
 
 #include "controls/ControlHooks.h"
+#include "controls/FixedDialog.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/KeyDownRecord.h"
@@ -780,10 +781,6 @@ void LanguageToolsFrm::keyPressEvent(QKeyEvent* event) {
 
 void LanguageToolsFrm::mousePressEvent(QMouseEvent* event) {
     // The window is dragged by its body.
-    if (event->button() == Qt::LeftButton) {
-        if (QWindow* handle = windowHandle())
-            handle->startSystemMove();
-        return;
-    }
-    QDialog::mousePressEvent(event);
+    if (!FixedDialog::DragByBody(this, event))
+        QDialog::mousePressEvent(event);
 }
