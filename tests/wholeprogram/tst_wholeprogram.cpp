@@ -317,7 +317,8 @@ void tst_WholeProgram::firstStart() {
          }},
         {"the overview again", [] { return mainWindow()->Mode == 1 && !browserShown(); },
          [] { click(mainWindow()->BackCMD); }},
-        {"the card sets again", [] { return mainWindow()->Mode == 0; }, [] { keyClick(mainWindow(), Qt::Key_Escape); }},
+        {"the card sets again", [] { return mainWindow()->Mode == 0 && started(kDefaultSets + 1); },
+         [] { keyClick(mainWindow(), Qt::Key_Escape); }},
         exitWithYes(),
         {"the end", [] { return !mainWindow() && !anyWindowShown(); }, {}},
     };
