@@ -135,6 +135,11 @@ public:
         return focus(id) &&
                !xdotool(QStringList{"key", "--clearmodifiers", "--delay", "120"} + keys.split(' ')).isNull();
     }
+    // Keys to whoever holds the keyboard now (a popup menu grabs it): no window is focused first, which
+    // would close the popup.
+    bool keyToGrab(const QString& keys) const {
+        return !xdotool(QStringList{"key", "--clearmodifiers", "--delay", "120"} + keys.split(' ')).isNull();
+    }
     bool type(const QString& id, const QString& text) const {
         return focus(id) && !xdotool({"type", "--delay", "60", text}).isNull();
     }

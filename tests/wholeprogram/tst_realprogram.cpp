@@ -1,4 +1,3 @@
-#include "platform/Command.h"
 #include "platform/Database.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrmLayout.h"
@@ -32,8 +31,8 @@ QPoint pixels(const QPointF& twips) {
     return QPoint(ToPixelsX(twips.x()), ToPixelsY(twips.y()));
 }
 
-// Where the overview's "Show Statistics" is in a main window of that size, by the window's own rules.
-QPoint showStatisticsPoint(const QSize& client) {
+// The overview's places in a main window of that size, by the window's own rules.
+IntroFrmLayout::Result overviewLayout(const QSize& client) {
     IntroFrmLayout::Input input;
     input.mode = 1;
     input.scaleWidth = client.width() * 15.0;
@@ -44,8 +43,43 @@ QPoint showStatisticsPoint(const QSize& client) {
                     {"Picture2", {5880, 1800, 7440, 5400}},
                     {"CardSetStatusBar", {0, 10395, 19200, 405}},
                     {"ShowStatisticsCMD", {8400, 7260, 2400, 420}}};
-    return pixels(IntroFrmLayout::Arrange(input).places.value("ShowStatisticsCMD").center());
+    return IntroFrmLayout::Arrange(input);
 }
+
+QPoint showStatisticsPoint(const QSize& client) {
+    return pixels(overviewLayout(client).places.value("ShowStatisticsCMD").center());
+}
+
+// "Browse" keeps its place inside the overview panel.
+QPoint browsePoint(const QSize& client) {
+    const QRectF panel = overviewLayout(client).places.value("Picture2");
+    return pixels(panel.topLeft() + QRectF(240, 195, 2040, 540).center());
+}
+
+// The create-card window's places, in twips from its top-left, by its own rules: the card-set bar across
+// the top (narrowed by the two tool buttons on its right), the drop-down picker of the bar's width below
+// it with its card-set list under a row of buttons, the editor from below the bar down to the footer
+// (the front pane at its top, the back pane reaching its bottom), and "Create Card" in the footer right
+// of the help button's width.
+struct CreateCardPlaces {
+    explicit CreateCardPlaces(const QSize& window)
+        : width(window.width() * 15.0), height(window.height() * 15.0), barWidth(width - 645 - 2 * 525 - 220),
+          pickerTop(60 + 525 + 75), listTop(pickerTop + 385), listWidth(barWidth - 50), listHeight(3600 - 385 - 30) {}
+    QPoint bar() const { return pixels({645 + 1200, 60 + 262}); }
+    // The foot of the list's scroll bar: a click there moves the list on towards its end.
+    QPoint scrollBarFoot() const { return pixels({645 + 10 + listWidth - 127, listTop + listHeight - 60}); }
+    // The last row the list shows once it is at its end (rows of 420 twips from 10 twips down).
+    QPoint lastRow() const {
+        const int rows = int((listHeight - 20) / 420);
+        return pixels({645 + 10 + (listWidth - 255) / 2, listTop + 10 + (rows - 1) * 420 + 210});
+    }
+    // Near the front's left edge: its text area starts there however wide the page has made it.
+    QPoint frontPane() const { return pixels({600, pickerTop + 180}); }
+    QPoint backPane() const { return pixels({width / 2, height - 735 - 450}); }
+    QPoint createCard() const { return pixels({525 + 200 + 2280 / 2, height - 100 - 600 / 2}); }
+
+    double width, height, barWidth, pickerTop, listTop, listWidth, listHeight;
+};
 
 // Where a control of the study screen (which fills a main window of that size) is, by the screen's rules.
 QRectF studyPlace(const QSize& client, const QString& control) {
@@ -99,6 +133,8 @@ private:
     QString dialog(const QString& title, int ms = 90000) { return m_display.waitForWindow(title, ms, isDialog); }
     QString mainWindow(int ms = 90000) { return m_display.waitForWindow(".", ms, isMainWindow); }
     void exitWithYes(const QString& main);
+    void openLastSet(const QString& main);
+    void makeCard(const QString& main);
     void note(const QString& title) {
         if (!m_titles.contains(title))
             m_titles << title;
@@ -183,6 +219,72 @@ void tst_RealProgram::exitWithYes(const QString& main) {
              "no process of the program is left");
 }
 
+// The new set is the last of the list: Page Down to it, Enter opens its overview.
+void tst_RealProgram::openLastSet(const QString& main) {
+    QVERIFY(m_display.click(main, {m_display.geometry(main).width() / 2, 100}));
+    QVERIFY(m_display.key(main, "Next Next Next Next Next"));
+    QTest::qWait(500);
+    QVERIFY(m_display.key(main, "Return"));
+    QTest::qWait(3000);
+}
+
+// The learner's card in the learner's set: from its overview through "Browse", Ctrl+G in the card-set
+// browser, the create-card window (the set chosen in its picker, the front and back typed, first review
+// tomorrow), and back to the list.
+void tst_RealProgram::makeCard(const QString& main) {
+    openLastSet(main);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_display.click(main, browsePoint(m_display.geometry(main).size())));
+    QTest::qWait(2000);
+    // Ctrl+G again while the browser is still coming up.
+    QString window;
+    for (int attempt = 0; attempt < 3 && window.isEmpty(); ++attempt) {
+        QVERIFY(m_display.key(main, "ctrl+g"));
+        window = dialog("^Create New Card$", 30000);
+    }
+    QVERIFY2(!window.isEmpty(), "the create-card window");
+    // The window is ready for the learner once its editor's pages have loaded.
+    QTest::qWait(3000);
+    const CreateCardPlaces places(m_display.geometry(window).size());
+
+    // The picker drops down from the bar; at the end of its list the new set is the last row, and a
+    // release on a row chooses it.
+    QVERIFY(m_display.click(window, places.bar()));
+    QTest::qWait(1500);
+    QVERIFY(m_display.click(window, places.scrollBarFoot(), kDefaultSets + 4));
+    QTest::qWait(1000);
+    QVERIFY(m_display.click(window, places.lastRow()));
+    QTest::qWait(1000);
+
+    QVERIFY(m_display.click(window, places.frontPane()));
+    QTest::qWait(500);
+    QVERIFY(m_display.type(window, kFront));
+    QVERIFY(m_display.click(window, places.backPane()));
+    QTest::qWait(500);
+    QVERIFY(m_display.type(window, kBack));
+    QTest::qWait(2000); // "Create Card" comes on with the front
+    m_display.saveScreenshot(m_log + "-create-card.png");
+
+    // The first-review menu at the button: its second row is "Revision Tomorrow". The menu holds the
+    // keyboard once it is up; keys that came before it went to the back pane, and are given again.
+    QVERIFY(m_display.click(window, places.createCard()));
+    bool saved = false;
+    for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
+        QTest::qWait(3000);
+        QVERIFY(m_display.keyToGrab("Down Down Return"));
+        saved = m_display.waitUntilGone(window, 45000);
+    }
+    QVERIFY2(saved, "the create-card window goes with the card saved");
+
+    // Esc: from the browser back to the overview; Backspace: to the list.
+    QTest::qWait(2000);
+    QVERIFY(m_display.key(main, "Escape"));
+    QTest::qWait(3000);
+    QVERIFY(m_display.key(main, "BackSpace"));
+    QTest::qWait(3000);
+}
+
 void tst_RealProgram::firstStart() {
     QVERIFY(startProgram({"-f", "@" + m_firstStart.toString("yyyy-MM-dd HH:mm:ss")}));
     const QString splash = m_display.waitForWindow(QStringLiteral("^Mnemora v%1$").arg(GraphicsModule::ProgramVersion));
@@ -238,31 +340,15 @@ void tst_RealProgram::firstStart() {
     QVERIFY(m_display.type(window, kSetName));
     QVERIFY(m_display.key(window, "Return"));
     QVERIFY(m_display.waitUntilGone(window));
-    QTest::qWait(1000);
+    QTest::qWait(2000);
 
+    makeCard(main);
+    if (QTest::currentTestFailed())
+        return;
     exitWithYes(main);
 }
 
 void tst_RealProgram::secondStartOneDayLater() {
-    // The create-card window is not built yet: the card goes in as its save would store it, first review
-    // on the second day.
-    {
-        platform::Database db;
-        QVERIFY(db.openDatabase(m_home.path() + "/ZorvekData/ConfigDB.db", GraphicsModule::CardDatabasePassPhrase()));
-        const QString set = scalar(db, QStringLiteral("SELECT ID FROM CardSets WHERE Name='%1'").arg(kSetName));
-        QVERIFY(set != "<none>");
-        platform::Command insert = db.createCommand(
-            "INSERT INTO [Table1] (CardSetID, Card_Front_Plain_Text, Card_Back, Last_Study_Date, Due_Date, "
-            "Addition_Date, Stars, xAttemptNumber, SuspendedCard) VALUES (?,?,?,'0',?,?,0,1,0)");
-        insert.bindInt32(1, set.toInt());
-        insert.bindValue(2, kFront);
-        insert.bindValue(3, "<p>" + kBack + "</p>");
-        insert.bindValue(4, Stamps::MinuteStamp(m_secondStart));
-        insert.bindValue(5, Stamps::DayStamp(m_firstStart.date()));
-        QVERIFY(insert.execute());
-        db.close();
-    }
-
     QVERIFY(startProgram({"-f", "@" + m_secondStart.toString("yyyy-MM-dd HH:mm:ss")}));
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -270,20 +356,12 @@ void tst_RealProgram::secondStartOneDayLater() {
     QVERIFY2(!main.isEmpty(), "the main window");
     QTest::qWait(3000);
 
-    // The new set is the last of the list: Page Down to it, Enter opens its overview.
-    const auto openSet = [&] {
-        QVERIFY(m_display.click(main, {m_display.geometry(main).width() / 2, 100}));
-        QVERIFY(m_display.key(main, "Next Next Next Next Next"));
-        QTest::qWait(500);
-        QVERIFY(m_display.key(main, "Return"));
-        QTest::qWait(2000);
-    };
     // The download balloon, if it is up again, goes with a click.
     const QString balloon =
         m_display.waitForWindow("^Mnemora$", 10000, [](const QRect& r) { return isDialog(r) && r.height() < 250; });
     if (!balloon.isEmpty())
         QVERIFY(m_display.click(balloon, {100, 50}));
-    openSet();
+    openLastSet(main);
     // Enter is "Start Now" on the overview (again while the overview is still busy with its counts).
     QString studying;
     for (int attempt = 0; attempt < 4 && studying.isEmpty(); ++attempt) {
@@ -300,7 +378,7 @@ void tst_RealProgram::secondStartOneDayLater() {
     // The end panel's way back to the list.
     QVERIFY(m_display.click(main, pixels(studyPlace(client, "Back2ItroCMD").center())));
     QTest::qWait(2000);
-    openSet();
+    openLastSet(main);
     QVERIFY(m_display.click(main, showStatisticsPoint(client)));
     QTest::qWait(4000);
     QVERIFY(m_display.saveScreenshot(m_log + "-chart.png"));
