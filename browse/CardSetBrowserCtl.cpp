@@ -15,6 +15,7 @@
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/TwipsGeometry.h"
 #include "store/BaseMod.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -44,21 +45,11 @@ constexpr double PanelWidth = 3330;
 const qint32 BannerColour = RGB(66, 103, 178);
 const qint32 PanelColour = RGB(230, 230, 230);
 
-void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(std::max(0.0, width)), ToPixelsY(std::max(0.0, height)));
-}
-double Left(const QWidget* w) {
-    return FromPixelsX(w->x());
-}
-double Top(const QWidget* w) {
-    return FromPixelsY(w->y());
-}
-double Width(const QWidget* w) {
-    return FromPixelsX(w->width());
-}
-double Height(const QWidget* w) {
-    return FromPixelsY(w->height());
-}
+using platform::Twips::Height;
+using platform::Twips::Left;
+using platform::Twips::PlaceTwips;
+using platform::Twips::Top;
+using platform::Twips::Width;
 
 // A shadow strip: dark at its inner edge, fading into the panel; the mirrored one fades the other way.
 class ShadowStrip : public QWidget {

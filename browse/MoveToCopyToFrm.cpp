@@ -11,6 +11,7 @@
 #include "platform/Database.h"
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
+#include "platform/gui/TwipsGeometry.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/FormsModuleState.h"
@@ -34,21 +35,11 @@ namespace {
 
 constexpr int StripHeight = 135;
 
-void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(std::max(0.0, width)), ToPixelsY(std::max(0.0, height)));
-}
-double Left(const QWidget* w) {
-    return FromPixelsX(w->x());
-}
-double Top(const QWidget* w) {
-    return FromPixelsY(w->y());
-}
-double Width(const QWidget* w) {
-    return FromPixelsX(w->width());
-}
-double Height(const QWidget* w) {
-    return FromPixelsY(w->height());
-}
+using platform::Twips::Height;
+using platform::Twips::Left;
+using platform::Twips::PlaceTwips;
+using platform::Twips::Top;
+using platform::Twips::Width;
 
 NewCMD* Button(QWidget* parent, const QString& name, const QString& caption, int skin) {
     auto* button = new NewCMD(parent);

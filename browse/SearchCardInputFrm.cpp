@@ -16,6 +16,7 @@
 #include "platform/Recordset.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/TwipsGeometry.h"
 #include "store/BaseMod.h"
 #include "store/CardSets.h"
 #include "store/StringMod.h"
@@ -45,22 +46,11 @@ const char* const SearchIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width=
 <circle cx="8.5" cy="8.5" r="5.5" fill="none" stroke="#505050" stroke-width="2"/>
 <path d="M12.6 12.6l5 5" stroke="#505050" stroke-width="2.4" stroke-linecap="round"/></svg>)";
 
-void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
-}
-
-double Left(const QWidget* w) {
-    return FromPixelsX(w->x());
-}
-double Top(const QWidget* w) {
-    return FromPixelsY(w->y());
-}
-double Width(const QWidget* w) {
-    return FromPixelsX(w->width());
-}
-double Height(const QWidget* w) {
-    return FromPixelsY(w->height());
-}
+using platform::Twips::Height;
+using platform::Twips::Left;
+using platform::Twips::PlaceTwips;
+using platform::Twips::Top;
+using platform::Twips::Width;
 
 // A placement that fails (a negative size in a small window) is skipped.
 void Move(QWidget* w, double left, double top, double width, double height) {

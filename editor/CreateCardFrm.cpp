@@ -16,6 +16,7 @@
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/TwipsGeometry.h"
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
 #include "store/StringMod.h"
@@ -52,9 +53,7 @@ const char* const LangToolsIcon =
 <path d="M11.5 12.5h6M14.5 11v1.5M12.5 17c2-1 3.5-2.6 4-4.5M13.5 14.5c.8 1.2 2 2.2 3.5 2.6" fill="none"
  stroke="#505050" stroke-width="1.1" stroke-linecap="round"/></svg>)";
 
-void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
-}
+using platform::Twips::PlaceTwips;
 
 // A square tool button of the top bar.
 cmd* ToolButton(QWidget* parent, const char* name, const char* svg, double left) {

@@ -18,6 +18,7 @@
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/TwipsGeometry.h"
 #include "store/BaseMod.h"
 #include "store/GraphicsModule.h"
 #include "store/MediaFileNames.h"
@@ -67,9 +68,7 @@ const char* const CardIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2
 <rect x="1.5" y="1.5" width="17" height="13" rx="2" fill="#ffffff" stroke="#c03030" stroke-width="1.6"/>
 <path d="M5 6h10M5 10h6" stroke="#c03030" stroke-width="1.6" stroke-linecap="round"/></svg>)";
 
-void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
-}
+using platform::Twips::PlaceTwips;
 
 cmd* MakeButton(QWidget* parent, const QString& name, qint32 back) {
     auto* button = new cmd(parent);
