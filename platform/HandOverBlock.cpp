@@ -2,8 +2,11 @@
 
 #include "platform/WindowEndpoint.h"
 
+#include <QFile>
 #include <QSharedMemory>
 #include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace platform::HandOverBlock {
 namespace {
@@ -15,6 +18,42 @@ std::unique_ptr<QSharedMemory> Block() {
     auto memory = std::make_unique<QSharedMemory>();
     memory->setNativeKey(key);
     return memory;
+}
+
+// Takes the block out of the system even while some process still holds it: what that process holds
+// stays its own, and the key is free for a new block.
+void RemoveBlock(const QString& key) {
+    // The key the shared memory class derives from its key file.
+    const key_t id = ::ftok(QFile::encodeName(key).constData(), 'Q');
+    if (id == -1)
+        return;
+    const int block = ::shmget(id, 0, 0);
+    if (block != -1)
+        ::shmctl(block, IPC_RMID, nullptr);
+}
+
+// A block of Size bytes, writable and attached. A block found under the key (left by a process that
+// died holding it, or by any other process) is reused when it fits, else replaced. Every try uses an
+// object of its own: after a failed create() the same object attaches to nothing.
+std::unique_ptr<QSharedMemory> Attached() {
+    auto made = Block();
+    if (!made)
+        return nullptr;
+    if (made->create(Size))
+        return made;
+    auto found = Block();
+    if (found->attach()) {
+        if (found->size() >= Size)
+            return found;
+        // Detaching the last user removes it; a block that someone else still holds is removed below.
+        found->detach();
+    }
+    auto fresh = Block();
+    if (fresh->create(Size))
+        return fresh;
+    RemoveBlock(KeyPath());
+    auto last = Block();
+    return last->create(Size) ? std::move(last) : nullptr;
 }
 
 } // namespace
@@ -34,20 +73,9 @@ bool Writer::write(const QByteArray& bytes) {
     release();
     if (bytes.size() > Size)
         return false;
-    auto memory = Block();
+    std::unique_ptr<QSharedMemory> memory = Attached();
     if (!memory)
         return false;
-    if (!memory->create(Size)) {
-        if (memory->error() != QSharedMemory::AlreadyExists || !memory->attach())
-            return false;
-        // Left by a process that died while it held the block. Detaching the last user removes it,
-        // so one too small for a path is made anew.
-        if (memory->size() < Size) {
-            memory->detach();
-            if (!memory->create(Size))
-                return false;
-        }
-    }
     char* data = static_cast<char*>(memory->data());
     std::memset(data, 0, Size);
     std::memcpy(data, bytes.constData(), bytes.size());

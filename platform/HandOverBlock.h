@@ -22,8 +22,9 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Creates the block (a block left by a process that died is reused, or replaced when it is too
-    // small) and writes the bytes; false, and nothing written, when they do not fit or it fails.
+    // Creates the block and writes the bytes; false, and nothing written, when they do not fit or it
+    // fails. A block left under the key by a process that died, or by any other, is reused when it
+    // fits and is writable, else replaced.
     bool write(const QByteArray& bytes);
     void release();
 

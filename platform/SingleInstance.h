@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <memory>
-
-class QLockFile;
 
 namespace platform {
 
-// One running instance of the program per user: a lock file in the private runtime folder. The lock
-// of an instance that died without releasing it is taken over. Each program has its own lock name.
+// One running instance of the program per user: a lock file in the private runtime folder, held with
+// a kernel lock on the open file. The kernel drops the lock when its process dies, however it dies,
+// so a file left behind (empty, or naming a dead process) never stops a later start. Each program
+// has its own lock name.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& lockName = QStringLiteral("Mnemora.lock"));
@@ -22,6 +21,7 @@ public:
         Unavailable,     // the runtime folder or the lock file cannot be used
     };
     Result tryLock();
+    // Releases the lock and removes the file.
     void unlock();
     bool isLocked() const;
 
@@ -29,7 +29,8 @@ public:
 
 private:
     QString m_lockName;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
+    int m_fd = -1;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/HandOverBlock.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowEndpoint.h"
+#include "tests/support/TestSupport.h"
 
 #include <QEventLoop>
 #include <QLocalSocket>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 using platform::EndpointFrame;
 using platform::WindowEndpoint;
@@ -85,11 +88,29 @@ int RunPeer(const QStringList& args) {
         return Endpoints::SendAndAwaitDone(args.value(1), EndpointFrame::passFile(path.size())) ? 0 : 5;
     }
     if (mode == QLatin1String("stale-block")) {
-        QSharedMemory memory;
-        memory.setNativeKey(platform::HandOverBlock::KeyPath());
-        if (!memory.create(args.value(1).toInt()))
+        // Made the way any program of the user could: under the block's key, with its own size and
+        // permissions, then left by a crash, an ordinary exit, or held by a sender that hangs.
+        const QByteArray key = QFile::encodeName(platform::HandOverBlock::KeyPath());
+        QFile keyFile(platform::HandOverBlock::KeyPath());
+        keyFile.open(QIODevice::WriteOnly | QIODevice::Append);
+        keyFile.close();
+        const int block = ::shmget(::ftok(key.constData(), 'Q'), size_t(args.value(1).toInt()), IPC_CREAT | 0600);
+        void* data = block == -1 ? nullptr : ::shmat(block, nullptr, 0);
+        if (!data || data == reinterpret_cast<void*>(-1))
             return 6;
-        std::memcpy(memory.data(), "stale", 5);
+        std::memcpy(data, "stale", 5);
+        const QString how = args.value(2);
+        if (how == QLatin1String("read-only")) {
+            struct shmid_ds info {};
+            ::shmctl(block, IPC_STAT, &info);
+            info.shm_perm.mode = 0400;
+            ::shmctl(block, IPC_SET, &info);
+            return 0;
+        }
+        if (how == QLatin1String("hang")) {
+            Print(QStringLiteral("holding"));
+            return QCoreApplication::exec();
+        }
         std::abort(); // leaves the block behind, as a crash does
     }
     return 1;
@@ -205,6 +226,17 @@ void tst_WindowEndpoint::lockAndSocketOfAKilledInstanceAreTakenOver() {
     QVERIFY(QFile::exists(platform::RuntimeFolder() + windowName));
     QVERIFY(!Endpoints::IsWindow(windowName));
     QCOMPARE(second.tryLock(), platform::SingleInstance::Result::Locked);
+    second.unlock();
+    QVERIFY(!QFile::exists(platform::SingleInstance::LockPath()));
+    // Nor does a file left by a kill between its creation and the process ID, or naming a dead
+    // process, or a living one that does not hold it.
+    for (const QByteArray& planted : {QByteArray(), QByteArray("999999\nMnemora\nhost\n"),
+                                      QByteArray::number(qint64(QCoreApplication::applicationPid())) + '\n'}) {
+        QVERIFY(testsupport::writeFile(platform::SingleInstance::LockPath(), planted));
+        QCOMPARE(second.tryLock(), platform::SingleInstance::Result::Locked);
+        second.unlock();
+    }
+    QCOMPARE(second.tryLock(), platform::SingleInstance::Result::Locked);
     WindowEndpoint discovery;
     QVERIFY(discovery.listenAs(Endpoints::DiscoveryName()));
     QCOMPARE(discovery.name(), Endpoints::DiscoveryName());
@@ -287,27 +319,48 @@ void tst_WindowEndpoint::senderEndsWhenTheReceiverDies() {
     receiver->waitForFinished(10000);
 }
 
+// Whether a block lies under the key, looked at without attaching: the last detach would remove it.
+bool BlockPresent() {
+    const key_t key = ::ftok(QFile::encodeName(platform::HandOverBlock::KeyPath()).constData(), 'Q');
+    return key != -1 && ::shmget(key, 0, 0) != -1;
+}
+
 void tst_WindowEndpoint::blockLeftByACrashIsReusedOrReplaced_data() {
     QTest::addColumn<int>("size");
-    QTest::newRow("same size") << platform::HandOverBlock::Size;
-    QTest::newRow("too small") << 100;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("crash, same size") << platform::HandOverBlock::Size << "crash";
+    QTest::newRow("crash, too small") << 100 << "crash";
+    QTest::newRow("read-only, left by another program") << platform::HandOverBlock::Size << "read-only";
+    QTest::newRow("too small, held by a hung sender") << 100 << "hang";
 }
 
 void tst_WindowEndpoint::blockLeftByACrashIsReusedOrReplaced() {
     QFETCH(int, size);
-    QProcess* crashed = startPeer({"stale-block", QString::number(size)});
-    QVERIFY(crashed->waitForFinished(20000));
-    QCOMPARE(crashed->exitStatus(), QProcess::CrashExit);
-    QCOMPARE(platform::HandOverBlock::Read(5), QByteArray("stale"));
+    QFETCH(QString, how);
+    QProcess* left = startPeer({"stale-block", QString::number(size), how});
+    if (how == QLatin1String("hang")) {
+        QVERIFY(!waitForLine(left, "holding").isEmpty());
+    } else {
+        QVERIFY(left->waitForFinished(20000));
+        QCOMPARE(left->exitStatus(), how == QLatin1String("crash") ? QProcess::CrashExit : QProcess::NormalExit);
+    }
+    QVERIFY(BlockPresent());
 
+    // The writer meets the block first, as a second start does: nothing has read or removed it.
     const QByteArray path = LongPath().toUtf8();
     QVERIFY(path.size() > 256);
     {
         platform::HandOverBlock::Writer block;
         QVERIFY(block.write(path));
         QCOMPARE(platform::HandOverBlock::Read(path.size()), path);
+        // And the next hand-over works as well.
+        platform::HandOverBlock::Writer next;
+        QVERIFY(next.write("/tmp/next.pkg"));
+        QCOMPARE(platform::HandOverBlock::Read(13), QByteArray("/tmp/next.pkg"));
     }
     QCOMPARE(platform::HandOverBlock::Read(5), QByteArray());
+    left->kill();
+    left->waitForFinished(20000);
 }
 
 void tst_WindowEndpoint::readsExactlyTheCountThatFits() {

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 using platform::EndpointFrame;
 using platform::WindowEndpoint;
@@ -79,6 +81,7 @@ private slots:
     void mediaPauseForTheImport_data();
     void mediaPauseForTheImport();
     void secondInstanceEndsWhenTheRunningOneIsKilled();
+    void handOverAfterASenderWasKilled();
 
 private:
     QProcess* startProgram(const QStringList& arguments);
@@ -309,7 +312,10 @@ void tst_HandOver::secondInstanceEndsWhenTheRunningOneIsKilled() {
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(running.waitForFinished(10000));
 
-    // Its lock and sockets are left behind, yet the next start is the first instance again.
+    // Its lock and sockets are left behind, yet the next start is the first instance again; so it is
+    // when the lock file is empty, as a kill between its creation and the process ID leaves it.
+    QVERIFY(QFile::exists(platform::SingleInstance::LockPath()));
+    QVERIFY(testsupport::writeFile(platform::SingleInstance::LockPath(), ""));
     QProcess* next = startProgram({});
     QTRY_VERIFY_WITH_TIMEOUT(Endpoints::IsWindow(Endpoints::DiscoveryName()), 30000);
     QCOMPARE(next->state(), QProcess::Running);
@@ -319,6 +325,31 @@ void tst_HandOver::secondInstanceEndsWhenTheRunningOneIsKilled() {
     QCOMPARE(next->exitStatus(), QProcess::NormalExit);
     QVERIFY(!QFile::exists(platform::SingleInstance::LockPath()));
     QVERIFY(!Endpoints::IsWindow(Endpoints::DiscoveryName()));
+}
+
+void tst_HandOver::handOverAfterASenderWasKilled() {
+    // The first sender is killed while it holds the block, with the package window open for it.
+    ControlHooks::handlers().OpenImportExportFrm = [this](const QString& path, qint32) {
+        m_imports << path;
+        if (m_imports.size() == 1) {
+            ::kill(pid_t(m_second->processId()), SIGKILL);
+            m_second->waitForFinished(20000);
+        }
+    };
+    const QString verbs = m_packages + "Irregular verbs.pkg";
+    const QString phrasal = m_packages + "Phrasal verbs.pkg";
+    QProcess* killed = startProgram({verbs});
+    QVERIFY(waitForEnd(killed));
+    QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+    const key_t key = ::ftok(QFile::encodeName(platform::HandOverBlock::KeyPath()).constData(), 'Q');
+    QVERIFY(key != -1 && ::shmget(key, 0, 0) != -1);
+
+    // The next start hands its package over all the same.
+    QProcess* second = startProgram({phrasal});
+    QVERIFY(waitForEnd(second));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE(m_imports, (QStringList{verbs, phrasal}));
 }
 
 int main(int argc, char** argv) {
