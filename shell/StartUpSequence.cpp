@@ -2,11 +2,13 @@
 
 #include "controls/FormsModule.h"
 #include "platform/Settings.h"
+#include "platform/UpdateOffer.h"
 #include "shell/LoginFrm.h"
 #include "shell/ProgramEnd.h"
 #include "shell/SelectLangFrm.h"
 #include "shell/StartUpSteps.h"
 #include "shell/UpdateCheck.h"
+#include "shell/UpdateRecovery.h"
 #include "shell/UpdaterHandOff.h"
 #include "store/BaseMod.h"
 #include "store/GraphicsModule.h"
@@ -157,6 +159,12 @@ bool StartUpSequence::EndBrokenRecordingStep() {
 }
 
 bool StartUpSequence::WaitingUpdateStep() {
+    // An interrupted update put back before the program started: told once, here.
+    const QString notice = UpdateRecovery::TakeNotice();
+    if (!notice.isEmpty())
+        QMessageBox::warning(m_splash, QStringLiteral("Mnemora Updater"), notice);
+    if (stopped())
+        return false;
     if (!StartUpSteps::UpdateArchiveWaiting())
         return true;
     if (StartUpSteps::HandOffWaitingArchive()) {
@@ -215,7 +223,11 @@ void StartUpSequence::ContinueStartUp() {
     });
     if (!fetched)
         return;
-    if (GraphicsModule::UpdateIsRequired()) {
+    // An update that was handed over before and not installed is not forced on the learner at every
+    // start: the File menu's check offers it again.
+    if (GraphicsModule::UpdateIsRequired() &&
+        !platform::UpdateOffer::NotInstalledBefore(GraphicsModule::ServerResponse.LatestVersionNumber(),
+                                                   GraphicsModule::OfferedUpdatesLink())) {
         const bool goOn =
             step(QStringLiteral("WhenUpdateIsRequiredNow"), QStringLiteral("hand the update to the updater"), [&] {
                 using GraphicsHelperFunctionsMod::UpdateHandOff;

@@ -1,6 +1,8 @@
 #include "shell/UpdaterHandOff.h"
 
 #include "platform/Paths.h"
+#include "platform/UpdateOffer.h"
+#include "shell/UpdateCheck.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 #include "store/StringMod.h"
@@ -68,6 +70,8 @@ UpdateHandOff WhenUpdateIsRequiredNow(const QString& link) {
     ShowNotice(QStringLiteral("A new version of Mnemora is available. The Mnemora Updater now downloads it and "
                               "installs it. Please wait a while."),
                QStringLiteral("Mnemora"));
+    // Noted first: the updater marks this very update when it is not installed.
+    platform::UpdateOffer::NoteOffered(GraphicsModule::ServerResponse.LatestVersionNumber(), link);
     if (StartUpdater(link))
         return UpdateHandOff::UpdaterStarted;
     ShowNotice(QStringLiteral("The Mnemora Updater could not be started, so the new version is not installed. "

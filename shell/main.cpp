@@ -3,10 +3,21 @@
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
 #include "shell/ProgramMain.h"
+#include "shell/ProgramVersion.h"
+#include "shell/UpdateRecovery.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv) {
+    // The updater's check that a new program file runs at all: no window, no settings, no lock.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Mnemora %s\n", GraphicsModule::ProgramVersion);
+        return 0;
+    }
+    UpdateRecovery::AtStart(argv);
     // Qt Multimedia reads its backend once, when it first loads.
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);

@@ -7,9 +7,10 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/UpdateInstall.h"
+#include "platform/UpdateOffer.h"
 #include "platform/WindowEndpoint.h"
 #include "store/FileHandlingMod.h"
-#include "updater/UpdateInstall.h"
 #include "updater/UpdatePassword.h"
 #include "updater/UpdaterProgressBar.h"
 
@@ -27,6 +28,7 @@
 #include <QStyle>
 #include <QThread>
 
+namespace UpdateInstall = platform::UpdateInstall;
 using platform::Twips::ToPixelsX;
 using platform::Twips::ToPixelsY;
 
@@ -249,7 +251,6 @@ void UpdaterFrm::HandOver() {
             return;
         }
         // No main window to ask: the processes that run the program folder's Mnemora are ended.
-        m_mainEnded = true;
         platform::KillProcessesRunning(m_programFolder + QStringLiteral("Mnemora"));
         if (!WaitUntil([this] { return !MainProgramRuns(); }, mainProgramWaitMs)) {
             if (!m_ended)
@@ -262,12 +263,9 @@ void UpdaterFrm::HandOver() {
 
 void UpdaterFrm::WaitForMainProgram() {
     // The main program ends itself when it hands a waiting archive over.
-    m_mainEnded = true;
     if (!WaitUntil([this] { return !MainProgramRuns(); }, mainProgramWaitMs)) {
-        if (!m_ended) {
-            m_mainEnded = false;
+        if (!m_ended)
             UpdateFailed(QStringLiteral("Mnemora did not end."));
-        }
         return;
     }
     ApplyUpdates();
@@ -288,8 +286,8 @@ void UpdaterFrm::PrepareUpdate(std::function<void()> next) {
     if (m_ended)
         return;
     if (!listing.ok) {
-        UpdateFailed(QStringLiteral("The update is not a readable archive (damaged, or not an update of Mnemora): ") +
-                     listing.error);
+        // The tool's own words (paths, "Is not archive") tell a learner nothing.
+        UpdateFailed(QStringLiteral("The downloaded file is not an update of Mnemora, or it is damaged."));
         return;
     }
     const QStorageInfo disk(m_programFolder);
@@ -335,7 +333,13 @@ void UpdaterFrm::PrepareUpdate(std::function<void()> next) {
         UpdateFailed(QStringLiteral("The update could not be unpacked: it is damaged, or not an update of Mnemora."));
         return;
     }
+    UpdateInstall::RemoveToolFiles(m_programFolder);
     reason = platform::CheckStagedTree(staging, listing.entries);
+    // An update must bring a main program that runs: after it, nothing could start the old one again.
+    if (reason.isEmpty())
+        reason = UpdateInstall::CheckMainProgram(staging);
+    if (m_ended)
+        return;
     if (!reason.isEmpty()) {
         UpdateFailed(reason);
         return;
@@ -368,21 +372,39 @@ void UpdaterFrm::ApplyUpdates() {
 }
 
 void UpdaterFrm::UpdateFailed(const QString& reason) {
-    if (!QFile::exists(UpdateInstall::JournalPath(m_programFolder)))
-        UpdateInstall::RemoveUnjournalled(m_programFolder);
-    // Renamed, so that no start of the main program hands the same archive over again.
-    if (QFile::exists(m_archive)) {
-        const QString failed = m_archive + QStringLiteral(".failed");
-        QFile::remove(failed);
-        QFile::rename(m_archive, failed);
-    }
+    // The archive goes too, so that no start of the main program hands the same one over again.
+    UpdateInstall::Abandon(m_programFolder);
+    platform::UpdateOffer::NoteNotInstalled();
     applying = false;
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    Message(QMessageBox::Critical, QStringLiteral("Updating failed! ") + reason);
-    if (m_mainEnded && !MainProgramRuns())
-        StartMainProgram();
+    Message(QMessageBox::Critical, QStringLiteral("Updating failed! ") + reason + QStringLiteral("\n\n") +
+                                       QStringLiteral("Mnemora goes on with the version you have. You can try the "
+                                                      "update again with \"Check For Updates\" in the File menu."));
+    BringBackMainProgram();
     End();
+}
+
+void UpdaterFrm::GiveUp() {
+    NetGrab1->DownloadCancel();
+    UpdateInstall::Abandon(m_programFolder);
+    platform::UpdateOffer::NoteNotInstalled();
+    BringBackMainProgram();
+    End();
+}
+
+void UpdaterFrm::BringBackMainProgram() {
+    // A main window still open (an update check of the File menu) goes on by itself.
+    const QString endpoint = platform::GetSetting(QStringLiteral("HWNDS"), QStringLiteral("CCIT"));
+    if (platform::Endpoints::IsValidName(endpoint) && platform::Endpoints::IsWindow(endpoint))
+        return;
+    // A main program that ended itself for this update may still be on its way out.
+    const bool wasApplying = applying;
+    applying = true; // no close while waiting
+    WaitUntil([this] { return !MainProgramRuns(); }, mainProgramWaitMs);
+    applying = wasApplying;
+    if (!MainProgramRuns())
+        StartMainProgram();
 }
 
 void UpdaterFrm::NetGrab1_DownloadFailed(qint32, const QString&) {
@@ -426,6 +448,5 @@ void UpdaterFrm::closeEvent(QCloseEvent* event) {
         if (answer == QMessageBox::No)
             return;
     }
-    NetGrab1->DownloadCancel();
-    End();
+    GiveUp();
 }

@@ -14,7 +14,8 @@ class UpdaterProgressBar;
 // The updater's window: downloads "updates.7z" into the program folder when it is not there yet,
 // checks and unpacks it beside the program, gets the main program out of the way (asks it to close,
 // or ends it) and puts the new files in place, then starts the main program again. A refused or
-// failed update leaves the program folder as it was and renames the archive "updates.7z.failed".
+// failed update, or one the learner gives up, leaves the program folder as it was, without the
+// archive, is noted as not installed, and the main program is started again unless it runs.
 class UpdaterFrm : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +69,10 @@ private:
     // Checks and unpacks the archive into the staging folder, then goes on with next.
     void PrepareUpdate(std::function<void()> next);
     void UpdateFailed(const QString& reason);
+    // The learner closed the window before the update was in place.
+    void GiveUp();
+    // Starts the main program unless a main window is open, once a main program that ends has gone.
+    void BringBackMainProgram();
     void StartMainProgram();
     bool MainProgramRuns() const;
     QMessageBox::StandardButton Message(QMessageBox::Icon icon, const QString& text,
@@ -82,6 +87,4 @@ private:
     QString m_argument;
     QString m_archive;
     bool m_ended = false;
-    // The main program was ended for this update, so a failure must start it again.
-    bool m_mainEnded = false;
 };

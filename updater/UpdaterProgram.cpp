@@ -2,15 +2,24 @@
 
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "platform/UpdateInstall.h"
+#include "platform/UpdateOffer.h"
 #include "store/FileHandlingMod.h"
-#include "updater/UpdateInstall.h"
 #include "updater/UpdaterFrm.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 namespace UpdaterProgram {
+
+namespace {
+
+namespace UpdateInstall = platform::UpdateInstall;
+constexpr int kMainProgramWaitMs = 30000;
+
+} // namespace
 
 QString ArgumentOf(const QStringList& arguments) {
     QString text = arguments.join(QLatin1Char(' '));
@@ -27,19 +36,24 @@ int Main(int argc, char* argv[]) {
         return 0;
 
     // An update that a kill cut short is finished before anything else happens.
+    const QString mainProgram = programFolder + QStringLiteral("Mnemora");
     QString error;
     switch (UpdateInstall::Recover(programFolder, &error)) {
-    case UpdateInstall::Recovery::Finished:
+    case UpdateInstall::Recovery::Finished: {
         UpdateInstall::Cleanup(programFolder);
-        if (!FileHandlingMod::CheckFileInUse(programFolder + QStringLiteral("Mnemora")))
-            QProcess::startDetached(programFolder + QStringLiteral("Mnemora"), {}, programFolder);
+        // A main program that handed the update over may still be on its way out.
+        QElapsedTimer clock;
+        clock.start();
+        while (FileHandlingMod::CheckFileInUse(mainProgram) && clock.elapsed() < kMainProgramWaitMs)
+            QThread::msleep(50);
+        if (!FileHandlingMod::CheckFileInUse(mainProgram))
+            QProcess::startDetached(mainProgram, {}, programFolder);
         return 0;
-    case UpdateInstall::Recovery::RolledBack: {
-        const QString archive = programFolder + QStringLiteral("updates.7z");
-        QFile::remove(archive + QStringLiteral(".failed"));
-        QFile::rename(archive, archive + QStringLiteral(".failed"));
-        break;
     }
+    case UpdateInstall::Recovery::RolledBack:
+        UpdateInstall::Abandon(programFolder);
+        platform::UpdateOffer::NoteNotInstalled();
+        break;
     case UpdateInstall::Recovery::Nothing:
         break;
     }

@@ -443,19 +443,38 @@ void tst_StartUpWindows::fatalStartErrors() {
 
 void tst_StartUpWindows::requiredUpdate_data() {
     QTest::addColumn<bool>("updaterRuns");
-    QTest::newRow("updater starts") << true;
-    QTest::newRow("updater cannot start") << false;
+    QTest::addColumn<QString>("notInstalled"); // the update noted as handed over and not installed
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("updater starts") << true << "" << true;
+    QTest::newRow("updater cannot start") << false << "" << true;
+    // Failed once: not forced on the learner at every start, until another update appears.
+    QTest::newRow("this update failed before") << true << "2.0.0 " + kLink << false;
+    QTest::newRow("an older update failed before") << true << "1.9.5 " + kLink << true;
+    QTest::newRow("another link failed before") << true << "2.0.0 " + kLink + ".old" << true;
 }
 
 void tst_StartUpWindows::requiredUpdate() {
     QFETCH(bool, updaterRuns);
+    QFETCH(QString, notInstalled);
+    QFETCH(bool, offered);
     StartUpWorld world;
     world.servePage("LatestVersionNumber=2.0.0\\<br>UpdatesLink=" + kLink.toUtf8() + "\\");
+    platform::SaveSetting("Updates", "NotInstalled", notInstalled);
     if (!updaterRuns)
         QFile::setPermissions(world.program.path() + "Mnemora_Updater", QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(world.start());
+    if (!offered) {
+        QCOMPARE(world.notices, QStringList());
+        QVERIFY(!world.steps.contains("WhenUpdateIsRequiredNow"));
+        QVERIFY(!world.program.updaterRan());
+        QCOMPARE(world.steps.last(), QString("IntroFrm"));
+        QVERIFY(world.mainWindow && world.mainWindow->isVisible());
+        return;
+    }
     QCOMPARE(world.notices.size(), updaterRuns ? 1 : 2); // the update, and that the updater did not start
     QVERIFY(world.steps.contains("WhenUpdateIsRequiredNow"));
+    // The update handed over is noted, for the updater to mark when it is not installed.
+    QCOMPARE(platform::GetSetting("Updates", "Offered"), "2.0.0 " + kLink);
     if (updaterRuns) {
         QCOMPARE(world.program.updaterArguments(), QStringList({"1", kLink}));
         QCOMPARE(world.ends, QStringList{"normal"});

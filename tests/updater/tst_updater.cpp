@@ -1,23 +1,34 @@
+#include "controls/HelpFrm.h"
 #include "langtools/netgrab/NetGrab.h"
 #include "platform/Processes.h"
 #include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+#include "platform/UpdateInstall.h"
+#include "platform/UpdateOffer.h"
 #include "platform/WindowEndpoint.h"
+#include "store/BaseMod.h"
+#include "store/CardDatabase.h"
+#include "store/CardSets.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/updater/UpdaterFixture.h"
-#include "updater/UpdateInstall.h"
 #include "updater/UpdatePassword.h"
 #include "updater/UpdaterFrm.h"
 #include "updater/UpdaterProgressBar.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using testsupport::LocalHttpServer;
 using updatertest::ProgramFolder;
+namespace UpdateInstall = platform::UpdateInstall;
 
 namespace {
 
@@ -87,16 +98,67 @@ bool mainRuns(const ProgramFolder& folder) {
     return platform::IsFileRunning(folder.file(QStringLiteral("Mnemora")));
 }
 
-// Names of the updater's work that must be gone after a complete update.
+// Names of the updater's work that must be gone after an update, installed or not.
 const QStringList kWorkLeftovers{QStringLiteral("updates.7z"),      QStringLiteral("logger.txt"),
                                  QStringLiteral("updates.staging"), QStringLiteral("updates.journal"),
-                                 QStringLiteral("updates.backup"),  QStringLiteral("updates.rollback")};
+                                 QStringLiteral("updates.backup"),  QStringLiteral("updates.rollback"),
+                                 QStringLiteral("cmd.sh"),          QStringLiteral("updates.7z.failed")};
 
-void verifyUpdated(const ProgramFolder& folder) {
+void verifyNoWorkLeft(const ProgramFolder& folder) {
     for (const QString& name : kWorkLeftovers)
         QVERIFY2(!folder.has(name), qPrintable(name));
+}
+
+QString notInstalled() {
+    return platform::GetSetting(QStringLiteral("Updates"), QStringLiteral("NotInstalled"));
+}
+
+void verifyUpdated(const ProgramFolder& folder) {
+    verifyNoWorkLeft(folder);
     QCOMPARE(testsupport::readFile(folder.file(QStringLiteral("lang.db"))), QByteArray("new language data"));
     QCOMPARE(testsupport::readFile(folder.file(QStringLiteral("docs/readme.txt"))), QByteArray("read me"));
+}
+
+// Waits, without polling, until an entry of that name (any entry when name is empty) appears in the
+// folder; true when it did within the time.
+bool waitForEntry(const QString& folder, const QString& name, int limitMs) {
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0)
+        return false;
+    if (!name.isEmpty() ? QFileInfo::exists(folder + name)
+                        : !QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    alignas(inotify_event) char buffer[8192];
+    while (clock.elapsed() < limitMs) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, int(limitMs - clock.elapsed())) <= 0)
+            continue;
+        const ssize_t length = ::read(fd, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (name.isEmpty() || (event->len > 0 && QFile::decodeName(event->name) == name))
+                return true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return false;
+}
+
+// Makes the folder a copy of the built program folder: the real main program, updater, helpers
+// and language data.
+bool makeReal(const ProgramFolder& folder) {
+    for (const char* name : {"Mnemora", "Mnemora_Updater", "Mnra_fmedia", "fmedia.conf", "lang.db", "mp3cat"}) {
+        const QString target = folder.file(QLatin1String(name));
+        QFile::remove(target);
+        if (!QFile::copy(updatertest::builtProgramFolder() + QLatin1String(name), target))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -113,8 +175,11 @@ private slots:
     void secondInstanceAndEmptyArgumentEndAtOnce();
     void killedUpdaterNeverBreaksTheProgram();
     void interruptedMovesAreFinishedOrPutBack();
+    void interruptedUpdateStartsTheProgramAtOnce_data();
+    void interruptedUpdateStartsTheProgramAtOnce();
     void refusedArchivesKeepTheProgram_data();
     void refusedArchivesKeepTheProgram();
+    void failedUpdateBringsTheInstalledProgramBack();
     void failedDownloadOffersRetry_data();
     void failedDownloadOffersRetry();
     void closeRules();
@@ -169,7 +234,6 @@ void tst_Updater::downloadsAndAppliesWhileTheMainProgramRuns() {
     QTRY_COMPARE_WITH_TIMEOUT(folder.markers(), (QStringList{QStringLiteral("old"), QStringLiteral("new")}), 20000);
     QCOMPARE(server.lastHeader("Cache-Control"), QByteArray("no-cache"));
     verifyUpdated(folder);
-    QVERIFY(folder.has(QStringLiteral("cmd.sh")));
     folder.release();
 }
 
@@ -252,6 +316,13 @@ void tst_Updater::secondInstanceAndEmptyArgumentEndAtOnce() {
     }
     QCOMPARE(server.requestedPaths.size(), 1);
     QVERIFY(!folder.has(QStringLiteral("updates.7z")));
+
+    // A lock file left empty by a kill between its creation and the process ID stops no updater.
+    const QString lock = platform::SingleInstance::LockPath(QStringLiteral("Mnemora_Updater.lock"));
+    QVERIFY(testsupport::writeFile(lock, ""));
+    UpdaterProcess after;
+    after.start(folder, {server.url("/slow.7z")});
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestedPaths.size(), 2, 60000);
 }
 
 void tst_Updater::killedUpdaterNeverBreaksTheProgram() {
@@ -346,6 +417,91 @@ void tst_Updater::interruptedMovesAreFinishedOrPutBack() {
     }
 }
 
+void tst_Updater::interruptedUpdateStartsTheProgramAtOnce_data() {
+    QTest::addColumn<bool>("atInstall");
+    QTest::newRow("killed at the install step") << true;
+    QTest::newRow("killed while unpacking") << false;
+}
+
+void tst_Updater::interruptedUpdateStartsTheProgramAtOnce() {
+    QFETCH(bool, atInstall);
+    ProgramFolder folder;
+    QVERIFY(makeReal(folder));
+    // A learner who has started before, with one card set.
+    const QString data = m_home.path() + QStringLiteral("/ZorvekData/");
+    const bool firstTime = !QFileInfo::exists(data);
+    QVERIFY(QDir().mkpath(data + QStringLiteral("J")));
+    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("UserLang"), QStringLiteral("Afrikaans"));
+    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"), QStringLiteral("Yes"));
+    platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("DataPath"), data);
+    platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("TakeTourAtStartup"), QStringLiteral("No"));
+    platform::SaveSetting(QStringLiteral("Setting"), HelpFrm::DownloadNoticeText, QStringLiteral("No"));
+    if (firstTime) {
+        BaseMod::SetDataPath(data);
+        NewDBFunctionsMod::ConnectListsRS();
+        NewDBFunctionsMod::CreateNewCardSet(QStringLiteral("Idioms"));
+        NewDBFunctionsMod::CloseListsRS();
+        BaseMod::SetDataPath(QString());
+    }
+
+    // The update: the same programs, and many small files, so that putting them in place takes a while.
+    QMap<QString, QByteArray> files{
+        {QStringLiteral("Mnemora"), testsupport::readFile(folder.file(QStringLiteral("Mnemora")))},
+        {QStringLiteral("lang.db"), testsupport::readFile(folder.file(QStringLiteral("lang.db")))},
+        {QStringLiteral("docs/version.txt"), "new"}};
+    for (int i = 0; i < 4000; ++i)
+        files.insert(QStringLiteral("docs/pages/%1.txt").arg(i), QByteArray::number(i));
+    QVERIFY(testsupport::writeFile(folder.file(QStringLiteral("updates.7z")), updatertest::make7z(files, password())));
+
+    {
+        UpdaterProcess updater;
+        updater.start(folder, {QStringLiteral("arbitraryUpdates_Link")});
+        if (atInstall) {
+            QVERIFY(waitForEntry(folder.path(), QStringLiteral("updates.journal"), 120000));
+        } else {
+            QVERIFY(waitForEntry(folder.path(), QStringLiteral("updates.staging"), 120000));
+            QVERIFY(waitForEntry(UpdateInstall::StagingFolder(folder.path()), QString(), 120000));
+        }
+        ::kill(pid_t(updater.process.processId()), SIGKILL);
+        QVERIFY(updater.ends());
+    }
+    // The kill landed in the step it was meant for.
+    QCOMPARE(folder.has(QStringLiteral("updates.journal")), atInstall);
+    QVERIFY(folder.has(QStringLiteral("updates.staging")));
+
+    // The learner starts the program again.
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MNEMORA_PROGRAM_DIR"), folder.path());
+    env.insert(QStringLiteral("MNEMORA_UPDATE_INFO_URL"), QStringLiteral("http://127.0.0.1:9/update-info.txt"));
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(folder.file(QStringLiteral("Mnemora")), {});
+    QVERIFY(program.waitForStarted(30000));
+    const auto mainWindowShows = [] {
+        return platform::Endpoints::IsWindow(
+            platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("MainHwnd")));
+    };
+    const auto end = qScopeGuard([&] {
+        platform::KillProcessesRunning(folder.file(QStringLiteral("Mnemora")));
+        program.waitForFinished(30000);
+        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHwnd"), QStringLiteral("-1"));
+    });
+    if (atInstall) {
+        // This very start finishes the update and shows the main window: it never hands over and ends.
+        QVERIFY(QTest::qWaitFor([&] { return mainWindowShows() || program.state() == QProcess::NotRunning; }, 120000));
+        QCOMPARE(program.state(), QProcess::Running);
+    } else {
+        // This start hands the waiting archive to the updater, which installs it and starts the new program.
+        QVERIFY(program.waitForFinished(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShows(), 180000);
+    }
+    QCOMPARE(testsupport::readFile(folder.file(QStringLiteral("docs/version.txt"))), QByteArray("new"));
+    QCOMPARE(testsupport::readFile(folder.file(QStringLiteral("docs/pages/3999.txt"))), QByteArray("3999"));
+    verifyNoWorkLeft(folder);
+}
+
 void tst_Updater::refusedArchivesKeepTheProgram_data() {
     QTest::addColumn<QByteArray>("archive");
     const QMap<QString, QByteArray> files = updatertest::newVersionFiles();
@@ -361,6 +517,14 @@ void tst_Updater::refusedArchivesKeepTheProgram_data() {
     QTest::newRow("symlink in 7z") << updatertest::make7z({{QStringLiteral("lang.db"), "new"}}, password(),
                                                           {{QStringLiteral("Mnemora"), QStringLiteral("/bin/sh")}});
     QTest::newRow("work name") << updatertest::makeTar({{"lang.db", "new", {}}, {"updates.journal", "x", {}}});
+    // The main program of the update must be one that runs.
+    QTest::newRow("Mnemora 0644") << updatertest::makeTar(
+        {{"lang.db", "new", {}}, {"Mnemora", updatertest::standIn("new"), {}}});
+    QTest::newRow("Mnemora empty") << updatertest::make7z(
+        {{QStringLiteral("lang.db"), "new"}, {QStringLiteral("Mnemora"), QByteArray()}}, password());
+    QTest::newRow("Mnemora missing") << updatertest::make7z({{QStringLiteral("lang.db"), "new"}}, password());
+    QTest::newRow("Mnemora not a program") << updatertest::make7z(
+        {{QStringLiteral("lang.db"), "new"}, {QStringLiteral("Mnemora"), "MZ garbage"}}, password());
 }
 
 void tst_Updater::refusedArchivesKeepTheProgram() {
@@ -369,7 +533,11 @@ void tst_Updater::refusedArchivesKeepTheProgram() {
     ProgramFolder folder;
     LocalHttpServer server;
     server.setPage("/updates.7z", archive);
-    setCcit(QStringLiteral("-1"));
+    // The update check of the File menu: the main program runs with its main window.
+    platform::WindowEndpoint mainWindow;
+    QVERIFY(mainWindow.listen());
+    setCcit(mainWindow.name());
+    platform::UpdateOffer::NoteOffered(QStringLiteral("1.9.4"), server.url("/updates.7z"));
     folder.startMain(true);
     QTRY_VERIFY_WITH_TIMEOUT(mainRuns(folder), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(folder.markers().size(), 1, 20000);
@@ -381,19 +549,54 @@ void tst_Updater::refusedArchivesKeepTheProgram() {
     QCOMPARE(updater.messages.size(), 1);
     QVERIFY2(updater.messages.first().startsWith(QStringLiteral("Mnemora Updater: Updating failed! ")),
              qPrintable(updater.messages.first()));
-    QVERIFY(updater.messages.first().size() > 40);
-    // The old main program still runs, and the folder is as it was but for the renamed archive
-    // and the archive tool's script and log.
+    QVERIFY(updater.messages.first().contains(QStringLiteral("Mnemora goes on with the version you have.")));
+    QVERIFY(updater.messages.first().size() > 120);
+    // The old main program still runs, alone, and the folder is exactly as it was: no archive, no
+    // script or log of the archive tool.
     QVERIFY(mainRuns(folder));
-    QMap<QString, QByteArray> after = folder.snapshot();
-    QCOMPARE(after.take(QStringLiteral("updates.7z.failed")),
-             QCryptographicHash::hash(archive, QCryptographicHash::Sha1));
-    after.remove(QStringLiteral("cmd.sh"));
-    after.remove(QStringLiteral("logger.txt"));
-    QCOMPARE(after, before);
+    QCOMPARE(folder.markers().size(), 1);
+    QCOMPARE(folder.snapshot(), before);
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/mnemora-abs-x")));
     QVERIFY(!QFile::exists(QFileInfo(folder.path() + QStringLiteral("../mnemora-update-escape")).absoluteFilePath()));
+    // Not offered again at every start.
+    QCOMPARE(notInstalled(), QStringLiteral("1.9.4 ") + server.url("/updates.7z"));
     folder.release();
+}
+
+void tst_Updater::failedUpdateBringsTheInstalledProgramBack() {
+    // The start-up handed a broken update over and ended: the updater fails, says so once, and
+    // starts the installed program again, which finds nothing of the update left.
+    ProgramFolder folder;
+    LocalHttpServer server;
+    server.setPage("/bad.7z", "<html><body>Service unavailable</body></html>");
+    platform::UpdateOffer::NoteOffered(QStringLiteral("1.9.4"), server.url("/bad.7z"));
+    const QMap<QString, QByteArray> before = folder.snapshot();
+    {
+        UpdaterInProcess updater(folder, server.url("/bad.7z"));
+        updater.window->show();
+        QVERIFY(updater.ends(120000));
+        QCOMPARE(updater.messages.size(), 1);
+        QVERIFY(updater.messages.first().contains(QStringLiteral("not an update of Mnemora, or it is damaged")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(folder.markers(), QStringList{QStringLiteral("old")}, 20000);
+    QMap<QString, QByteArray> after = folder.snapshot();
+    after.remove(QStringLiteral("standin-marker.txt"));
+    QCOMPARE(after, before);
+    QCOMPARE(notInstalled(), QStringLiteral("1.9.4 ") + server.url("/bad.7z"));
+
+    // A learner who gives up on a download that fails gets the installed program back as well.
+    server.setPage("/gone.7z", "Not found", 404);
+    platform::UpdateOffer::NoteOffered(QStringLiteral("1.9.5"), server.url("/gone.7z"));
+    {
+        UpdaterInProcess updater(folder, server.url("/gone.7z"));
+        updater.window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(updater.window->Picture1->isVisible(), 60000);
+        updater.window->close();
+        QVERIFY(updater.endCalled);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(folder.markers(), (QStringList{QStringLiteral("old"), QStringLiteral("old")}), 20000);
+    verifyNoWorkLeft(folder);
+    QCOMPARE(notInstalled(), QStringLiteral("1.9.5 ") + server.url("/gone.7z"));
 }
 
 void tst_Updater::failedDownloadOffersRetry_data() {
@@ -467,6 +670,8 @@ void tst_Updater::closeRules() {
         QVERIFY(updater.endCalled);
         QVERIFY(!folder.has(QStringLiteral("updates.7z")));
     }
+    // Each time the learner gave up, the installed program came back.
+    QTRY_COMPARE_WITH_TIMEOUT(folder.markers(), (QStringList{QStringLiteral("old"), QStringLiteral("old")}), 20000);
     {
         // While the update is applied, a close is refused.
         QMap<QString, QByteArray> files = updatertest::newVersionFiles();

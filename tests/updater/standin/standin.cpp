@@ -1,6 +1,7 @@
-// A stand-in for the main program in the updater's tests. It appends its version and process ID to
-// "standin-marker.txt" beside it, then keeps running while "keep-running" lies there and "release"
-// does not (or until its folder goes). The tests make a newer version by rewriting the text after
+// A stand-in for the main program in the updater's tests. Asked for "--version" it prints its name
+// and version and ends. Otherwise it appends its version and process ID to "standin-marker.txt"
+// beside it, then keeps running while "keep-running" lies there and "release" does not (or until
+// its folder goes). The tests make a newer version by rewriting the text after
 // the colon below in a copy of this program.
 #include <cstdio>
 #include <string>
@@ -14,7 +15,11 @@ static bool exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("Mnemora %s\n", kVersion + 16);
+        return 0;
+    }
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)

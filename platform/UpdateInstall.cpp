@@ -1,8 +1,11 @@
-#include "updater/UpdateInstall.h"
+#include "platform/UpdateInstall.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -11,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace UpdateInstall {
+namespace platform::UpdateInstall {
 
 namespace {
 
@@ -228,8 +231,53 @@ void Cleanup(const QString& programFolder) {
     QFile::remove(JournalPath(programFolder));
     syncFolder(programFolder);
     removeTree(StagingFolder(programFolder));
-    QFile::remove(programFolder + QStringLiteral("logger.txt"));
+    RemoveToolFiles(programFolder);
     QFile::remove(programFolder + QStringLiteral("updates.7z"));
+}
+
+void Abandon(const QString& programFolder) {
+    if (!present(JournalPath(programFolder)))
+        RemoveUnjournalled(programFolder);
+    RemoveToolFiles(programFolder);
+    QFile::remove(programFolder + QStringLiteral("updates.7z"));
+}
+
+QString CheckMainProgram(const QString& stagingFolder, int waitMs) {
+    const QString program = stagingFolder + QStringLiteral("Mnemora");
+    struct stat info {};
+    if (::lstat(native(program).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return QStringLiteral("The update does not hold the program Mnemora.");
+    if (info.st_size == 0)
+        return QStringLiteral("The program Mnemora in the update is empty.");
+    if ((info.st_mode & S_IXUSR) == 0)
+        return QStringLiteral("The program Mnemora in the update is not marked as a program that can run.");
+    QProcess run;
+    run.setWorkingDirectory(stagingFolder);
+    run.setProcessChannelMode(QProcess::SeparateChannels);
+    run.start(program, {QStringLiteral("--version")});
+    QElapsedTimer clock;
+    clock.start();
+    while (run.state() != QProcess::NotRunning && clock.elapsed() < waitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        run.waitForFinished(50);
+    }
+    if (run.state() != QProcess::NotRunning) {
+        run.kill();
+        run.waitForFinished(5000);
+        return QStringLiteral("The program Mnemora in the update does not answer.");
+    }
+    const QByteArray answer = run.readAllStandardOutput();
+    if (run.error() == QProcess::FailedToStart || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 ||
+        !answer.startsWith("Mnemora "))
+        return QStringLiteral("The program Mnemora in the update does not start on this computer.");
+    return QString();
+}
+
+void RemoveToolFiles(const QString& programFolder) {
+    QFile::remove(programFolder + QStringLiteral("logger.txt"));
+    QFile::remove(programFolder + QStringLiteral("cmd.sh"));
+    // Named so by earlier versions after a failure; of no use to anyone.
+    QFile::remove(programFolder + QStringLiteral("updates.7z.failed"));
 }
 
 void RemoveUnjournalled(const QString& programFolder) {
@@ -238,4 +286,4 @@ void RemoveUnjournalled(const QString& programFolder) {
     QFile::remove(RollbackPath(programFolder));
 }
 
-} // namespace UpdateInstall
+} // namespace platform::UpdateInstall

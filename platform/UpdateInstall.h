@@ -9,7 +9,7 @@
 // the staged files before the first one moves, each old file is kept as a hard link until all are in
 // place, and each new one is moved onto its target with rename(), so a target is always either the
 // old file or the new one. A run killed half way is finished by the next start.
-namespace UpdateInstall {
+namespace platform::UpdateInstall {
 
 QString StagingFolder(const QString& programFolder);
 QString BackupFolder(const QString& programFolder);
@@ -36,11 +36,23 @@ enum class Recovery {
 // files back was under way) and removes a staging folder that has no journal.
 Recovery Recover(const QString& programFolder, QString* error = nullptr);
 
-// After a complete install: deletes the backups, the journal, the staging folder, "logger.txt" and
-// the archive, in that order.
+// After a complete install: deletes the backups, the journal, the staging folder, the archive tool's
+// script and log, and the archive, in that order.
 void Cleanup(const QString& programFolder);
+
+// After an update that was not installed (refused, failed, put back or given up): deletes what the
+// run left (staging folder, backups, the tool's script and log) and the archive, so that no start
+// hands the same archive over again. Never touches a journal: that is the next start's to finish.
+void Abandon(const QString& programFolder);
+
+// Deletes the archive tool's script and log that an updater's run leaves in the program folder.
+void RemoveToolFiles(const QString& programFolder);
+
+// "" when the staged main program can run: a regular file, not empty, marked executable, that
+// answers "--version" with its name within waitMs; else why not. The wait lets events run.
+QString CheckMainProgram(const QString& stagingFolder, int waitMs = 60000);
 
 // Removes staging and backup folders of a run that never wrote its journal.
 void RemoveUnjournalled(const QString& programFolder);
 
-} // namespace UpdateInstall
+} // namespace platform::UpdateInstall
