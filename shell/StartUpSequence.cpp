@@ -51,7 +51,7 @@ QString StartUpSequence::MissingFilesMessage() {
 }
 
 QString StartUpSequence::MainWindowMissingMessage() {
-    return QStringLiteral("The main window of Mnemora is not built yet, so the program ends here.");
+    return QStringLiteral("The main window of Mnemora could not be opened, so the program ends here.");
 }
 
 bool StartUpSequence::stopped() const {

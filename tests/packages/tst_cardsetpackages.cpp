@@ -11,6 +11,7 @@
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/GraphicsModule.h"
+#include "tests/packages/ExchangePackage.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDirIterator>
@@ -304,27 +305,7 @@ void tst_CardSetPackages::exportOutcomes() {
 
 QString tst_CardSetPackages::packExchange(const QString& name, const std::function<bool(platform::Database&)>& fill,
                                           const QMap<QString, QByteArray>& media) {
-    const QString folder = m_work.path() + "/" + name + "/";
-    QDir().mkpath(folder + "J");
-    {
-        platform::Database db;
-        if (!ExchangeDatabase::Create(db, folder + "Import.db.Quillet") || !fill(db))
-            return QString();
-    }
-    QStringList names = {"Import.db.Quillet"};
-    for (auto it = media.begin(); it != media.end(); ++it) {
-        writeFile(folder + "J/" + it.key() + ".Quillet", it.value());
-        names << "J/" + it.key() + ".Quillet";
-    }
-    writeFile(folder + "list.txt", names.join('\n').toUtf8() + "\n");
-    const QString package = m_work.path() + "/" + name + ".Mnemora";
-    platform::ArchiveRun run;
-    if (!run.start(platform::ArchiveToolPath(),
-                   PackageFormat::PackArguments(package, GraphicsModule::ArchivePassPhrase(), folder + "list.txt"),
-                   folder) ||
-        !run.wait() || run.exitCode() != 0)
-        return QString();
-    return package;
+    return packagetest::PackExchange(m_work.path(), name, fill, media);
 }
 
 namespace {
