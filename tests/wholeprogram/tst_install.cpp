@@ -150,6 +150,7 @@ void tst_Install::initTestCase() {
         ini.setValue("Setting/DataPath", dataFolder());
         ini.setValue("Setting/TakeTourAtStartup", "No");
     }
+    QVERIFY(QDir().mkpath(dataFolder())); // there already: the program makes its card database in it
     m_package = packagetest::PackExchange(m_work.path(), "words", [](platform::Database& db) {
         return db.execute(QStringLiteral("INSERT INTO SettingsT (Name) VALUES ('%1');"
                                          "INSERT INTO Table1 (Card_Front_Plain_Text, Card_Back, Card_Files, "
@@ -170,7 +171,9 @@ void tst_Install::cleanupTestCase() {
 
 void tst_Install::cleanup() {
     if (QTest::currentTestFailed()) {
-        m_display.saveScreenshot(QDir::currentPath() + "/install-failure-" + QTest::currentTestFunction() + ".png");
+        m_work.setAutoRemove(false);
+        m_display.saveScreenshot(m_work.path() + "/install-failure-" + QTest::currentTestFunction() + ".png");
+        qWarning("the program's output and the display are kept in %s", qPrintable(m_work.path()));
         qWarning("windows on the display:\n%s", qPrintable(m_display.describe()));
     }
 }
@@ -192,8 +195,9 @@ void tst_Install::installsLauncherIconsAndPackageType() {
     QVERIFY2(output.trimmed().isEmpty(), output.constData());
     QCOMPARE(launcherCommand(), QStringList{appFolder() + "Mnemora"});
     for (int size : {16, 32, 48, 256})
-        QVERIFY2(QFileInfo::exists(home() + QStringLiteral("/.local/share/icons/hicolor/%1x%1/apps/mnemora.png").arg(size)),
-                 qPrintable(QString::number(size)));
+        QVERIFY2(
+            QFileInfo::exists(home() + QStringLiteral("/.local/share/icons/hicolor/%1x%1/apps/mnemora.png").arg(size)),
+            qPrintable(QString::number(size)));
 
     QCOMPARE(run("mimetype", {"--brief", m_package}, &output), 0);
     QCOMPARE(output.trimmed(), QByteArray("application/x-mnemora-package"));
@@ -206,7 +210,7 @@ void tst_Install::launcherStartsTheProgramAndPackagesReachIt() {
     QVERIFY(!command.isEmpty());
     m_program.setProcessEnvironment(environment());
     m_program.setProcessChannelMode(QProcess::MergedChannels);
-    m_program.setStandardOutputFile(QDir::currentPath() + "/install-program.log");
+    m_program.setStandardOutputFile(m_work.path() + "/program.log");
     m_program.start(command.first(), command.mid(1));
     QVERIFY(m_program.waitForStarted(30000));
     const QString main = m_display.waitForWindow(".", 120000, [](const QRect& r) { return r.width() >= 1000; });
@@ -214,6 +218,8 @@ void tst_Install::launcherStartsTheProgramAndPackagesReachIt() {
 
     // The file manager's "open": xdg-open starts the launcher's command with the file, and that second
     // start hands the package to the running program, which imports it.
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(dataFolder() + "ConfigDB.db"); }, 60000),
+             "the card database is made");
     QCOMPARE(run("xdg-open", {m_package}), 0);
     platform::Database db;
     QVERIFY(db.openDatabase(dataFolder() + "ConfigDB.db", GraphicsModule::CardDatabasePassPhrase()));

@@ -1,10 +1,11 @@
-// seed_cards --data FOLDER [--sets N] [--cards M] [--seed S] [--back-bytes B]
+// seed_cards --data FOLDER [--sets N] [--cards M] [--seed S] [--back-bytes B] | --example
 // Opens (or creates) FOLDER/ConfigDB.db as the program does and adds N card sets with M cards.
 // The user's settings store is not touched: a private one is used for the run.
 
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
+#include "tools/seed_cards/ExampleSet.h"
 #include "tools/seed_cards/SeedCards.h"
 
 #include <QCommandLineParser>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("s"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("back-bytes"), QStringLiteral("Rough size of a card back (default 300)."),
                       QStringLiteral("b"), QStringLiteral("300")});
+    parser.addOption({QStringLiteral("example"),
+                      QStringLiteral("Add only the card set \"My First Words\" of real words, ready to study.")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("data"))) {
         std::fprintf(stderr, "seed_cards: --data FOLDER is required\n");
@@ -46,6 +49,18 @@ int main(int argc, char** argv) {
     if (NewDBFunctionsMod::CardDatabaseStatus() != NewDBFunctionsMod::CardDatabaseState::Open) {
         std::fprintf(stderr, "seed_cards: %s\n", qPrintable(NewDBFunctionsMod::CardDatabaseErrorMessage()));
         return 1;
+    }
+    if (parser.isSet(QStringLiteral("example"))) {
+        QString error;
+        const qint32 id = seedcards::SeedExampleSet(NewDBFunctionsMod::CardDb(), &error);
+        NewDBFunctionsMod::CloseListsRS();
+        if (id == 0) {
+            std::fprintf(stderr, "seed_cards: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("Added the card set \"My First Words\" (ID %d) to %s\n", id,
+                    qPrintable(NewDBFunctionsMod::CardDatabasePath()));
+        return 0;
     }
     seedcards::Options options;
     options.cardSets = parser.value(QStringLiteral("sets")).toInt();
