@@ -48,7 +48,9 @@ qint32 SeedExampleSet(platform::Database& db, QString* error) {
     if (!addSet.execute())
         return fail(addSet.error());
     const qint32 setId = qint32(db.lastInsertId());
-    if (!db.execute(QStringLiteral("UPDATE [CardSets] SET Rank=%1 WHERE ID=%1").arg(setId)))
+    // First in the list, as a learner's own set moved to the top.
+    if (!db.execute(QStringLiteral("UPDATE [CardSets] SET Rank=Rank+1 WHERE ID<>%1").arg(setId)) ||
+        !db.execute(QStringLiteral("UPDATE [CardSets] SET Rank=1 WHERE ID=%1").arg(setId)))
         return fail(db.lastError());
     // Added yesterday: new cards of today.
     const QString added = platform::Clock::Now().date().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
