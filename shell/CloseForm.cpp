@@ -5,10 +5,12 @@
 #include "controls/NewCMD.h"
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
+#include "controls/WindowIcons.h"
 #include "controls/cmd.h"
 #include "platform/Twips.h"
 #include "shell/ShadowStrip.h"
 #include "store/BaseMod.h"
+#include "store/GraphicsModule.h"
 #include "store/StringMod.h"
 
 #include <QApplication>
@@ -54,7 +56,7 @@ protected:
 NewCMD* Answer(QWidget* bar, const QString& caption, int left) {
     auto* button = new NewCMD(bar);
     button->setButtonType(7);
-    button->setCaption(StringMod::Translate(caption));
+    button->setCaption(caption);
     button->setFontSize(11);
     button->setFontBold(true);
     button->setFontColor(OleColor::RGB(255, 255, 255));
@@ -70,6 +72,7 @@ NewCMD* Answer(QWidget* bar, const QString& caption, int left) {
 CloseForm::CloseForm(QWidget* owner, const QString& unfinishedSetName) : QDialog(owner) {
     setObjectName(QStringLiteral("CloseForm"));
     setWindowTitle(QStringLiteral("Mnemora"));
+    FileHandlingMod::SetWindowIcons(this);
     FixedDialog::Frame(this, InnerWidth, InnerHeight);
     FixedDialog::WhiteBackground(this);
 
@@ -96,6 +99,12 @@ CloseForm::CloseForm(QWidget* owner, const QString& unfinishedSetName) : QDialog
     ShadowBarImg = new ShadowStrip(ShadowStrip::Edge::Top, this);
     Place(ShadowBarImg, 0, 0, InnerWidth, 135);
 
+    // The bottom bar draws itself, so the pass does not look into it: its answers are given to it one by one.
+    FormsModule::TranslateForm(this);
+    if (GraphicsModule::DisplayLanguage.toLower() != QLatin1String("english")) {
+        FormsModule::TranslateControl(YesCMD);
+        FormsModule::TranslateControl(NoCMD);
+    }
     MirrorControls();
 
     const QString question = StringMod::Translate(QStringLiteral("Are you sure you want to exit?"));

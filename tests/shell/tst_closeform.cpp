@@ -3,6 +3,7 @@
 #include "controls/cmd.h"
 #include "shell/CloseForm.h"
 #include "store/BaseMod.h"
+#include "store/GraphicsModule.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ private slots:
 
 void tst_CloseForm::cleanup() {
     BaseMod::RightToLeft = false;
+    GraphicsModule::DisplayLanguage = QStringLiteral("English");
     FormsModule::ExitConfirmed = false;
 }
 
@@ -34,6 +36,7 @@ void tst_CloseForm::questionAndPicture() {
         QVERIFY(window.InfoLbl->PictureNormal().isNull());
         QCOMPARE(window.objectName(), QString("CloseForm"));
         QCOMPARE(window.windowTitle(), QString("Mnemora"));
+        QVERIFY(!window.windowIcon().availableSizes().isEmpty()); // the program's icons
         QCOMPARE(window.YesCMD->Caption(), QString("Yes"));
         QCOMPARE(window.NoCMD->Caption(), QString("No"));
         QCOMPARE(window.size(), QSize(474, 148)); // 7110 x 2220 twips
@@ -115,9 +118,14 @@ void tst_CloseForm::minimisedOwnerIsRestoredFirst() {
 }
 
 void tst_CloseForm::rightToLeftMirrorsTheControls() {
+    GraphicsModule::DisplayLanguage = QStringLiteral("Arabic");
     BaseMod::RightToLeft = true;
     QWidget owner;
-    CloseForm window(&owner, "");
+    CloseForm window(&owner, "Set");
+    // The translation pass puts the sad face and the answers' pictures on the right.
+    for (cmd* control :
+         {static_cast<cmd*>(window.InfoLbl), static_cast<cmd*>(window.YesCMD), static_cast<cmd*>(window.NoCMD)})
+        QCOMPARE(control->PictureAlign(), qint16(2));
     // Left = width - left - control width: Yes (1500) and No (4170) trade sides in the 7110-wide bar.
     QCOMPARE(window.YesCMD->x(), 474 - 100 - 96);
     QCOMPARE(window.NoCMD->x(), 474 - 278 - 96);
