@@ -6,6 +6,7 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "media/MediaMod.h"
+#include "media/PlayerCtl.h"
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
@@ -79,6 +80,7 @@ void StudyCardSetCtl::ResetCtlProp() {
     ThinkingGIF->StopAction();
     StudyFinishedFrame->hide();
     PassBottomsContainer->hide();
+    PlayerCtl1->hide();
     ShowingStarsTimer.stop();
     NextButton->setEnabled(false);
     BackButton->setEnabled(false);

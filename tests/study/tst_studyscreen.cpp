@@ -7,6 +7,7 @@
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
+#include "media/PlayerCtl.h"
 #include "platform/gui/Browser.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramWiring.h"
@@ -118,6 +119,10 @@ void tst_StudyScreen::nothingToStudyShowsTheEndPanel() {
     StudyRun run;
     QVERIFY(run.start());
     StudyRun::setCounters(1, 2, 3);
+    // The player bar of a card heard earlier goes with the rest of the last run.
+    run.study->PlayerCtl1->show();
+    run.study->ResetCtlProp();
+    QVERIFY(!run.study->PlayerCtl1->isVisibleTo(run.study));
     run.startStudy(1, 2);
     QCOMPARE(StudyRun::counters(), QList<int>({0, 0, 0}));
     QVERIFY(run.study->StudyFinishedFrame->isVisible());
