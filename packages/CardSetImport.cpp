@@ -406,6 +406,7 @@ QString ManifestPath() {
 
 Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::ArchiveRun& run, const QString& packagePath) {
     Result result;
+    window.setStatusText(1, QStringLiteral("Preparing..."));
     SetExportImport(QStringLiteral("Import"));
     const QString dataPath = BaseMod::DataPath;
     const QString exchangeDatabase = dataPath + PackageFormat::ExchangeDatabaseName();
@@ -432,6 +433,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
         *reason = QStringLiteral("The exchange database could not be merged.");
         return false;
     };
+    window.setStatusText(1, QStringLiteral("Extracting..."));
     PackageExtraction::StagedPackage staged = PackageExtraction::ExtractPackage(
         run, packagePath, dataPath, [&] { return !cardsDone && window.cancelProcess(); }, -1, use);
     if (staged.outcome != PackageExtraction::StagedPackage::Staged) {
@@ -448,6 +450,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
         PackageExtraction::StagedPackage& staged;
         ~Discard() { PackageExtraction::Discard(staged); }
     } discard{staged};
+    window.setStatusText(1, QStringLiteral("Finishing..."));
 
     QStringList media;
     for (const QString& entry : staged.acceptedEntries) {

@@ -56,7 +56,6 @@ void ImportExportFrm::ImportSub() {
         QStringLiteral("Importing: ") + FileHandlingMod::FileNameOf(FileHandlingMod::LongPath(FilePath2Import));
     StatusLBL[2]->setText(line);
     StatusLBL[2]->setToolTip(line);
-    StatusLBL[1]->setText(QStringLiteral("Extracting..."));
     ImportWaitingTimer.start();
     CardSetImport::Result result;
     try {

@@ -33,7 +33,11 @@ struct TestWindow : ImportExportCheckMediaMod::MediaCheckWindow {
     int progress = 0;
     std::function<void(TestWindow&)> onMessages;
     std::function<bool()> cancelWhen; // asked at every look at the cancel flag; true cancels
-    void setStatusText(int, const QString&) override {}
+    QStringList steps;                // what the step line (status line 1) showed, in order
+    void setStatusText(int index, const QString& text) override {
+        if (index == 1)
+            steps << text;
+    }
     void setStatusVisible(int, bool) override {}
     void setProgressValue(int value) override {
         progress = value;
@@ -358,6 +362,7 @@ void tst_CardSetPackages::importRoundTrip() {
     platform::ArchiveRun run;
     const CardSetImport::Result result = CardSetImport::Run(window, run, package);
     QCOMPARE(result.outcome, CardSetImport::Outcome::Imported);
+    QCOMPARE(window.steps, QStringList({"Preparing...", "Extracting...", "Finishing..."}));
     QCOMPARE(result.set.Name, QStringLiteral("Words"));
     QVERIFY(!result.set.MatchedDownloadableSet);
     QCOMPARE(result.set.ID, 2);
