@@ -435,12 +435,12 @@ bool Database::inTransaction() const {
     return isOpen() && !sqlite3_get_autocommit(m_conn->db);
 }
 
-bool Database::beginTrans() {
+bool Database::beginTrans(bool writeNow) {
     if (!isOpen())
         return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
     if (inTransaction())
         return fail(DatabaseError::TransactionOpen, QStringLiteral("a transaction is already open"));
-    if (simpleExec(m_conn->db, "BEGIN") != SQLITE_OK)
+    if (simpleExec(m_conn->db, writeNow ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK)
         return failFromSqlite(DatabaseError::Sql);
     succeed();
     return true;
@@ -522,13 +522,13 @@ bool Database::importRecordset(const Recordset& source, const QString& tableName
     return true;
 }
 
-Transaction::Transaction(Database& db) : m_db(db) {
+Transaction::Transaction(Database& db, bool writeNow) : m_db(db) {
     if (db.inTransaction() || !db.isOpen()) {
         db.beginTrans(); // records why it was refused, touches nothing
         return;
     }
     db.setTransactionFlag(false);
-    m_active = db.beginTrans();
+    m_active = db.beginTrans(writeNow);
     if (!m_active)
         db.setTransactionFlag(true);
 }

@@ -105,7 +105,10 @@ public:
 
     // One transaction at a time: beginTrans() refuses (false, TransactionOpen) while one is
     // open, and leaves that transaction alone. Prefer the Transaction guard below.
-    bool beginTrans();
+    // writeNow takes the write lock at once (BEGIN IMMEDIATE): a transaction that reads before it
+    // writes then waits for another program's write like any statement, instead of failing on the
+    // first write while holding its read.
+    bool beginTrans(bool writeNow = false);
     bool commitTrans();
     bool rollbackTrans();
     bool inTransaction() const;
@@ -144,7 +147,8 @@ private:
 // open) the guard is inactive and never touches the open transaction.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    // writeNow: see Database::beginTrans.
+    explicit Transaction(Database& db, bool writeNow = false);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

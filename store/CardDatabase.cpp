@@ -182,7 +182,8 @@ void ConnectListsRS() {
     }
     // One cheap commit per answer (see Database::useWriteAheadLog); without it the file still works.
     db.useWriteAheadLog();
-    platform::Transaction trans(db);
+    // Writes from the start, so that another program's write transaction is waited for.
+    platform::Transaction trans(db, true);
     if (trans.isActive() && UpgradeCardDatabase(db) && StatsMod::DeleteStatisticsTableRowsMoreThan30() &&
         trans.commit()) {
         setState(CardDatabaseState::Open);

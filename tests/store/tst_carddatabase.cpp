@@ -169,6 +169,7 @@ private slots:
     void unwritableDatabaseIsRefusedWithItsCause_data();
     void unwritableDatabaseIsRefusedWithItsCause();
     void writesWaitForAnotherProgramsTransaction();
+    void openWaitsForAnotherProgramsWrite();
     void openSaysWhenItsUpgradeCannotRun();
     void missingDataFolder();
     void upgradeAddsLinkAndIsHarmlessTwice();
@@ -435,6 +436,21 @@ void tst_CardDatabase::writesWaitForAnotherProgramsTransaction() {
     QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), CardDatabaseState::Open);
     QCOMPARE(count(QStringLiteral("SELECT * FROM StatisticsTable")), 0);
     QCOMPARE(count(QStringLiteral("SELECT * FROM Table1 WHERE Card_Front_Plain_Text='while read'")), 1);
+}
+
+void tst_CardDatabase::openWaitsForAnotherProgramsWrite() {
+    Store store;
+    NewDBFunctionsMod::ConnectListsRS();
+    NewDBFunctionsMod::CloseListsRS();
+    {
+        // Lets go well within the wait; the open's upgrade step waits for it instead of giving up.
+        OtherProgram writer(store.file(), "write", 1500);
+        QVERIFY(writer.holds());
+        NewDBFunctionsMod::ConnectListsRS();
+    }
+    QVERIFY2(NewDBFunctionsMod::CardDatabaseStatus() == CardDatabaseState::Open,
+             qPrintable(NewDBFunctionsMod::CardDatabaseErrorMessage()));
+    QVERIFY(CardDb().execute(QStringLiteral("INSERT INTO CardSets (Name) VALUES ('after')")));
 }
 
 void tst_CardDatabase::openSaysWhenItsUpgradeCannotRun() {
