@@ -6,6 +6,7 @@
 #include "controls/Picture.h"
 #include "platform/Database.h"
 #include "platform/Twips.h"
+#include "platform/gui/Keys.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/StringMod.h"
@@ -82,6 +83,15 @@ Picture CardSetsList::StatusIcon() const {
     if (IsTrue(ListRS->value(QStringLiteral("others"))))
         return Picture::CachedResource(kStudyNow);
     return Picture::CachedResource(kNothingNow);
+}
+
+void CardSetsList::KeyDownExtra(int KeyCode, int Shift) {
+    if (Shift != 0)
+        return;
+    if (KeyCode == platform::Keys::VK_HOME)
+        GotoFirst();
+    else if (KeyCode == platform::Keys::VK_END)
+        GotoLast();
 }
 
 void CardSetsList::FillRow(int index) {

@@ -47,6 +47,8 @@ protected:
     void FillRow(int index) override;
     void SettleTemplateRow() override;
     Picture SelectionMark(bool checked) const override;
+    // Home and End select the first and the last card set, however long the list.
+    void KeyDownExtra(int KeyCode, int Shift) override;
 
 private:
     void MoveCardSet(int step);

@@ -86,6 +86,8 @@ SelectListCtl::SelectListCtl(QWidget* parent) : QWidget(parent) {
     connect(AddNewDeck, &cmd::Click, this, &SelectListCtl::AddNewDeck_Click);
     connect(CloseCmd, &cmd::Click, this, &SelectListCtl::CloseCmd_Click);
     connect(qApp, &QApplication::focusChanged, this, &SelectListCtl::FocusChanged);
+    // A host's SetFocus on the picker lands in its list, which then takes the wheel and the keys.
+    setFocusProxy(CardSetList);
 
     // Creation
     CardSetList->setCheckedColor(FormsModule::AccentColor());

@@ -644,6 +644,8 @@ void VirtualRowList::keyPressEvent(QKeyEvent* event) {
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
     case VK_RETURN:
     case VK_DELETE:
     case VK_APPS:

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 using namespace testsupport;
@@ -75,6 +76,14 @@ struct PickerFixture {
     }
 };
 
+// A wheel turn as the window system delivers it: to the widget under the pointer, on to its parents.
+void Turn(QWidget* target, int delta) {
+    QWheelEvent wheel(QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel); // sendEvent would make it a synthetic event, which is not passed on
+}
+
 } // namespace
 
 class tst_Picker : public QObject {
@@ -86,6 +95,7 @@ private slots:
     void loaditAvoidsAndSelectsById();
     void dropDownChoosesOnRelease();
     void moveDialogChoosesOnDoubleClickOrEnter();
+    void shownDropDownTakesTheWheelAndEnd();
     void secondChoiceDuringHandlerIgnored();
     void hostClosingItsWindowInHandler();
     void createNewCardSet();
@@ -237,6 +247,28 @@ void tst_Picker::moveDialogChoosesOnDoubleClickOrEnter() {
     QTest::keyClick(f.picker->CardSetList, Qt::Key_Return);
     QCOMPARE(dbl.size(), 2);
     QCOMPARE(f.picker->ChoosenListID, f.ids[1]);
+}
+
+void tst_Picker::shownDropDownTakesTheWheelAndEnd() {
+    PickerFixture f(0, 25);
+    QSignalSpy dbl(f.picker, &SelectListCtl::DblClick);
+    f.picker->GotoFirstItem();
+    f.picker->setFocus(); // as a host opens its drop-down
+    QTRY_VERIFY(f.picker->CardSetList->hasFocus());
+    Turn(f.row(1), -120);
+    QCOMPARE(f.picker->CardSetList->ScrollValue(), 2);
+    Turn(f.row(1), 120);
+    QCOMPARE(f.picker->CardSetList->ScrollValue(), 1);
+    QTest::keyClick(f.picker->CardSetList, Qt::Key_End);
+    QCOMPARE(f.picker->ChoosenListID, f.ids.last());
+    QVERIFY(f.captions().contains(QStringLiteral("Set 25")));
+    QCOMPARE(dbl.size(), 0); // End only selects; Enter chooses
+    QTest::keyClick(f.picker->CardSetList, Qt::Key_Return);
+    QCOMPARE(dbl.size(), 1);
+    QCOMPARE(f.picker->SelectedListName, QStringLiteral("Set 25"));
+    QTest::keyClick(f.picker->CardSetList, Qt::Key_Home);
+    QCOMPARE(f.picker->ChoosenListID, f.ids.first());
+    QCOMPARE(f.picker->CardSetList->ScrollValue(), 1);
 }
 
 void tst_Picker::secondChoiceDuringHandlerIgnored() {
