@@ -56,7 +56,8 @@ extern bool LangToolsBusy;
 void ShowToolTip(QWidget* owner, QWidget* target, const QString& html, int timeoutMs, bool autoFlag, bool showAtOnce);
 
 // The open (forOpen) or save file dialog with that title, proposed name (save: without extension) and filter
-// ("Audio File (*.mp3)|*.mp3"); the chosen path, or "" when cancelled. The window argument is not used.
+// ("Audio File (*.mp3)|*.mp3"); the chosen path, or "" when cancelled. It opens over the window (the
+// active window when none is given), in the folder last used for that kind of file (FileDialogFolders).
 QString ShowBrowseDialog(bool forOpen, const QString& title, const QString& fileName, const QString& filter,
                          QWidget* window = nullptr);
 

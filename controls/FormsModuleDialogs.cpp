@@ -1,6 +1,7 @@
 #include "controls/FormsModule.h"
 #include "controls/frmCD.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -8,7 +9,6 @@ namespace FormsModule {
 
 QString ShowBrowseDialog(bool forOpen, const QString& title, const QString& fileName, const QString& filter,
                          QWidget* window) {
-    Q_UNUSED(window);
     try {
         frmCD host;
         host.ForColorDialog = false;
@@ -16,7 +16,11 @@ QString ShowBrowseDialog(bool forOpen, const QString& title, const QString& file
         host.xDialogTitle = title;
         host.xFileName = fileName;
         host.xFilter = filter;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
+        // The dialog opens centred on its host, which stands at the middle of the window that asked.
+        const QWidget* over = window ? window->window() : QApplication::activeWindow();
+        if (over && over->isVisible())
+            host.move(over->frameGeometry().center());
+        else if (const QScreen* screen = QGuiApplication::primaryScreen())
             host.move(screen->geometry().width() / 4, screen->geometry().height() / 5);
         host.exec();
         return DialogResult;

@@ -1,5 +1,6 @@
 #include "controls/frmCD.h"
 
+#include "controls/FileDialogFolders.h"
 #include "controls/FormsModule.h"
 #include "controls/cOpenSaveDialog.h"
 #include "controls/mCommon.h"
@@ -55,6 +56,8 @@ QString frmCD::browseFileToOpenSave() {
         dialog.setDialogTitle(xDialogTitle);
         dialog.setCancelError(true);
         dialog.setFlags(cOpenSaveDialog::OFN_FILEMUSTEXIST);
+        const QString kind = FileDialogFolders::KindOf(xFilter);
+        dialog.setInitDir(FileDialogFolders::StartFolder(kind));
 
         QString extension;
         if (xFileName.isEmpty() || ForOpen) {
@@ -69,6 +72,7 @@ QString frmCD::browseFileToOpenSave() {
             if (!chosen || dialog.Canceled)
                 return QString();
             QString result = dialog.FileName();
+            FileDialogFolders::Remember(kind, result);
             if (ForOpen)
                 return result;
             // "song.MP3" already has the extension.

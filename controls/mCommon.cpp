@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
+#include <QLayout>
 #include <QPalette>
+#include <QPushButton>
 
 namespace mCommon {
 
@@ -17,6 +19,48 @@ qint32 fromQColor(const QColor& c) {
 
 QColor toQColor(qint32 colour) {
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QBoxLayout* layoutHolding(QLayout* layout, QWidget* widget) {
+    if (!layout)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(widget) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QBoxLayout* found = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+// Without "full open" the dialog starts with the basic and custom colours only: the part that defines
+// a custom colour (the picker, the value boxes and "Add to Custom Colors") opens with a button.
+void FoldCustomColourPart(QColorDialog& dialog) {
+    QList<QWidget*> part;
+    QPushButton* add = nullptr;
+    for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QByteArray kind = w->metaObject()->className();
+        if (kind.endsWith("QColorPicker") || kind.endsWith("QColorLuminancePicker") || kind.endsWith("QColorShower"))
+            part << w;
+        auto* button = qobject_cast<QPushButton*>(w);
+        if (button && button->text() == QColorDialog::tr("&Add to Custom Colors"))
+            add = button;
+    }
+    QBoxLayout* column = add ? layoutHolding(dialog.layout(), add) : nullptr;
+    if (part.isEmpty() || !column)
+        return;
+    part << add;
+    auto* define = new QPushButton(QColorDialog::tr("&Define Custom Colors >>"), &dialog);
+    define->setObjectName(QStringLiteral("DefineCustomColours"));
+    define->setAutoDefault(false);
+    column->insertWidget(column->indexOf(add), define);
+    for (QWidget* w : part)
+        w->hide();
+    QObject::connect(define, &QPushButton::clicked, &dialog, [define, part] {
+        define->hide();
+        for (QWidget* w : part)
+            w->show();
+    });
 }
 
 } // namespace
@@ -106,12 +150,13 @@ QString FindRGB(qint32 colour) {
 }
 
 qint32 ChooseColorDialog(QWidget* owner, bool fullOpen, qint32 initialColour) {
-    Q_UNUSED(fullOpen); // the dialog always shows its full form
     // Every dialog starts with a fresh table of custom colours.
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, QColor(Qt::black));
     QColorDialog dialog(toQColor(ResolveColour(initialColour)), owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (!fullOpen)
+        FoldCustomColourPart(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return -1;
     return fromQColor(dialog.selectedColor());

@@ -1,3 +1,4 @@
+#include "controls/FileDialogFolders.h"
 #include "controls/FormsModule.h"
 #include "controls/cOpenSaveDialog.h"
 #include "controls/frmCD.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -29,13 +32,17 @@ ModalDriver::Step cancelDialog() {
 
 class tst_Dialogs : public QObject {
     Q_OBJECT
+    // The dialogs remember their folders in the settings store: never the learner's.
+    testsupport::TempSettings m_settings;
 private slots:
     void saveAddsTheFilterExtension_data();
     void saveAddsTheFilterExtension();
     void saveAsksBeforeReplacingTheFinalFile();
     void openReturnsAnExistingFileOrNothing();
     void cancelledFileDialogGivesEmptyText();
+    void fileDialogsOpenOverTheirWindowInTheKindsLastFolder();
     void colourDialog();
+    void colourDialogFullOpen();
     void findRgb_data();
     void findRgb();
     void colourPartsAndCursor();
@@ -131,6 +138,59 @@ void tst_Dialogs::cancelledFileDialogGivesEmptyText() {
     }
 }
 
+void tst_Dialogs::fileDialogsOpenOverTheirWindowInTheKindsLastFolder() {
+    QTemporaryDir pictures, subtitles;
+    QVERIFY(testsupport::writeFile(pictures.path() + "/a.png", "png"));
+    QVERIFY(testsupport::writeFile(subtitles.path() + "/a.srt", "1"));
+    QWidget owner;
+    owner.setGeometry(300, 200, 700, 500);
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+
+    // Opens one dialog, notes its folder and where it stands, and chooses the file (or cancels).
+    const auto open = [&](const QString& filter, const QString& choose, QString* folder, QRect* placed = nullptr) {
+        ModalDriver driver({[&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return false;
+            *folder = dialog->directory().absolutePath();
+            if (placed)
+                *placed = dialog->frameGeometry();
+            if (choose.isEmpty())
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            else
+                return typeFileName(choose)(w);
+            return true;
+        }});
+        const QString chosen = FormsModule::ShowBrowseDialog(true, "Open", "", filter);
+        QVERIFY(driver.done());
+        QCOMPARE(chosen, choose);
+    };
+    const QString pictureFilter = "Picture files (*.bmp;*.jpg;*.png)|*.bmp;*.jpg;*.png";
+    const QString subtitleFilter = "Subtiles files (*.srt;*.vtt)|*.srt;*.vtt";
+    QString folder;
+    QRect placed;
+    open(pictureFilter, pictures.path() + "/a.png", &folder, &placed);
+    // Nothing remembered yet: the desktop's picture folder or home, never the program's working folder.
+    QVERIFY2(folder == QDir::homePath() || folder == QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+             qPrintable(folder));
+    QVERIFY2(owner.frameGeometry().contains(placed.center()),
+             qPrintable(QString("%1,%2").arg(placed.x()).arg(placed.y())));
+    open(pictureFilter, "", &folder);
+    QCOMPARE(folder, pictures.path()); // pictures again: where the last one came from
+    open(subtitleFilter, subtitles.path() + "/a.srt", &folder);
+    QVERIFY(folder != pictures.path()); // another kind keeps its own folder
+    open(subtitleFilter, "", &folder);
+    QCOMPARE(folder, subtitles.path());
+    open(pictureFilter, "", &folder);
+    QCOMPARE(folder, pictures.path());
+    // The folders live in the settings store, so the next start finds them too.
+    QCOMPARE(FileDialogFolders::StartFolder("Subtitles"), subtitles.path());
+    QCOMPARE(FileDialogFolders::KindOf("Mnemora (*.Mnemora)|*.Mnemora"), QString("Packages"));
+    QCOMPARE(FileDialogFolders::KindOf("Audio File (*.mp3)|*.mp3"), QString("Audio"));
+}
+
 void tst_Dialogs::colourDialog() {
     // Cancelled: "-1".
     {
@@ -168,6 +228,36 @@ void tst_Dialogs::colourDialog() {
         QCOMPARE(FormsModule::DialogResult, c.result);
         if (c.preset == "255")
             QCOMPARE(preselected, QColor(255, 0, 0));
+    }
+}
+
+void tst_Dialogs::colourDialogFullOpen() {
+    for (bool fullOpen : {false, true}) {
+        bool pickerShown = false, pickerAfterDefine = false, defineShown = false;
+        ModalDriver driver({[&](QWidget* w) {
+            auto* dialog = qobject_cast<QColorDialog*>(w);
+            if (!dialog)
+                return false;
+            QWidget* picker = nullptr;
+            for (QWidget* child : dialog->findChildren<QWidget*>())
+                if (QByteArray(child->metaObject()->className()).endsWith("QColorPicker"))
+                    picker = child;
+            pickerShown = picker && picker->isVisible();
+            auto* define = dialog->findChild<QPushButton*>("DefineCustomColours");
+            defineShown = define && define->isVisible();
+            if (define) {
+                define->click();
+                pickerAfterDefine = picker && picker->isVisible() && !define->isVisible();
+            }
+            dialog->setCurrentColor(QColor(0x11, 0x22, 0x33));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            return true;
+        }});
+        QCOMPARE(mCommon::ChooseColorDialog(nullptr, fullOpen, 255), qint32(0x332211));
+        QVERIFY(driver.done());
+        QCOMPARE(pickerShown, fullOpen);
+        QCOMPARE(defineShown, !fullOpen);
+        QCOMPARE(pickerAfterDefine, !fullOpen); // folded, the part opens with its button
     }
 }
 
