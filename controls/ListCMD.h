@@ -39,6 +39,8 @@ public:
     void setHandCursor(bool value);
     qint16 FontSize() const { return m_FontSize; }
     void setFontSize(qint16 value);
+    // The caption's width in pixels as it is drawn at the current font.
+    int CaptionWidth() const { return measureLine(m_Caption).width(); }
     // 0 icon left of the caption; 2 icon right, right-to-left reading; 1 keeps the last placement.
     qint16 PictureAlign() const { return m_PictureAlign; }
     void setPictureAlign(qint16 value);

@@ -38,6 +38,8 @@ using platform::Twips::ToPixelsY;
 
 namespace {
 
+constexpr qint16 RowFontSize = 11; // the caption rows' size when their text fits
+
 QColor ToQColor(qint32 colour) {
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
@@ -113,7 +115,7 @@ SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
         LastSubText[i] = new ListCMD(this);
         LastSubText[i]->setObjectName(QStringLiteral("LastSubText%1").arg(i));
         LastSubText[i]->setGeometry(ToPixelsX(240), ToPixelsY(top + 270), ToPixelsX(4695), ToPixelsY(300));
-        LastSubText[i]->setFontSize(11);
+        LastSubText[i]->setFontSize(RowFontSize);
         LastSubText[i]->setFontColor(qint32(0xC00000));
         LastSubText[i]->setBackColor(OleColor::RGB(240, 240, 240));
         LastSubText[i]->setDisableHoverEffect(true);
@@ -243,15 +245,26 @@ void SubtitlesFrm::LoadSubtitleSettings() {
             StatusLbl[i]->setText(Tr("Loaded"));
             StatusLbl[i]->setStyleSheet(QStringLiteral("color: rgb(0, 192, 0);"));
             const QString shown = SubtitlesMod::ShownCues[i].CaptionText;
-            LastSubText[i]->setCaption(StringMod::TextBefore(
-                shown.isEmpty() ? SubtitlesMod::FirstCaptionText[i] : shown, QStringLiteral("<br>")));
+            ShowRowText(i, StringMod::TextBefore(shown.isEmpty() ? SubtitlesMod::FirstCaptionText[i] : shown,
+                                                 QStringLiteral("<br>")));
         } else {
             StatusLbl[i]->setText(Tr("Empty"));
             StatusLbl[i]->setStyleSheet(QStringLiteral("color: red;"));
-            LastSubText[i]->setCaption(Tr("Tip: Drag and drop subtitle file here to load"));
+            ShowRowText(i, Tr("Tip: Drag and drop subtitle file here to load"));
         }
         StatusLbl[i]->adjustSize();
         LastSubText[i]->redraw();
+    }
+}
+
+void SubtitlesFrm::ShowRowText(int track, const QString& text) {
+    // The row's 11 pt is made smaller, down to 8 pt, until the whole line fits (a wide font clips the tip).
+    ListCMD* row = LastSubText[track];
+    row->setCaption(text);
+    for (qint16 size = RowFontSize; size >= 8; --size) {
+        row->setFontSize(size);
+        if (row->CaptionWidth() <= row->width())
+            break;
     }
 }
 
@@ -276,8 +289,7 @@ void SubtitlesFrm::CaptureSubtitlesFile(int track, const QString& path) {
         MediaMod::MediaBusy = true;
         if (SubtitlesMod::SubtitleTrackLoaded[track])
             SubtitlesMod::LoadSubtitlesFile(qint16(track), target);
-        LastSubText[track]->setCaption(
-            StringMod::TextBefore(SubtitlesMod::FirstCaptionText[track], QStringLiteral("<br>")));
+        ShowRowText(track, StringMod::TextBefore(SubtitlesMod::FirstCaptionText[track], QStringLiteral("<br>")));
         LastSubText[track]->redraw();
     } catch (...) {
     }

@@ -28,6 +28,8 @@ public:
 
     // Copies the file over the track's text file beside the video and parses it into the track.
     void CaptureSubtitlesFile(int track, const QString& path);
+    // Shows a line (a track's first caption or the drop tip) in the track's row, fitted to its width.
+    void ShowRowText(int track, const QString& text);
     void BrowseSubFile_Click(int track);
     void SaveSubtitleSettings();
     void ApplyCmd_Click();

@@ -1,6 +1,7 @@
 // The subtitle settings window over a video window whose media player only takes notes: taking files by
 // drop, the Show boxes and the layout mode, Apply and Cancel, the list it rebuilds, and its keys.
 
+#include "controls/DrawnControl.h"
 #include "controls/ListCMD.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
@@ -144,6 +145,14 @@ void tst_SubtitleSettings::dropTakesFileForRow() {
     SubtitlesFrm window(m_video);
     window.show();
     QCOMPARE(window.StatusLbl[1]->text(), QStringLiteral("Empty"));
+    // The drop tip is read whole: its text fits the row at the size it is drawn.
+    ListCMD* tip = window.LastSubText[1];
+    QCOMPARE(tip->Caption(), QStringLiteral("Tip: Drag and drop subtitle file here to load"));
+    QVERIFY2(
+        QFontMetrics(DrawnPaint::CaptionFont("Arial Unicode MS", tip->FontSize())).horizontalAdvance(tip->Caption()) <=
+            tip->contentsRect().width(),
+        qPrintable(QString::number(tip->FontSize())));
+    QVERIFY(tip->FontSize() >= 8);
     QVERIFY(!window.SubShowCheck[1]->isEnabled());
     QVERIFY(DropFiles(window.subLbl[1], {file(name)}));
     QCOMPARE(testsupport::readFile(BaseMod::MediaFolder + "movie_2.txt"), testsupport::readFile(file(name)));
