@@ -18,8 +18,8 @@ public:
     // Starts loading the viewer's page; loaded() tells when it has come.
     virtual void loadControls() = 0;
     virtual bool loaded() const = 0;
-    // Shows the HTML as the back.
-    virtual void setBackData(const QString& html) = 0;
+    // Shows the HTML as the back; false when the page did not take it (not ready, or it did not answer).
+    virtual bool setBackData(const QString& html) = 0;
     // The text the learner selected in the viewer; "" when none.
     virtual QString GetSelectedText() = 0;
 

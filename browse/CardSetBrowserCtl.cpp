@@ -502,8 +502,12 @@ QImage CardSetBrowserCtl::ModePicture(const QString& key) {
 // ---- the back viewer --------------------------------------------------------------------------
 
 void CardSetBrowserCtl::setBackData(const QString& html) {
-    if (viewerAlive())
-        NewEditor1->setBackData(html);
+    m_shownBackId = -1;
+    showBack(html);
+}
+
+bool CardSetBrowserCtl::showBack(const QString& html) {
+    return viewerAlive() && NewEditor1->setBackData(html);
 }
 
 QString CardSetBrowserCtl::GetSelectedText() {
@@ -515,7 +519,7 @@ void CardSetBrowserCtl::List2_Click() {
         const QString selection = List2->getMultiSelectedItems;
         if (selection.isEmpty())
             return;
-        if (m_xCard && selection == QString::number(m_xCard->CardID))
+        if (m_xCard && selection == QString::number(m_xCard->CardID) && m_shownBackId == m_xCard->CardID)
             return;
         if (List2->IsMultiSelection()) {
             setBackData(QStringLiteral("&nbsp;"));
@@ -530,7 +534,9 @@ void CardSetBrowserCtl::List2_Click() {
         if (m_xCard->CardID == -1)
             return;
         const QString back = m_xCard->Card_Back;
-        setBackData(StringMod::TrimBlanks(back).isEmpty() ? QStringLiteral("&nbsp;") : back);
+        m_shownBackId = -1;
+        if (showBack(StringMod::TrimBlanks(back).isEmpty() ? QStringLiteral("&nbsp;") : back))
+            m_shownBackId = id;
         if (isEnabled() && List2->isVisible())
             List2->setFocus();
     } catch (...) {

@@ -152,9 +152,15 @@ private:
     // The list shows the rows of a loaded copy; a copy that could not be read changes nothing.
     bool LoadList(std::unique_ptr<ListRecordset> copy);
     bool viewerAlive() const;
+    // Gives the viewer a back; true when it took it.
+    bool showBack(const QString& html);
 
     qint32 m_StartupFrmMode = 0;
     std::shared_ptr<card> m_xCard;
+    // The card whose back the viewer took from the list's click; -1 after any other back. A click on the
+    // card whose back is shown changes nothing, a click on any other card (or on this one after a back
+    // the viewer did not take) shows its back.
+    qint32 m_shownBackId = -1;
     qint32 m_PreCardID = -1;
     qint32 m_SelectedCardSetID = 0;
     QPointer<QWidget> m_viewerWidget;

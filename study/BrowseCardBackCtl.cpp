@@ -213,19 +213,20 @@ QString BrowseCardBackCtl::getBackData() {
     return CardBackDocument::BodyHtml(*BackWB);
 }
 
-void BrowseCardBackCtl::setBackData(const QString& htmlText) {
+bool BrowseCardBackCtl::setBackData(const QString& htmlText) {
     if (!DocumentReady)
-        return;
+        return false;
     QPointer<BrowseCardBackCtl> self(this);
     ClearSelection();
     if (!self)
-        return;
+        return false;
     const bool ok = CardBackDocument::SetBodyHtml(*BackWB, RelocateImageSources(htmlText, BaseMod::MediaFolder));
     if (!self || !ok)
-        return;
+        return false;
     scrolltop0();
     if (EditorReadOnly)
         AttachImagesEventsWhentoggle2ReadOnly();
+    return true;
 }
 
 void BrowseCardBackCtl::AttachImagesEventsWhentoggle2ReadOnly() {

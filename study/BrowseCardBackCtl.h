@@ -61,7 +61,8 @@ public:
     QString getBackData();
     // Shows a back: scrolled to the top, every picture pointed at the media folder (see
     // RelocateImageSources), and while read-only each picture and marker bound to play at a mouse-up.
-    void setBackData(const QString& htmlText);
+    // False when the page is not ready or did not take the back.
+    bool setBackData(const QString& htmlText);
     void ClearSelection();
     void FocusBackElement();
     void scrolltop0();

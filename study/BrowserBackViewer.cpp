@@ -23,8 +23,8 @@ bool BrowserBackViewer::loaded() const {
     return m_control->loaded;
 }
 
-void BrowserBackViewer::setBackData(const QString& html) {
-    m_control->setBackData(html);
+bool BrowserBackViewer::setBackData(const QString& html) {
+    return m_control->setBackData(html);
 }
 
 QString BrowserBackViewer::GetSelectedText() {

@@ -17,7 +17,7 @@ public:
     QWidget* viewerWidget() override;
     void loadControls() override;
     bool loaded() const override;
-    void setBackData(const QString& html) override;
+    bool setBackData(const QString& html) override;
     QString GetSelectedText() override;
 
     BrowseCardBackCtl* control() const { return m_control; }

@@ -44,11 +44,12 @@ public:
     using BrowserBackViewer::BrowserBackViewer;
     QStringList backs;
     bool neverLoads = false;
+    bool refuse = false; // stands for a page that does not take the back (busy, or not answering)
 
     bool loaded() const override { return !neverLoads && BrowserBackViewer::loaded(); }
-    void setBackData(const QString& html) override {
+    bool setBackData(const QString& html) override {
         backs << html;
-        BrowserBackViewer::setBackData(html);
+        return !refuse && BrowserBackViewer::setBackData(html);
     }
     // The back as the viewer's page holds it.
     QString shown() { return control()->getBackData(); }

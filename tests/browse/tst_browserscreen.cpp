@@ -151,6 +151,22 @@ void TestBrowserScreen::theViewerFollowsTheSelection() {
     QCOMPARE(f.viewer->backs.size(), reloaded);
     f.screen->SelectMode(3);
     QVERIFY(!f.screen->xCard() || f.screen->xCard()->CardID == a);
+
+    // A back the viewer did not take (its page busy) leaves no stale back behind: the next click on the
+    // same card gives it again, whether it came from the list or from a card window that closed.
+    f.click(b);
+    f.viewer->refuse = true;
+    f.click(a);
+    QCOMPARE(f.viewer->shown(), QStringLiteral("&nbsp;"));
+    f.viewer->refuse = false;
+    f.click(a);
+    QCOMPARE(f.viewer->shown(), QStringLiteral("<p>A</p>"));
+    QVERIFY(db().execute(QStringLiteral("UPDATE [Table1] SET Card_Back='<p>edited</p>' WHERE ID=%1").arg(a)));
+    f.viewer->refuse = true;
+    f.screen->setBackData(QStringLiteral("<p>edited</p>"));
+    f.viewer->refuse = false;
+    f.click(a);
+    QCOMPARE(f.viewer->shown(), QStringLiteral("<p>edited</p>"));
 }
 
 void TestBrowserScreen::refreshSelectsTheRememberedCard() {
