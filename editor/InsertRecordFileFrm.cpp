@@ -14,9 +14,11 @@
 #include "store/FileHandlingMod.h"
 #include "store/StringMod.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -65,6 +67,27 @@ Picture FaceBitmap(const char* svg, const QSize& size) {
 
 void Place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(ToPixelsX(left), ToPixelsY(top), ToPixelsX(width), ToPixelsY(height));
+}
+
+// The window manager draws the title in a bold font beside the window's icon and up to three buttons,
+// with gaps around each: a window narrower than all that clips its title ("Rec... ng..."). It is made
+// wide enough for its longest title and eight title-bar heights of frame, its controls moved to the
+// middle and its top strip stretched.
+void WidenForTitle(QWidget* window, const QString& longestTitle, QWidget* strip) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int needed = metrics.horizontalAdvance(longestTitle) + 8 * metrics.height();
+    const int extra = needed - window->width();
+    if (extra <= 0)
+        return;
+    for (QObject* child : window->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && !control->isWindow() && control != strip)
+            control->move(control->x() + extra / 2, control->y());
+    }
+    window->setFixedSize(needed, window->height());
+    strip->resize(needed, strip->height());
 }
 
 void StyleButton(cmd* button, const QString& name, const QString& tip) {
@@ -165,6 +188,8 @@ InsertRecordFileFrm::InsertRecordFileFrm(QWidget* parent)
 
     Keys = new KeyDownRecord(this);
     Keys->KeyUp = [this](int keyCode, int shift) { return Form_KeyUp(keyCode, shift); };
+
+    WidenForTitle(this, StringMod::Translate(QStringLiteral("Recording...")), ShadowBarImg);
 
     // Form_Load
     setCaptionW(StringMod::Translate(QStringLiteral("Record")));

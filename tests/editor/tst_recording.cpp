@@ -288,6 +288,18 @@ void tst_Recording::recordAndStop() {
     QCOMPARE(dialog->Recorder->arguments(), (QStringList{"--record", "--overwrite", "--rate=48000", "--out=" + path}));
     QCOMPARE(dialog->Recorder->workingDirectory(), m_program);
     QCOMPARE(dialog->CaptionW(), QStringLiteral("Recording..."));
+    // The title is read whole beside the frame's icon and buttons (well over the 177 pixels that clipped
+    // it under a common window manager), and the controls stay inside the window, in its middle.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    QVERIFY(dialog->width() >= title.horizontalAdvance(dialog->CaptionW()) + 7 * title.height());
+    QRect controls;
+    for (QWidget* control : {static_cast<QWidget*>(dialog->RecordCmd), static_cast<QWidget*>(dialog->RestartCmd),
+                             static_cast<QWidget*>(dialog->RecordingDurationLBL)})
+        controls |= control->geometry();
+    QVERIFY(dialog->rect().contains(controls));
+    QVERIFY(qAbs(controls.center().x() - dialog->rect().center().x()) <= dialog->width() / 8);
     QVERIFY(!dialog->RecordCmd->Enabled());
     QVERIFY(!dialog->RecordingDurationLBL->isVisible());
     QVERIFY(dialog->RestartCmd->Enabled());
