@@ -11,6 +11,9 @@
 #include "store/SessionMedia.h"
 #include "store/StringMod.h"
 
+#include <QEvent>
+#include <algorithm>
+
 using namespace MediaMod;
 
 namespace {
@@ -75,11 +78,25 @@ void SharedAudioPlayer::DockPlayAudioWindow(QWidget* InsideFrm) {
         m_window = new PlaySoundWhileVideoFrmIsOpenedFrm(InsideFrm);
     else if (m_window->parentWidget() != InsideFrm)
         m_window->setParent(InsideFrm);
-    m_window->move(0, 0);
+    m_window->move(DockPoint(InsideFrm, m_window));
+    if (InsideFrm && MediaHooks::IsMainWindow(InsideFrm))
+        InsideFrm->installEventFilter(this);
     m_window->show();
     m_window->raise();
     if (InsideFrm)
         InsideFrm->window()->activateWindow();
+}
+
+QPoint SharedAudioPlayer::DockPoint(const QWidget* InsideFrm, const QWidget* window) {
+    if (!InsideFrm || !MediaHooks::IsMainWindow(InsideFrm))
+        return {0, 0};
+    return {0, std::max(0, InsideFrm->height() - window->height())};
+}
+
+bool SharedAudioPlayer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && m_window && watched == m_window->parentWidget())
+        m_window->move(DockPoint(m_window->parentWidget(), m_window));
+    return QObject::eventFilter(watched, event);
 }
 
 void SharedAudioPlayer::UnloadPlayAudioWindow() {

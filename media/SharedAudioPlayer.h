@@ -62,6 +62,10 @@ public:
     // The Play Audio window while one is open.
     PlaySoundWhileVideoFrmIsOpenedFrm* PlayAudioWindow() const;
 
+protected:
+    // Keeps the Play Audio window at the main window's foot when the main window is resized.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void wmp1_PlayStateChange(int NewState);
     void wmp1_MediaError();
@@ -72,6 +76,9 @@ private:
     void ControlsPausePicture();
     void ControlsPlayPicture();
     void DockPlayAudioWindow(QWidget* InsideFrm);
+    // Where the Play Audio window stands in the form: its top left corner, or in the main window its
+    // bottom left corner, where it covers none of the main window's tool bars.
+    static QPoint DockPoint(const QWidget* InsideFrm, const QWidget* window);
     void UnloadPlayAudioWindow();
     void WatchOwner(QWidget* InsideFrm);
 

@@ -467,6 +467,12 @@ void tst_AudioPlayer::studyViewDrivesPlayerBar() {
     load(m_main.get(), QStringLiteral("a.mp3"));
     QVERIFY(!MediaMod::AudioInStudyView);
     QVERIFY(window() && window()->parentWidget() == m_main.get());
+    // There it stands at the foot, clear of the tool bars along the top, and stays there when the main
+    // window is resized.
+    QCOMPARE(window()->geometry().bottomLeft(), QPoint(0, m_main->height() - 1));
+    m_main->resize(700, 450);
+    QTRY_COMPARE(window()->geometry().bottom(), m_main->height() - 1);
+    QVERIFY(m_main->rect().contains(window()->geometry()));
 }
 
 void tst_AudioPlayer::windowEscape() {
