@@ -1,5 +1,6 @@
-// The program's start, from the launch of build/Mnemora/Mnemora until its main window shows the list
-// of card sets, on a prepared HOME with 50 card sets and the update page served on 127.0.0.1.
+// The program's start, from the launch of build/Mnemora/Mnemora until its main window's list of card
+// sets has been painted, on a prepared HOME and with the update page served on 127.0.0.1 (or a host
+// there that takes the connection and never answers).
 
 #include "bench/BenchSupport.h"
 #include "shell/ProgramVersion.h"
@@ -9,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
+#include <map>
 #include <memory>
 
 namespace {
@@ -20,12 +23,16 @@ namespace {
 // the main window: fixed waits of the program's own, not work.
 constexpr double FixedWaitsSeconds = 2.0;
 
-// The update-information page, naming this program's own version: no update, the start goes on.
+// The update-information page, naming this program's own version: no update, the start goes on. A
+// silent page takes every connection and never answers, as a host that drops packets.
 class UpdatePage : public QTcpServer {
 public:
-    UpdatePage() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
+    explicit UpdatePage(bool silent) {
+        connect(this, &QTcpServer::newConnection, this, [this, silent] {
             while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                if (silent)
+                    continue;
                 connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
@@ -36,7 +43,6 @@ public:
                                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
         listen(QHostAddress::LocalHost);
@@ -44,19 +50,21 @@ public:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/update-info.txt").arg(serverPort()); }
 };
 
-// A learner's HOME: language chosen, data folder with 50 card sets of 20,000 cards, tips seen.
+// A learner's HOME: language chosen, tips seen, a data folder with the card sets: 0 sets asks for the
+// card sets a new card database starts with, otherwise `sets` sets holding `cards` cards between them
+// (seeded as the seeding tool does).
 struct PreparedHome {
     QTemporaryDir home;
     QTemporaryDir runtime;
     bool ok = false;
     QString error;
 
-    PreparedHome() {
+    PreparedHome(qint32 sets, qint64 cards) {
         const QString config = home.path() + QStringLiteral("/config");
         platform::SetSettingsFile(config + QStringLiteral("/Mnemora/Mnemora.ini"));
         platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("UserLang"), QStringLiteral("Afrikaans"));
         platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
-                              QStringLiteral("Yes"));
+                              sets == 0 ? QStringLiteral("No") : QStringLiteral("Yes"));
         platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("TakeTourAtStartup"), QStringLiteral("No"));
         // The download notice's setting is named by its whole text.
         platform::SaveSetting(
@@ -70,14 +78,17 @@ struct PreparedHome {
         platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("DataPath"), data);
         BaseMod::SetDataPath(data);
         NewDBFunctionsMod::ConnectListsRS();
-        seedcards::Options options;
-        options.cardSets = 50;
-        options.cards = 20000;
-        options.statisticsDays = 30;
-        const seedcards::Result result = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+        ok = NewDBFunctionsMod::CardDatabaseStatus() == NewDBFunctionsMod::CardDatabaseState::Open;
+        if (ok && sets > 0) {
+            seedcards::Options options;
+            options.cardSets = sets;
+            options.cards = cards;
+            options.statisticsDays = 30;
+            const seedcards::Result result = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+            ok = result.ok;
+            error = result.error;
+        }
         NewDBFunctionsMod::CloseListsRS();
-        ok = result.ok;
-        error = result.error;
     }
 
     QProcessEnvironment environment(const QString& updateUrl) const {
@@ -102,9 +113,10 @@ QString ProgramPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Mnemora/Mnemora");
 }
 
-// Seconds from the launch until the list is shown; a negative value when the program did not get there,
-// with the end of what it wrote in *failure.
-double StartOnce(const PreparedHome& home, const UpdatePage& page, QString* failure) {
+// Seconds from the launch until the list has been painted; a negative value when the program did not
+// get there, with the end of what it wrote in *failure. *listed: the card sets the list shows.
+double StartOnce(const PreparedHome& home, const UpdatePage& page, int* listed, QString* failure) {
+    static const QRegularExpression shown(QStringLiteral("main window shows the list of (\\d+) card sets"));
     QProcess program;
     program.setProcessEnvironment(home.environment(page.url()));
     QByteArray errors;
@@ -116,8 +128,9 @@ double StartOnce(const PreparedHome& home, const UpdatePage& page, QString* fail
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         program.waitForReadyRead(5);
         errors += program.readAllStandardError();
-        if (errors.contains("main window shows the list of 50 card sets")) {
+        if (const QRegularExpressionMatch match = shown.match(QString::fromLocal8Bit(errors)); match.hasMatch()) {
             seconds = double(timer.nsecsElapsed()) / 1e9;
+            *listed = match.captured(1).toInt();
             break;
         }
     }
@@ -132,35 +145,55 @@ double StartOnce(const PreparedHome& home, const UpdatePage& page, QString* fail
     return seconds;
 }
 
+// Args: card sets (0: those a new card database starts with), cards between them, and 1 for an update
+// host that never answers. The time reported leaves out the start-up's two fixed one-second waits;
+// launch_s is the whole of it.
 void BM_StartUntilListShown(benchmark::State& state) {
-    static PreparedHome home;
-    static UpdatePage page;
-    if (!home.ok) {
-        state.SkipWithError(qPrintable(QStringLiteral("seeding failed: ") + home.error));
+    const qint32 sets = qint32(state.range(0));
+    const qint64 cards = state.range(1);
+    static std::map<std::pair<qint32, qint64>, std::unique_ptr<PreparedHome>> homes;
+    std::unique_ptr<PreparedHome>& home = homes[{sets, cards}];
+    if (!home)
+        home = std::make_unique<PreparedHome>(sets, cards);
+    if (!home->ok) {
+        state.SkipWithError(qPrintable(QStringLiteral("preparing the card sets failed: ") + home->error));
         return;
     }
     if (!QFileInfo::exists(ProgramPath())) {
         state.SkipWithError("build/Mnemora/Mnemora is not built");
         return;
     }
+    const UpdatePage page(state.range(2) == 1);
     // One start beforehand, so that the program, its libraries and the card database are in the caches.
     QString failure;
-    if (StartOnce(home, page, &failure) < 0) {
+    int listed = 0;
+    if (StartOnce(*home, page, &listed, &failure) < 0) {
         state.SkipWithError(qPrintable(failure));
         return;
     }
-    const bool lessWaits = state.range(0) == 1;
+    double whole = 0;
     for (auto _ : state) {
-        const double seconds = StartOnce(home, page, &failure);
+        const double seconds = StartOnce(*home, page, &listed, &failure);
         if (seconds < 0) {
             state.SkipWithError(qPrintable(failure));
             return;
         }
-        state.SetIterationTime(lessWaits ? seconds - FixedWaitsSeconds : seconds);
+        whole += seconds;
+        state.SetIterationTime(seconds - FixedWaitsSeconds);
     }
+    state.counters["launch_s"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+    state.counters["sets_listed"] = listed;
 }
-// /0: launch to list, all of it; /1: the same less the start-up's two fixed one-second waits.
-BENCHMARK(BM_StartUntilListShown)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartUntilListShown)
+    ->ArgNames({"sets", "cards", "silent_host"})
+    ->Args({0, 0, 0})
+    ->Args({50, 20000, 0})
+    ->Args({50, 1000000, 0})
+    ->Args({0, 0, 1})
+    ->Args({50, 20000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

@@ -5,8 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace GraphicsHelperFunctionsMod {
@@ -25,59 +23,89 @@ bool answered(const QNetworkReply* reply) {
 
 } // namespace
 
-QString GetUrlText(const QString& url, int timeLimitMs) {
+UrlTextRequest::UrlTextRequest(const QString& url, int timeLimitMs, QObject* parent) : QObject(parent) {
     QCoreApplication* app = QCoreApplication::instance();
     const QUrl address(url);
-    if (!app || QCoreApplication::closingDown() || !address.isValid() || !isWebScheme(address))
-        return QString();
-
-    QNetworkAccessManager manager;
+    if (!app || QCoreApplication::closingDown() || !address.isValid() || !isWebScheme(address)) {
+        m_finished = true; // nothing to ask: ended before anyone could wait for it
+        return;
+    }
+    m_manager = new QNetworkAccessManager(this);
     QNetworkRequest request(address);
     request.setRawHeader("User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(10);
     request.setTransferTimeout(0); // the one time limit below covers the whole request
-    QNetworkReply* reply = manager.get(request);
+    QNetworkReply* reply = m_manager->get(request);
+    m_reply = reply;
 
-    QEventLoop loop;
-    bool finished = false;
-    bool failed = false;
-    const auto fail = [&] {
-        failed = true;
-        loop.quit();
-    };
-    QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
+    connect(reply, &QNetworkReply::finished, this, [this] { end(answered(m_reply)); });
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
         if (isWebScheme(target))
             emit reply->redirectAllowed();
         else
-            fail();
+            end(false);
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (received > UrlTextMaxBytes || total > UrlTextMaxBytes)
-            fail();
+            end(false);
     });
-    QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, fail);
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { end(false); });
+    m_limit.setSingleShot(true);
+    connect(&m_limit, &QTimer::timeout, this, [this] { end(false); });
+    m_limit.start(timeLimitMs);
+}
+
+UrlTextRequest::~UrlTextRequest() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void UrlTextRequest::end(bool answeredInFull) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_limit.stop();
+    if (m_reply) {
+        if (answeredInFull) {
+            const QByteArray body = m_reply->readAll();
+            if (body.size() <= UrlTextMaxBytes)
+                m_text = QString::fromUtf8(body); // bad bytes become U+FFFD
+        }
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    emit finished();
+}
+
+void UrlTextRequest::abandon() {
+    end(false);
+}
+
+bool UrlTextRequest::waitFor(int waitMs) {
+    if (m_finished)
+        return true;
+    QEventLoop loop;
+    connect(this, &UrlTextRequest::finished, &loop, &QEventLoop::quit);
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, fail);
-    limit.start(timeLimitMs);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(waitMs);
+    // Returns at once when the application has been told to quit: its loops all end, and so does the request.
+    if (!m_finished)
+        loop.exec();
+    return m_finished;
+}
 
-    // Returns at once when the application has been told to quit: its loops all end.
-    loop.exec();
-    QString text;
-    if (finished && !failed && answered(reply)) {
-        const QByteArray body = reply->readAll();
-        if (body.size() <= UrlTextMaxBytes)
-            text = QString::fromUtf8(body); // bad bytes become U+FFFD
-    }
-    reply->disconnect(&loop);
-    reply->abort();
-    delete reply;
-    return text;
+QString GetUrlText(const QString& url, int timeLimitMs) {
+    UrlTextRequest request(url, timeLimitMs);
+    // The request's own limit ends it; the wait ends early only when the application is quitting.
+    if (!request.waitFor(timeLimitMs + 1000))
+        request.abandon();
+    return request.text();
 }
 
 } // namespace GraphicsHelperFunctionsMod

@@ -5,8 +5,10 @@
 #include <QRectF>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 class CardSetBrowserScreen;
+class HostedScreen;
 class CardSetsList;
 class KeyDownRecord;
 class MyGifCtl;
@@ -65,6 +67,10 @@ public:
     void setStudyScreen(StudyScreen* screen);
     CardSetBrowserScreen* CardSetBrowserCtl1() const { return m_browser; }
     StudyScreen* StudyCardSetCtl1() const { return m_study; }
+    // Loads a hosted screen once: in the idle time after the start, or at its first use, whichever
+    // comes first. False when it cannot be used yet: its load is under way further down the call
+    // stack (the learner's click came during that load's wait); then() runs once that load is over.
+    bool LoadHostedScreen(HostedScreen* screen, std::function<void()> then = {});
 
     void Form_Resize();
     void LoadIntroFrm();
@@ -104,8 +110,10 @@ public:
     void ImportByDrag(const QMimeData* Data);
     QString DroppedFilePath() const { return m_DroppedFilePath; }
 
-    // The deferred start has run (its busy phase is over).
+    // The deferred start has run: the list has been painted, the start-up tips are over.
     bool Started() const { return m_started; }
+    // Everything the start left for later (the hosted screens, the hidden browser pages) has loaded.
+    bool WarmedUp() const { return m_warmUpStep >= WarmUpSteps && m_loadsUnderWay == 0; }
     bool Busy() const { return m_busy; }
     // Where the layout keeps a control, in twips inside its container.
     QRectF PlaceOf(const QString& control) const { return m_places.value(control); }
@@ -199,6 +207,12 @@ private:
     bool Form_QueryUnload(bool byUser);
     void Form_Unload();
     void OnceAfterShowTimer_Timer();
+    // The rest of the deferred start, once the learner sees the list.
+    void AfterListShown();
+    // Loads the next thing the start left for later, one at a time from the event loop.
+    void WarmUpNext();
+    // Runs a load that waits for a page; false when the window went meanwhile.
+    bool LoadUninterrupted(const std::function<void()>& load);
     void InitMainWindow();
     // The hidden plain-text converter and the "Getting Started" page, both browser pages.
     void LoadBrowserPages();
@@ -258,6 +272,14 @@ private:
     bool m_busy = false;
     bool m_started = false;
     bool m_pagesLoaded = false;
+    static constexpr int WarmUpSteps = 3;
+    int m_warmUpStep = 0;
+    int m_loadsUnderWay = 0;
+    // A close that came while a page loaded: 1 by the user, 2 by the program; asked again after the load.
+    int m_closeAfterLoad = 0;
+    // Hosted screens loading (false) or loaded (true), and what waits for a load under way.
+    QHash<const HostedScreen*, bool> m_screenLoads;
+    QHash<const HostedScreen*, std::function<void()>> m_afterScreenLoad;
     bool m_closeByUser = false;
     bool m_keyDownWhileBusy = false;
     bool m_unloaded = false;

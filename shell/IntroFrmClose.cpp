@@ -185,6 +185,10 @@ bool IntroFrm::Form_QueryUnload(bool byUser) {
 
         Timer1.stop();
         HelpFrm::instance()->cancelshow();
+        if (m_loadsUnderWay > 0) {
+            m_closeAfterLoad = byUser ? 1 : 2;
+            return false;
+        }
         if (DecksList->WaitingState || m_busy)
             return false;
         setEnabled(false);

@@ -13,6 +13,7 @@
 #include "platform/ArchiveChecks.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/gui/PaintedOnScreen.h"
 #include "shell/IntroFrm.h"
 #include "shell/PackageRepair.h"
 #include "shell/ProgramEnd.h"
@@ -33,14 +34,19 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <utility>
 
-// "main window shows the list" at info level, for timing the start (QT_LOGGING_RULES="mnemora.startup.info=true").
+// "main window shows the list" at info level once the list is painted on the display, for timing the start
+// (QT_LOGGING_RULES="mnemora.startup.info=true").
 Q_LOGGING_CATEGORY(lcStartup, "mnemora.startup", QtWarningMsg)
 
 using platform::Twips::FromPixelsX;
 using platform::Twips::FromPixelsY;
 
 namespace {
+
+// The longest wait for the list's first paint: a window that is never exposed still finishes its start.
+constexpr int ListPaintWaitMs = 2000;
 
 // Runs one step of a start-up procedure; a step that fails is skipped.
 template <class F> bool Try(F&& step) {
@@ -118,34 +124,47 @@ void IntroFrm::OnceAfterShowTimer_Timer() {
     OnceAfterShowTimer.stop();
     FirstActivation = false;
     WaitingGIFVisibility(true);
+    bool listShows = false;
     // Whatever fails, the window ends up free, so that it can always be closed.
-    auto freed = qScopeGuard([this] {
+    auto freed = qScopeGuard([this, &listShows] {
         if (m_busy)
             WaitingGIFVisibility(false);
         if (DecksList->WaitingState)
             DecksList->HideWaitingGIF();
-        m_started = true;
-        emit startUpFinished();
+        if (!listShows) {
+            m_started = true;
+            emit startUpFinished();
+        }
     });
     try {
         InitMainWindow();
         LoadIntroFrm();
         if (GraphicsModule::ProgramIsEnding())
             return;
-        // The hidden browser pages take a while to load: when the list has rows they load once it shows.
+        // An empty list has the "Getting Started" page in its place: that page is part of what shows.
         if (DecksList->ListCount() == 0)
             LoadBrowserPages();
-        if (m_browser)
-            m_browser->loadControl();
-        if (m_study)
-            m_study->loadControl();
         WaitingGIFVisibility(false);
-        qCInfo(lcStartup, "main window shows the list of %d card sets", int(DecksList->ListCount()));
-        if (!m_pagesLoaded) {
-            m_busy = true; // a close waits until the pages are there
-            const auto loaded = qScopeGuard([this] { m_busy = false; });
-            LoadBrowserPages();
-        }
+        // The rest waits until the learner sees the list; the screens and pages it does not need load
+        // after that, in the idle time.
+        QWidget* home = DecksList->isHidden() ? centralWidget() : static_cast<QWidget*>(DecksList);
+        platform::WhenPaintedOnScreen(
+            home, [this] { AfterListShown(); }, ListPaintWaitMs);
+        listShows = true;
+    } catch (...) {
+    }
+}
+
+void IntroFrm::AfterListShown() {
+    const auto finished = qScopeGuard([this] {
+        m_started = true;
+        emit startUpFinished();
+        QTimer::singleShot(0, this, &IntroFrm::WarmUpNext);
+    });
+    qCInfo(lcStartup, "main window shows the list of %d card sets", int(DecksList->ListCount()));
+    try {
+        if (GraphicsModule::ProgramIsEnding())
+            return;
         if (!BaseMod::CommandLinePath.isEmpty()) {
             Form_Resize();
             StartUpMod::OpenAssosiatedFile(BaseMod::CommandLinePath);
@@ -154,6 +173,56 @@ void IntroFrm::OnceAfterShowTimer_Timer() {
         ShowStartUpTips();
     } catch (...) {
     }
+}
+
+void IntroFrm::WarmUpNext() {
+    if (m_unloaded || m_warmUpStep >= WarmUpSteps || GraphicsModule::ProgramIsEnding())
+        return;
+    const int step = m_warmUpStep++;
+    bool goOn = true;
+    if (step == 0)
+        goOn = LoadHostedScreen(m_study) || !m_unloaded;
+    else if (step == 1)
+        goOn = LoadHostedScreen(m_browser) || !m_unloaded;
+    else if (!m_pagesLoaded)
+        goOn = LoadUninterrupted([this] { LoadBrowserPages(); });
+    if (goOn)
+        QTimer::singleShot(0, this, &IntroFrm::WarmUpNext);
+}
+
+bool IntroFrm::LoadHostedScreen(HostedScreen* screen, std::function<void()> then) {
+    if (!screen || m_unloaded)
+        return false;
+    if (const auto state = m_screenLoads.constFind(screen); state != m_screenLoads.cend()) {
+        if (*state)
+            return true;
+        if (then)
+            m_afterScreenLoad.insert(screen, std::move(then));
+        return false;
+    }
+    m_screenLoads.insert(screen, false);
+    const QPointer<IntroFrm> self(this);
+    const bool whole = LoadUninterrupted([screen] { screen->loadControl(); });
+    if (!self)
+        return false;
+    m_screenLoads.insert(screen, true);
+    if (std::function<void()> waiting = m_afterScreenLoad.take(screen); waiting && !m_unloaded)
+        QTimer::singleShot(0, this, std::move(waiting));
+    return whole;
+}
+
+bool IntroFrm::LoadUninterrupted(const std::function<void()>& load) {
+    const QPointer<IntroFrm> self(this);
+    ++m_loadsUnderWay;
+    Try(load);
+    if (!self)
+        return false;
+    // A close that came meanwhile was put off: the window must not go while one of its pages loads.
+    if (--m_loadsUnderWay == 0) {
+        if (const int close = std::exchange(m_closeAfterLoad, 0))
+            close == 1 ? CloseByUser() : closeByProgram();
+    }
+    return self && !m_unloaded;
 }
 
 void IntroFrm::InitMainWindow() {

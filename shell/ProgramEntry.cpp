@@ -9,6 +9,7 @@
 #include "shell/LoginFrm.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpMod.h"
+#include "shell/UpdateCheck.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 
@@ -89,6 +90,9 @@ bool Main(const QStringList& arguments) {
         Try([] { StartUpMod::ActivatePrevInstance(BaseMod::CommandLinePath); });
         return false;
     }
+    // The update page is asked for now: its answer comes while the splash window waits, and the start
+    // looks at it only when it gets there.
+    Try([] { StartUpdateFetch(qApp); });
 
     // No window of an earlier run may be addressed: its names may still stand in the settings.
     Try([] {

@@ -218,7 +218,7 @@ void StartUpSequence::ContinueStartUp() {
     });
     bool handedToUpdater = false;
     const bool fetched = step(QStringLiteral("FetchUpdateInfo"), QStringLiteral("check for updates"), [] {
-        GraphicsModule::FetchUpdateInfo();
+        GraphicsModule::FinishUpdateFetch(UpdateWaitAfterStartMs);
         return true;
     });
     if (!fetched)

@@ -10,9 +10,10 @@ class QWidget;
 // The start-up step that the splash window runs once, one second after its load: a broken
 // recording is cleared, a waiting update goes to the updater, the folders and program files are
 // checked, the language database opens, the translation language is asked for at the first start,
-// the language globals are set; then ContinueStartUp checks the update page and either leaves the
-// program to the updater or opens the main window. The step stops as soon as the splash window is
-// gone (the user confirmed the exit during one of its waits, or the program is ending).
+// the language globals are set; then ContinueStartUp checks the update page (asked for beside these
+// steps) and either leaves the program to the updater or opens the main window. The step stops as
+// soon as the splash window is gone (the user confirmed the exit during one of its waits, or the
+// program is ending).
 class StartUpSequence {
 public:
     explicit StartUpSequence(LoginFrm* splash);
@@ -28,6 +29,10 @@ public:
     // endpoint) and returns it, not yet shown. The program's main installs it.
     using MainWindowLoader = std::function<QWidget*()>;
     static void SetMainWindowLoader(MainWindowLoader loader);
+
+    // How much longer than the start-up step the start waits for the update page, which the program
+    // entry asked for as it started: an unanswered page costs no more than that.
+    static constexpr int UpdateWaitAfterStartMs = 1000;
 
     // Texts of the program's own messages.
     static QString MissingFilesMessage();

@@ -4,12 +4,44 @@
 #include "shell/UpdaterHandOff.h"
 #include "store/GraphicsModule.h"
 
+#include <QPointer>
+
 namespace GraphicsModule {
 
 ServerResponseObj ServerResponse;
 
+namespace {
+
+QPointer<GraphicsHelperFunctionsMod::UrlTextRequest>& StartedFetch() {
+    static QPointer<GraphicsHelperFunctionsMod::UrlTextRequest> request;
+    return request;
+}
+
+} // namespace
+
 void FetchUpdateInfo() {
     StoreUpdateReply(ServerResponse, GraphicsHelperFunctionsMod::DownloadUpdateInfoPage());
+}
+
+void StartUpdateFetch(QObject* owner) {
+    delete StartedFetch().data();
+    StartedFetch() = new GraphicsHelperFunctionsMod::UrlTextRequest(
+        UpdateInfoPageLink(), GraphicsHelperFunctionsMod::UrlTextTimeLimitMs, owner);
+}
+
+void FinishUpdateFetch(int waitMs) {
+    const QPointer<GraphicsHelperFunctionsMod::UrlTextRequest> request = StartedFetch();
+    StartedFetch() = nullptr;
+    if (!request) {
+        FetchUpdateInfo();
+        return;
+    }
+    request->waitFor(waitMs);
+    if (!request) // its owner went while the wait let events run
+        return;
+    request->abandon(); // nothing more to wait for: an answer after this would come too late
+    StoreUpdateReply(ServerResponse, request->text());
+    delete request.data();
 }
 
 bool UpdateIsRequired() {

@@ -29,6 +29,9 @@ void OpenStartUpFrm(qint32 listMode) {
     auto* intro = qobject_cast<IntroFrm*>(MainWindow.data());
     if (!intro || !intro->CardSetBrowserCtl1())
         return;
+    // The browser loads at its first use when the idle time after the start has not loaded it yet.
+    if (!intro->LoadHostedScreen(intro->CardSetBrowserCtl1(), [listMode] { OpenStartUpFrm(listMode); }))
+        return;
     try {
         intro->setCaptionW(QStringLiteral("Mnemora"));
         intro->PreviousMode = intro->Mode;
@@ -48,6 +51,8 @@ void OpenStartUpFrm(qint32 listMode) {
 void OpenStudyWindow(qint32 kind) {
     auto* intro = qobject_cast<IntroFrm*>(MainWindow.data());
     if (!intro || !intro->StudyCardSetCtl1())
+        return;
+    if (!intro->LoadHostedScreen(intro->StudyCardSetCtl1(), [kind] { OpenStudyWindow(kind); }))
         return;
     const QPointer<IntroFrm> window = intro;
     const auto pointer = qScopeGuard([window] {

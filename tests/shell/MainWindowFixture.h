@@ -31,8 +31,14 @@ public:
     qint32 cardSetId = 0;
     // Called when a session shows its first card.
     std::function<void()> onShowNextCard;
+    // Called inside the load, as if its page wait let this event through.
+    std::function<void()> onLoad;
     QWidget* screenWidget() override { return this; }
-    void loadControl() override { ++loads; }
+    void loadControl() override {
+        ++loads;
+        if (onLoad)
+            onLoad();
+    }
     bool saveThisCard() override {
         ++saves;
         return !refuseSave;
@@ -56,8 +62,14 @@ public:
     QString banner;
     // Called when the browser fills its list.
     std::function<void(qint32 listMode)> onSelectMode;
+    // Called inside the load, as if its page wait let this event through.
+    std::function<void()> onLoad;
     QWidget* screenWidget() override { return this; }
-    void loadControl() override { ++loads; }
+    void loadControl() override {
+        ++loads;
+        if (onLoad)
+            onLoad();
+    }
     void setPreCardID(qint32 id) override { preCardId = id; }
     void setStartupFrmMode(qint32 mode) override { startupMode = mode; }
     qint32 StartupFrmMode() const override { return startupMode; }

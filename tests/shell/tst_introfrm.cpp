@@ -6,6 +6,7 @@
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
 #include "shell/ProgramWiring.h"
+#include "shell/WindowNavigation.h"
 #include "store/FormsModuleState.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/shell/MainWindowFixture.h"
@@ -36,6 +37,23 @@ ModalDriver::Step noteMessage(QStringList* texts) {
     };
 }
 
+// Counts the paints a widget gets while the window's busy overlay is down, so the list can be seen.
+class ListPaints : public QObject {
+public:
+    explicit ListPaints(IntroFrm* window) : m_window(window) { window->DecksList->installEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_window->GIFcontainer->isHidden())
+            ++seen;
+        return false;
+    }
+
+private:
+    IntroFrm* m_window;
+};
+
 bool balloonShowsDownloadNotice() {
     HelpFrm* balloon = HelpFrm::instance();
     return balloon->isVisible() && balloon->tipText() == HelpFrm::DownloadNoticeText;
@@ -47,6 +65,8 @@ class tst_IntroFrm : public QObject {
     Q_OBJECT
 private slots:
     void deferredStartFillsTheListAndPublishesEndpoints();
+    void screenOpenedDuringItsLoadOpensAfterIt();
+    void closeDuringALoadWaitsForIt();
     void withoutCardSetsTheGettingStartedPageShows();
     void firstStartChoosesTheDataFolderAndOffersTips();
     void programEndDuringTheDataFolderChoiceCreatesNothing();
@@ -67,7 +87,17 @@ void tst_IntroFrm::deferredStartFillsTheListAndPublishesEndpoints() {
     QVERIFY(w->isMaximized());
     QCOMPARE(w->objectName(), QString("IntroFrm"));
     QCOMPARE(w->font().pointSize(), 12);
+    // The start ends once the list has been painted; the hosted screens load after that.
+    ListPaints paints(w);
+    int paintsAtStart = -1, screenLoadsAtStart = -1;
+    connect(w, &IntroFrm::startUpFinished, this, [&] {
+        paintsAtStart = paints.seen;
+        screenLoadsAtStart = run.study->loads + run.browser->loads;
+    });
     QTRY_VERIFY_WITH_TIMEOUT(w->Started(), 30000);
+    QVERIFY(paintsAtStart > 0);
+    QCOMPARE(screenLoadsAtStart, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w->WarmedUp(), 30000);
 
     QCOMPARE(w->DecksList->ListCount(), 3);
     QCOMPARE(w->Mode, 0);
@@ -108,6 +138,48 @@ void tst_IntroFrm::deferredStartFillsTheListAndPublishesEndpoints() {
     QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Closed);
     QVERIFY(!StringMod::LanguageDb().isOpen());
     QVERIFY(!FormsModule::MainWindow);
+}
+
+void tst_IntroFrm::screenOpenedDuringItsLoadOpensAfterIt() {
+    // The learner opens the study screen at once: it loads at that first use, and only there.
+    {
+        MainWindowRun run(3);
+        IntroFrm* w = run.show();
+        connect(w, &IntroFrm::startUpFinished, this, [&] { FormsModule::OpenStudyWindow(0); });
+        QTRY_VERIFY_WITH_TIMEOUT(w->WarmedUp(), 30000);
+        QCOMPARE(w->Mode, 5);
+        QCOMPARE(run.study->loads, 1);
+        QCOMPARE(run.study->resets, 1);
+    }
+    // A click that the study screen's own load let through waits for that load to end.
+    MainWindowRun run(3);
+    IntroFrm* w = run.show();
+    int modeDuringLoad = -1;
+    run.study->onLoad = [&] {
+        FormsModule::OpenStudyWindow(0);
+        modeDuringLoad = w->Mode;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(w->WarmedUp(), 30000);
+    QCOMPARE(modeDuringLoad, 0);
+    QTRY_COMPARE(w->Mode, 5);
+    QCOMPARE(run.study->loads, 1);
+    QCOMPARE(run.study->resets, 1);
+    QVERIFY(run.study->isVisible());
+}
+
+void tst_IntroFrm::closeDuringALoadWaitsForIt() {
+    // A close while a page loads would take the page away under its load: it follows the load instead.
+    MainWindowRun run(3);
+    IntroFrm* w = run.show();
+    bool openAfterClose = false;
+    run.browser->onLoad = [&] {
+        w->close();
+        openAfterClose = w->isVisible();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(run.browser->loads == 1, 30000);
+    QVERIFY(openAfterClose);
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Closed);
 }
 
 void tst_IntroFrm::withoutCardSetsTheGettingStartedPageShows() {

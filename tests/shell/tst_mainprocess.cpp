@@ -9,6 +9,7 @@
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
 #include "store/LanguageDatabase.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ private:
 
     QTemporaryDir m_home;
     QTemporaryDir m_runtime;
+    testsupport::LocalHttpServer m_silentHost;
     QString m_settingsFile;
     QString m_dataPath;
     QString m_package;
@@ -70,6 +72,7 @@ void tst_MainProcess::initTestCase() {
     NewDBFunctionsMod::CreateNewCardSet("Idioms");
     NewDBFunctionsMod::CloseListsRS();
     m_package = m_home.path() + "/My Card Sets/Irregular verbs.mnemora";
+    m_silentHost.setAnswer("/update-info.txt", {200, {}, {}, true});
     QVERIFY(testsupport::writeFile(m_package, "package"));
 }
 
@@ -82,7 +85,8 @@ QProcess* tst_MainProcess::startProgram(const QStringList& arguments) {
     auto* process = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_LOGGING_RULES", "mnemora.startup.info=true");
-    env.insert("MNEMORA_UPDATE_INFO_URL", "http://127.0.0.1:9/update-info.txt"); // nothing answers there
+    // A host that takes the connection and never answers: the start goes on without it.
+    env.insert("MNEMORA_UPDATE_INFO_URL", m_silentHost.url("/update-info.txt"));
     process->setProcessEnvironment(env);
     process->start(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/Mnemora", arguments);
     return process;
@@ -140,6 +144,7 @@ void tst_MainProcess::terminationClosesTheProgramTheNormalWay() {
         },
         60000));
     QVERIFY2(program->state() == QProcess::Running, errors.constData());
+    QVERIFY(m_silentHost.requestedPaths.contains("/update-info.txt")); // asked, never answered
     const QString mainHwnd = setting("Settings", "MainHwnd");
     const QString ccit = setting("HWNDS", "CCIT");
     QVERIFY(platform::Endpoints::IsWindow(mainHwnd));

@@ -6,6 +6,7 @@
 #include "controls/NewCMD.h"
 #include "platform/Settings.h"
 #include "platform/WindowEndpoint.h"
+#include "shell/GetUrlText.h"
 #include "shell/LoginFrm.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
@@ -24,6 +25,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -216,6 +218,8 @@ private slots:
     void requiredUpdate();
     void unusableUpdatePage_data();
     void unusableUpdatePage();
+    void updatePageAskedForAsTheProgramStarts_data();
+    void updatePageAskedForAsTheProgramStarts();
     void failingStepIsReportedAndSkipped();
     void exitConfirmedDuringTheWaitStopsTheStart();
     void firstStartAsksForTheLanguage();
@@ -508,6 +512,51 @@ void tst_StartUpWindows::unusableUpdatePage() {
     QVERIFY(world.mainWindow && world.mainWindow->isVisible());
     QVERIFY(!world.program.updaterRan());
     QCOMPARE(world.notices, QStringList());
+}
+
+void tst_StartUpWindows::updatePageAskedForAsTheProgramStarts_data() {
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("host answers an update at once") << true;
+    QTest::newRow("host takes the connection and never answers") << false;
+}
+
+void tst_StartUpWindows::updatePageAskedForAsTheProgramStarts() {
+    QFETCH(bool, answers);
+    StartUpWorld world;
+    if (answers)
+        world.servePage("LatestVersionNumber=2.0.0\\<br>UpdatesLink=" + kLink.toUtf8() + "\\");
+    else
+        world.server.setAnswer("/update-info.txt", {200, {}, {}, true});
+    // The update check's own step, from its start until the next step begins.
+    QElapsedTimer checking;
+    qint64 checked = -1;
+    StartUpSequence::SetStepObserver([&](const QString& step) {
+        world.steps << step;
+        if (step == "FetchUpdateInfo")
+            checking.start();
+        else if (checking.isValid() && checked < 0)
+            checked = checking.elapsed();
+    });
+    // As the program entry does, before the splash window loads.
+    GraphicsModule::StartUpdateFetch(qApp);
+    QVERIFY(world.start());
+    QCOMPARE(world.server.requestedPaths, QList<QByteArray>{"/update-info.txt"}); // asked for once, early
+    if (answers) {
+        // Offered before any main window, as ever.
+        QCOMPARE(world.notices.size(), 1);
+        QCOMPARE(world.program.updaterArguments(), QStringList({"1", kLink}));
+        QCOMPARE(world.mainWindowLoads, QStringList());
+        return;
+    }
+    QVERIFY(world.mainWindow && world.mainWindow->isVisible());
+    QCOMPARE(world.notices, QStringList());
+    // The start waited its one second more for the page, far from the request's own time limit, and
+    // dropped the request.
+    QVERIFY2(checked < GraphicsHelperFunctionsMod::UrlTextTimeLimitMs / 2, qPrintable(QString::number(checked)));
+    QTRY_VERIFY(std::all_of(world.server.children().cbegin(), world.server.children().cend(), [](QObject* child) {
+        auto* socket = qobject_cast<QTcpSocket*>(child);
+        return !socket || socket->state() == QAbstractSocket::UnconnectedState;
+    }));
 }
 
 void tst_StartUpWindows::failingStepIsReportedAndSkipped() {
