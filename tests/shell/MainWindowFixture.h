@@ -157,10 +157,11 @@ public:
         window->showMaximized();
         return window.get();
     }
-    // Shows the window and waits until its deferred start has ended.
+    // Shows the window and waits until its deferred start has ended and what it left for the idle time
+    // after it has loaded.
     IntroFrm* start() {
         show();
-        if (!QTest::qWaitFor([this] { return window->Started(); }, 30000))
+        if (!QTest::qWaitFor([this] { return window->Started() && window->WarmedUp(); }, 30000))
             return nullptr;
         return window.get();
     }
