@@ -262,6 +262,15 @@ void InsertRecordFileFrm::recorderEnded(int run) {
     // Only the current run counts, and only when nobody asked it to stop.
     if (run != m_run || m_busy || !Recorder)
         return;
+    // Stopped from outside (a signal, its input closed): it finished the file, which is kept.
+    const QFileInfo file(RecordFilePath);
+    if (Recorder->error() != QProcess::FailedToStart && Recorder->exitStatus() == QProcess::NormalExit &&
+        Recorder->exitCode() == 0 && file.isFile() && file.size() > 0) {
+        Recorder->deleteLater();
+        Recorder = nullptr;
+        StopRecording();
+        return;
+    }
     QString reason;
     if (Recorder->error() == QProcess::FailedToStart)
         reason = StringMod::Translate(QStringLiteral("The recorder program could not be started:")) + QLatin1Char(' ') +
@@ -319,9 +328,9 @@ void InsertRecordFileFrm::RecordCmd_Click() {
         Start_Recording();
 }
 
-void InsertRecordFileFrm::StopCmd() {
+QByteArray InsertRecordFileFrm::StopCmd() {
     if (!Recorder)
-        return;
+        return QByteArray();
     QProcess* recorder = Recorder;
     Recorder = nullptr;
     recorder->disconnect(this);
@@ -341,23 +350,30 @@ void InsertRecordFileFrm::StopCmd() {
             recorder->waitForFinished(3000);
         }
     }
+    const QByteArray said = recorder->readAllStandardError();
     recorder->deleteLater();
+    return said;
 }
 
 void InsertRecordFileFrm::StopRecording() {
     if (m_busy)
         return;
     RecordingFinished = true;
+    QByteArray said;
     {
         m_busy = true;
         const auto done = qScopeGuard([this] { m_busy = false; });
-        StopCmd();
+        said = StopCmd();
     }
     RecordingTimer.stop();
     setRecordFace(false);
     const QFileInfo file(RecordFilePath);
     if (!file.isFile() || file.size() == 0) {
-        recorderFailed(StringMod::Translate(QStringLiteral("The recorder wrote no audio.")));
+        // The recorder's own reason when it gave one.
+        QString reason = LastLines(said);
+        if (reason.isEmpty())
+            reason = StringMod::Translate(QStringLiteral("The recorder wrote no audio."));
+        recorderFailed(reason);
         return;
     }
     unload();

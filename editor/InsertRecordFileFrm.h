@@ -68,7 +68,8 @@ private:
     void RestartCmd_Click();
     bool Form_KeyUp(int keyCode, int shift);
     // Asks the recorder to finish its file and waits for it (bounded); the windows keep working meanwhile.
-    void StopCmd();
+    // Stops the recorder; returns what it said on standard error.
+    QByteArray StopCmd();
     void setRecordFace(bool stopFace);
     void recorderEnded(int run);
     void recorderFailed(const QString& reason);

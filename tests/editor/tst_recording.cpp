@@ -109,6 +109,7 @@ private slots:
     void failingRecorder_data();
     void failingRecorder();
     void recorderIgnoringStopIsKilled();
+    void recorderStoppedFromOutsideKeepsItsFile();
 
 private:
     // Puts a recorder of the test's own in place of the real one.
@@ -434,6 +435,9 @@ void tst_Recording::failingRecorder_data() {
                                   << "no input device";
     QTest::newRow("stops without a file")
         << QByteArray("#!/bin/sh\nexec head -c 1 >/dev/null\n") << "recorder wrote no audio";
+    QTest::newRow("stops with its reason")
+        << QByteArray("#!/bin/sh\nhead -c 1 >/dev/null\necho 'Mnra_fmedia: the input gave nothing' >&2\nexit 1\n")
+        << "the input gave nothing";
 }
 
 void tst_Recording::failingRecorder() {
@@ -450,7 +454,7 @@ void tst_Recording::failingRecorder() {
     const QString name = dialog->RecordFileName;
     const QString path = dialog->RecordFilePath;
     QVERIFY(hasMarker(name));
-    if (QTest::currentDataTag() == QLatin1String("stops without a file")) {
+    if (QLatin1String(QTest::currentDataTag()).startsWith(QLatin1String("stops"))) {
         QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
         QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
     }
@@ -484,6 +488,21 @@ void tst_Recording::recorderIgnoringStopIsKilled() {
     // What it wrote is kept.
     QCOMPARE(testsupport::readFile(path), QByteArray("audio"));
     QVERIFY(hasMarker(name));
+    QCOMPARE(lastRecord(), QString());
+}
+
+void tst_Recording::recorderStoppedFromOutsideKeepsItsFile() {
+    // A recorder stopped by a signal of someone else's finishes its file and ends well: the recording stays.
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6000, 30000);
+    QVERIFY(::kill(pid_t(dialog->Recorder->processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 30000);
+    QVERIFY(!FormsModule::RecordingDialogOpen);
+    QVERIFY(hasMarker(name));
+    QCOMPARE(probe(path).codec, QStringLiteral("mp3"));
     QCOMPARE(lastRecord(), QString());
 }
 

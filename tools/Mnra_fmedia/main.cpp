@@ -94,6 +94,16 @@ Outcome Record(FfmpegRun& run, const std::string& out, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a stop that comes while the recording starts is kept for the recording loop,
+    // never the end of this program without a word.
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return Fail(std::string("cannot make a pipe: ") + std::strerror(errno), 1);
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     RecorderOptions options;
     std::string error;
@@ -109,15 +119,6 @@ int main(int argc, char** argv) {
     RecorderConfig config;
     if (!ReadRecorderConfig(ProgramFolder() + "fmedia.conf", config, error))
         return Fail(error, 1);
-
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return Fail(std::string("cannot make a pipe: ") + std::strerror(errno), 1);
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(sig, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
 
     std::string reasons;
     for (const RecorderInput& input : config.inputs) {
