@@ -318,6 +318,9 @@ void CardSetBrowserCtl::DeleteCardSub() {
         platform::Transaction transaction(db);
         if (!transaction.isActive())
             return;
+        // Prepared once: preparing a write of the cards also compiles the triggers that keep the
+        // set counts.
+        platform::Command remove = db.createCommand(QStringLiteral("DELETE FROM [Table1] WHERE ID=?"));
         for (const qint32 id : ids) {
             const QString key = QString::number(id);
             platform::Recordset rs =
@@ -326,7 +329,7 @@ void CardSetBrowserCtl::DeleteCardSub() {
                 return;
             if (rs.recordCount() > 0 && rs.moveFirst())
                 files << StringMod::NullToEmpty(rs.value(QStringLiteral("Card_Files")));
-            if (!db.execute(QStringLiteral("DELETE FROM [Table1] WHERE ID=%1").arg(key)))
+            if (!remove.bindInt32(1, id) || !remove.execute())
                 return;
             platform::DoEvents();
             if (!self)

@@ -168,7 +168,7 @@ void MoveToCopyToFrm::OkCmd_Click() {
         self->ProgressBar1->hide();
     });
     setIdle(false);
-    const QString target = QString::number(SelectListCtl1->ChoosenListID);
+    const qint32 target = SelectListCtl1->ChoosenListID;
     const QStringList ids =
         m_browser ? m_browser->getMultiSelectedItems().split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     const qsizetype n = ids.size();
@@ -179,11 +179,14 @@ void MoveToCopyToFrm::OkCmd_Click() {
     {
         platform::Transaction transaction(db);
         written = transaction.isActive();
+        // Prepared once (preparing a write of the cards also compiles the triggers that keep the set
+        // counts), and OR FAIL: the one row's constraint is checked before anything is written, and
+        // with the default ABORT the library would keep an encrypted copy of every page it changes.
+        platform::Command move = db.createCommand(QStringLiteral("UPDATE OR FAIL [Table1] SET CardSetID=? WHERE ID=?"));
         for (qsizetype k = 0; written && k < n; ++k) {
             bool number = false;
             const qint32 id = ids[k].trimmed().toInt(&number);
-            written = number &&
-                      db.execute(QStringLiteral("UPDATE [Table1] SET CardSetID=%1 WHERE ID=%2").arg(target).arg(id));
+            written = number && move.bindInt32(1, target) && move.bindInt32(2, id) && move.execute();
             platform::DoEvents();
             if (!self)
                 return;

@@ -207,8 +207,11 @@ ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, bool* c
                        "ORDER BY ID LIMIT ?")
             .arg(languageColumn.isEmpty() ? QStringLiteral("NULL")
                                           : QStringLiteral("[%1]").arg(QString(languageColumn).replace(']', "]]"))));
+    // OR FAIL: a row's constraints are checked before anything is written, and a failure drops the
+    // whole import; with the default ABORT the library would keep an encrypted copy of every page a
+    // card's insert and the triggers of the set counts change.
     platform::Command insertCard =
-        cards.createCommand(QStringLiteral("Insert Into Table1 Values(?,?,?,?,?,?,?,?,?,?,?,?)"));
+        cards.createCommand(QStringLiteral("Insert Or Fail Into Table1 Values(?,?,?,?,?,?,?,?,?,?,?,?)"));
     if (total < 0 || !cardPage.isValid() || !insertCard.isValid())
         return failed;
     QElapsedTimer pump;

@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
+#include "store/CardCounts.h"
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
 #include "store/RunTimeError.h"
@@ -139,7 +140,7 @@ bool UpgradeCardDatabase(platform::Database& db) {
         if (!db.execute(QString::fromLatin1(sql)))
             return false;
     }
-    return true;
+    return CardCounts::Prepare(db);
 }
 
 void ConnectListsRS() {

@@ -1,6 +1,7 @@
 #include "store/CardSetStatus.h"
 
 #include "store/CardClassQueries.h"
+#include "store/CardCounts.h"
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
 #include "store/StatsMod.h"
@@ -27,6 +28,16 @@ bool count(const char* index, const char* condition, qint32 setId, const Stamps&
     return true;
 }
 
+// The same from the counts kept per set.
+bool count(CardCounts::CardClass cardClass, qint32 setId, const Stamps& stamps, qint32* result) {
+    QVariant value;
+    if (!QueryValue(CardDb(), CardCounts::CountSql(cardClass),
+                    {setId, stamps.now, stamps.today, CardCounts::DayAfter(stamps.today)}, &value))
+        return false;
+    *result = qint32(value.toLongLong());
+    return true;
+}
+
 bool exists(const char* index, const char* condition, qint32 setId, const Stamps& stamps, bool* result) {
     QVariant value;
     if (!QueryValue(CardDb(), ExistsSql(index, condition), {setId, stamps.now, stamps.today}, &value))
@@ -46,19 +57,30 @@ qint32 CalculateActualDueCards2StudyNow(qint32 Limit, qint32 Available, qint32 D
 }
 
 CardSetInfo GetCardSetInfo(qint32 CardSetID, bool Quick) {
+    using CardCounts::CardClass;
     CardSetInfo info;
     const HotQuery::ReadBatch batch(CardDb());
     const CardSetSettings settings = GetCardSetSettings(CardSetID);
     const StatsMod::TodayStudyCounts today = StatsMod::GetStatisticsToday(CardSetID);
     const Stamps stamps = CurrentStamps();
+    // The kept counts read a few rows; without them (an open whose upgrade step could not run)
+    // each class is counted on its index.
+    const bool kept = CardCounts::Ready();
+    auto countClass = [&](CardClass cardClass, const char* index, const char* condition, qint32* result) {
+        return kept ? count(cardClass, CardSetID, stamps, result) : count(index, condition, CardSetID, stamps, result);
+    };
 
-    // The full counts get the total from the studied cards and the rest, which reads the set's
-    // cards once instead of twice (every text is either above "0" or not; NULL is counted apart).
     qint32 total = 0, studied = 0;
-    if (Quick) {
+    if (kept) {
+        if (!count(CardClass::All, CardSetID, stamps, &total) ||
+            (!Quick && !count(CardClass::Studied, CardSetID, stamps, &studied)))
+            return info;
+    } else if (Quick) {
         if (!count(kAllIndex, kAll, CardSetID, stamps, &total))
             return info;
     } else {
+        // The total from the studied cards and the rest reads the set's entries once instead of
+        // twice (every text is either above "0" or not; NULL is counted apart).
         qint32 notStudied = 0, noStamp = 0;
         if (!count(kStudiedIndex, kStudied, CardSetID, stamps, &studied) ||
             !count(kStudiedIndex, kNotStudied, CardSetID, stamps, &notStudied) ||
@@ -73,22 +95,22 @@ CardSetInfo GetCardSetInfo(qint32 CardSetID, bool Quick) {
     info.NewCardsStudiedToday = today.NewCards;
     info.ReviewCardsStudiedToday = today.DueCards;
 
-    if (!count(kNewCountIndex, kNewCount, CardSetID, stamps, &info.NewCardsAvailable) ||
-        !count(kDueIndex, kDue, CardSetID, stamps, &info.DueCardsAvailable))
+    if (!countClass(CardClass::New, kNewCountIndex, kNewCount, &info.NewCardsAvailable) ||
+        !countClass(CardClass::Due, kDueIndex, kDue, &info.DueCardsAvailable))
         return info;
     info.NewCardsLeftToday = CalculateActualNewCards2StudyNow(info.NumberOfCardsToStudyTxt, info.NewCardsAvailable,
                                                               info.NewCardsStudiedToday);
     info.ReviewCardsLeftToday = CalculateActualDueCards2StudyNow(info.NumberOfCardsToRevisionTxt,
                                                                  info.DueCardsAvailable, info.ReviewCardsStudiedToday);
     qint32 again = 0;
-    if (!count(kAgainIndex, kAgain, CardSetID, stamps, &again))
+    if (!countClass(CardClass::Again, kAgainIndex, kAgain, &again))
         return info;
     if (info.NumberOfCardsToRevisionTxt > 0)
         info.AgainCardsDueNow = again;
     info.HasWorkNow = info.AgainCardsDueNow > 0 || info.ReviewCardsLeftToday > 0 || info.NewCardsLeftToday > 0;
 
     if (!Quick) {
-        if (!count(kAheadIndex, kAhead, CardSetID, stamps, &info.ReviewAheadCardsAvailable))
+        if (!countClass(CardClass::Ahead, kAheadIndex, kAhead, &info.ReviewAheadCardsAvailable))
             return info;
         info.StudiedCards = studied;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "store/CardDatabase.h"
+#include "store/HotQuery.h"
 #include "store/Stamps.h"
 #include "store/StringMod.h"
 
@@ -12,15 +13,14 @@ namespace NewDBFunctionsMod {
 qint32 CreateNewCard(qint32 CardSetID, const QString& FrontText, const QString& BackHtml, const QString& DueDate,
                      qint32 AttemptNumber, qint32 Stars, const QString& CardFiles) {
     platform::Database& db = CardDb();
-    // One marker per column; ID (1) and others (12) stay unbound: the database gives the ID,
-    // others stays NULL.
-    platform::Command insert = db.createCommand(QStringLiteral("Insert Into [Table1] Values(?,?,?,?,?,?,?,?,?,?,?,?)"));
-    const bool bound = insert.bindInt32(2, CardSetID) && insert.bindText(3, FrontText) &&
-                       insert.bindText(4, BackHtml) && insert.bindText(5, QStringLiteral("0")) &&
-                       insert.bindText(6, DueDate) && insert.bindText(7, Stamps::TodayStamp()) &&
-                       insert.bindInt32(8, AttemptNumber) && insert.bindInt32(9, Stars) &&
-                       insert.bindText(10, CardFiles) && insert.bindBool(11, false);
-    if (!bound || !insert.execute())
+    auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    // ID and others stay NULL: the database gives the ID. A kept statement, since preparing a write
+    // of the cards also compiles the triggers that keep the set counts. OR FAIL: the one row's
+    // constraints are checked before anything is written, and with the default ABORT the library
+    // would keep a copy of every page the insert and its triggers change, each encrypted.
+    if (!HotQuery::Execute(db, QStringLiteral("Insert Or Fail Into [Table1] Values(?,?,?,?,?,?,?,?,?,?,?,?)"),
+                           {QVariant(), CardSetID, text(FrontText), text(BackHtml), QStringLiteral("0"), text(DueDate),
+                            Stamps::TodayStamp(), AttemptNumber, Stars, text(CardFiles), false, QVariant()}))
         return 0;
     const qint64 id = db.lastInsertId();
     return id > 0 && id <= std::numeric_limits<qint32>::max() ? qint32(id) : 0;

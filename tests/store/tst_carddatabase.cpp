@@ -1,7 +1,9 @@
 #include "platform/Database.h"
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
+#include "store/CardCounts.h"
 #include "store/CardDatabase.h"
+#include "store/CardSetStatus.h"
 #include "store/GraphicsModule.h"
 #include "store/NewCards.h"
 #include "tests/support/TestSupport.h"
@@ -456,6 +458,12 @@ void tst_CardDatabase::openWaitsForAnotherProgramsWrite() {
 void tst_CardDatabase::openSaysWhenItsUpgradeCannotRun() {
     Store store;
     NewDBFunctionsMod::ConnectListsRS();
+    QVERIFY(CardDb().execute(
+        QStringLiteral("INSERT INTO Table1 (CardSetID, Last_Study_Date, Due_Date, Addition_Date, Stars, SuspendedCard) "
+                       "VALUES (1, '0', '0', '20240101', 0, 0), (1, '20240301', '202403011200', '20240101', 3, 0), "
+                       "(1, '20240301', '209901011200', '20240101', 4, 0)")));
+    const NewDBFunctionsMod::CardSetInfo counted = NewDBFunctionsMod::GetCardSetInfo(1, false);
+    QCOMPARE(counted.TotalCards, 3);
     NewDBFunctionsMod::CloseListsRS();
     {
         // Holds its write transaction longer than any wait.
@@ -468,6 +476,9 @@ void tst_CardDatabase::openSaysWhenItsUpgradeCannotRun() {
                  qPrintable(message));
         QVERIFY(CardDb().isOpen());
         QCOMPARE(count(QStringLiteral("SELECT * FROM CardSets")), 21); // reading goes on
+        // The counts kept by the upgrade step are not trusted: each class is counted on its index.
+        QVERIFY(!CardCounts::Ready());
+        QVERIFY(NewDBFunctionsMod::GetCardSetInfo(1, false) == counted);
     }
     // Once the other program let go, saves go through on the same connection.
     QVERIFY(CardDb().execute(QStringLiteral("INSERT INTO CardSets (Name) VALUES ('after')")));
@@ -602,6 +613,19 @@ void tst_CardDatabase::hotQueriesUseTheirIndexes() {
     const QString all = plan(QStringLiteral(
         "SELECT CardSetID,Last_Study_Date,Addition_Date,Stars,Due_Date FROM [Table1] WHERE SuspendedCard=0"));
     QVERIFY2(all.contains(QStringLiteral("COVERING INDEX IX_Table1_SetSchedule")), qPrintable(all));
+    // The kept counts: a range of the set's rows, and today's cards of a class as a range of its index.
+    using CardCounts::CardClass;
+    for (const CardClass cardClass :
+         {CardClass::All, CardClass::Studied, CardClass::New, CardClass::Due, CardClass::Again, CardClass::Ahead}) {
+        const QString kept = plan(CardCounts::CountSql(cardClass));
+        QVERIFY2(kept.contains(QStringLiteral(
+                     "CardClassCounts USING COVERING INDEX CardClassCounts_Rows (CardSetID=? AND Class=?")),
+                 qPrintable(kept));
+        QVERIFY2(!kept.contains(QStringLiteral("SCAN")), qPrintable(kept));
+        const bool byMinute =
+            cardClass == CardClass::Due || cardClass == CardClass::Again || cardClass == CardClass::Ahead;
+        QVERIFY2(!byMinute || kept.contains(QStringLiteral("Due_Date>? AND Due_Date<?)")), qPrintable(kept));
+    }
     const QString today =
         plan(QStringLiteral("SELECT * FROM StatisticsTable WHERE CardSetID=3 AND StudyDate=20240101"));
     QVERIFY2(today.contains(QStringLiteral("IX_StatisticsTable_SetDay")), qPrintable(today));

@@ -1,4 +1,8 @@
+#include "store/CardCounts.h"
 #include "store/CardSetStatus.h"
+#include "store/CardSets.h"
+#include "store/NewCards.h"
+#include "store/card.h"
 #include "tests/store/SchedulerFixture.h"
 
 using namespace NewDBFunctionsMod;
@@ -91,6 +95,9 @@ private slots:
     void moreThan16BitsOfOneClass();
     void missingSetAndClosedDatabase();
     void sameAsTheFiltersOnRandomCards();
+    void keptCountsFollowEveryWrite();
+    void keptCountsRepairedAtOpen_data();
+    void keptCountsRepairedAtOpen();
 };
 
 void tst_CardSetStatus::remainingToday_data() {
@@ -298,6 +305,144 @@ void tst_CardSetStatus::sameAsTheFiltersOnRandomCards() {
             QVERIFY2(CheckCardSetStatus4IntroFrm(set) == expectedFull.HasWorkNow, where.constData());
         }
     }
+}
+
+// Both sets' counts against the plain filters, now, a minute later and the next day.
+void compareWithFilters(OneSetStore& store, const QList<qint32>& sets, const char* step) {
+    QVERIFY2(CardCounts::MatchFullCount(store.db()), step);
+    for (const qint64 later : {0, 60, 86400}) {
+        store.clock.set(store.now.addSecs(later));
+        for (const qint32 set : sets) {
+            const CardSetInfo kept = GetCardSetInfo(set, false), expected = referenceInfo(store, set, false);
+            QVERIFY2(kept == expected, qPrintable(QStringLiteral("%1, set %2, %3 s later\n %4\n expected %5")
+                                                      .arg(QLatin1String(step))
+                                                      .arg(set)
+                                                      .arg(later)
+                                                      .arg(describe(kept), describe(expected))));
+        }
+    }
+    store.clock.set(store.now);
+}
+
+void tst_CardSetStatus::keptCountsFollowEveryWrite() {
+    OneSetStore store(20, 20);
+    QVERIFY(CardCounts::Ready());
+    const qint32 set = store.set, other = store.addSet(5, 5);
+    const QDateTime now = store.now;
+    const QString today = dayStamp(now.date()), yesterday = dayStamp(now.date().addDays(-1));
+    QRandomGenerator random(11);
+    QList<qint32> ids;
+    for (int i = 0; i < 40; ++i)
+        ids << store.addCard(randomCard(random, now, i % 4 ? set : other));
+    const qint32 fresh = store.addCard({set, "0", "0", yesterday, 0, 0});
+    const qint32 due = store.addCard({set, yesterday, minuteStamp(now.addSecs(-60)), "20240101", 3, 0});
+    const qint32 again = store.addCard({set, today, minuteStamp(now.addSecs(300)), "20240101", 1, 0});
+    QList<qint32> kept; // rows every load accepts
+    for (int i = 0; i < 4; ++i)
+        kept << store.addCard({set, yesterday, minuteStamp(now.addDays(i - 2)), "20240101", 2 + i, 0});
+    compareWithFilters(store, {set, other}, "seeded");
+
+    auto answer = [](qint32 id, qint32 star, const QString& dueText) {
+        card c;
+        if (!c.SearchCardByID(id))
+            return false;
+        c.SubmitCardSub(star, dueText);
+        return c.Save();
+    };
+    auto edit = [](qint32 id, const std::function<void(card&)>& change) {
+        card c;
+        if (!c.SearchCardByID(id))
+            return false;
+        change(c);
+        return c.Save();
+    };
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const QList<Step> steps = {
+        {"a new card answered", [&] { return answer(fresh, 2, QStringLiteral("2024-03-12 09:00")); }},
+        {"a due card answered one star, due in ten minutes",
+         [&] { return answer(due, 0, now.addSecs(600).toString(QStringLiteral("yyyy-MM-dd HH:mm"))); }},
+        {"a one-star card answered, due this minute",
+         [&] { return answer(again, 3, now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))); }},
+        {"a card added", [&] { return CreateNewCard(set, "added", "<b>back</b>", "0", 1, 0, QString()) > 0; }},
+        {"a card added in a transaction rolled back",
+         [&] {
+             platform::Transaction trans(store.db());
+             return CreateNewCard(set, "gone", "<b>back</b>", "0", 1, 0, QString()) > 0;
+         }},
+        {"a card suspended", [&] { return edit(kept[0], [](card& c) { c.SuspendedCard = true; }); }},
+        {"a back edited", [&] { return edit(kept[1], [](card& c) { c.Card_Back = QStringLiteral("<i>new</i>"); }); }},
+        {"a card moved", [&] { return edit(kept[2], [&](card& c) { c.listID = other; }); }},
+        {"cards moved by their IDs",
+         [&] {
+             return store.db().execute(QStringLiteral("UPDATE OR FAIL [Table1] SET CardSetID=%1 WHERE ID IN (%2, %3)")
+                                           .arg(set)
+                                           .arg(ids[4])
+                                           .arg(ids[8]));
+         }},
+        {"a card deleted",
+         [&] {
+             card c;
+             return c.SearchCardByID(kept[3]) && c.DeleteCard();
+         }},
+        {"stamps written as numbers",
+         [&] {
+             return store.db().execute(
+                 QStringLiteral("UPDATE [Table1] SET Due_Date=%1, Last_Study_Date=%2, Stars=2 "
+                                "WHERE ID=%3;"
+                                "INSERT INTO [Table1] (CardSetID, Last_Study_Date, Due_Date, "
+                                "Addition_Date, Stars, SuspendedCard) VALUES (%4, 0, 0, %2, 0, 0)")
+                     .arg(minuteStamp(now.addSecs(-120)), yesterday)
+                     .arg(ids[6])
+                     .arg(set));
+         }},
+        {"the schedule reset", [&] { return ResetCardSetStudySchedual(set); }},
+        {"a set deleted", [&] { return DeleteCardSetFromDatabase(other); }},
+    };
+    for (const Step& step : steps) {
+        QVERIFY2(step.run(), step.name);
+        compareWithFilters(store, {set, other}, step.name);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void tst_CardSetStatus::keptCountsRepairedAtOpen_data() {
+    QTest::addColumn<QString>("damage");
+    // Cards written by a program without the triggers (an older one, or a tool that removed them).
+    QTest::newRow("triggers removed") << QStringLiteral("DROP TRIGGER CardClassCounts_Insert; DROP TRIGGER "
+                                                        "CardClassCounts_Update; DROP TRIGGER CardClassCounts_Delete");
+    // Rows made by other definitions of the classes.
+    QTest::newRow("other version") << QStringLiteral(
+        "UPDATE CardClassCounts SET Day1='older' WHERE Class=0; UPDATE CardClassCounts SET Cards=Cards+3");
+    QTest::newRow("table removed") << QStringLiteral("DROP TABLE CardClassCounts; DROP TRIGGER "
+                                                     "CardClassCounts_Insert; DROP TRIGGER CardClassCounts_Update; "
+                                                     "DROP TRIGGER CardClassCounts_Delete");
+}
+
+void tst_CardSetStatus::keptCountsRepairedAtOpen() {
+    QFETCH(QString, damage);
+    OneSetStore store;
+    const QDateTime now = store.now;
+    for (int i = 0; i < 3; ++i)
+        store.addCard({store.set, "0", "0", "20240101", 0, 0});
+    QVERIFY(store.db().execute(damage));
+    store.addCard({store.set, "20240301", minuteStamp(now.addDays(-1)), "20240101", 3, 0});
+    store.addCard({store.set, "20240301", minuteStamp(now.addDays(1)), "20240101", 4, 0});
+    QVERIFY(store.db().execute(QStringLiteral("UPDATE Table1 SET Stars=1 WHERE ID=1; DELETE FROM Table1 WHERE ID=2")));
+    NewDBFunctionsMod::CloseListsRS();
+    NewDBFunctionsMod::ConnectListsRS();
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Open);
+    compareWithFilters(store, {store.set}, "reopened");
+    const CardSetInfo info = GetCardSetInfo(store.set, false);
+    QCOMPARE(info.TotalCards, 4);
+    QCOMPARE(info.NewCardsAvailable, 1);
+    // And the triggers keep them from now on.
+    store.addCard({store.set, "0", "0", "20240101", 0, 0});
+    QCOMPARE(GetCardSetInfo(store.set, false).NewCardsAvailable, 2);
+    QVERIFY(CardCounts::MatchFullCount(store.db()));
 }
 
 QTEST_GUILESS_MAIN(tst_CardSetStatus)
