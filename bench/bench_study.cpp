@@ -1,6 +1,6 @@
 // The learner's hot paths on large card stores: a review step as the study screen does it, one new
-// card with its duplicate-front check, the full counts of a large card set, and the open of both
-// databases in a fresh process. Run by hand (see bench/README.md).
+// card with its duplicate-front check, the full counts of a large card set, the open of both
+// databases and the first counts after it in a fresh process. Run by hand (see bench/README.md).
 //
 // The stores take minutes to build, so they are kept between runs in
 // <temporary folder>/mnemora-bench-stores/ (delete the folder to build them again):
@@ -37,6 +37,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -273,6 +275,22 @@ void BM_FullCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_FullCounts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Runs this program as a child: `args` are its mode and the data folder's name, then the mode's
+// own; the sandbox's settings and folders are passed between them. The child's figures go into
+// *figures; false when it failed.
+bool runChild(const QStringList& args, QList<double>* figures) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{args.value(0), sandbox().path() + QStringLiteral("/Mnemora.ini"),
+                            sandbox().dataFolder(args.value(1)), sandbox().dataFolder(QStringLiteral("program"))} +
+                    args.mid(2));
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    for (const QByteArray& figure : child.readAllStandardOutput().trimmed().split(' '))
+        figures->append(figure.toDouble());
+    return true;
+}
+
 // The open of both databases in a fresh process (this program started with --open-only).
 void BM_OpenInFreshProcess(benchmark::State& state) {
     if (!prepare(state, QStringLiteral("mixed")))
@@ -281,22 +299,57 @@ void BM_OpenInFreshProcess(benchmark::State& state) {
     NewDBFunctionsMod::CloseListsRS();
     double total = 0, totalCpu = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--open-only"), sandbox().path() + QStringLiteral("/Mnemora.ini"),
-                     sandbox().dataFolder(QStringLiteral("mixed")), sandbox().dataFolder(QStringLiteral("program"))});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        QList<double> figures;
+        if (!runChild({QStringLiteral("--open-only"), QStringLiteral("mixed")}, &figures)) {
             state.SkipWithError("the child could not open the databases");
             return;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        total += figures.value(0).toDouble();
-        totalCpu += figures.value(1).toDouble();
+        total += figures.value(0);
+        totalCpu += figures.value(1);
     }
     state.counters["open_ms"] = benchmark::Counter(total / double(state.iterations()));
     state.counters["open_cpu_ms"] = benchmark::Counter(totalCpu / double(state.iterations()));
 }
 BENCHMARK(BM_OpenInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The first full counts of a set in a fresh process, right after the open of both databases, as
+// the learner meets them: /100000 set 50 of mixed, /1000000 the set of oneset; with /1 the file's
+// pages are first dropped from the system's cache (as after a restart of the computer), with /0
+// they stay there (the program was used a moment ago). first_ms and first_cpu_ms are measured in
+// the child, open_ms is the open before them.
+void BM_FirstCountsInFreshProcess(benchmark::State& state) {
+    const bool million = state.range(0) == 1000000;
+    const QString name = million ? QStringLiteral("oneset") : QStringLiteral("mixed");
+    if (!prepare(state, name))
+        return;
+    StringMod::CloseLanguageDatabase();
+    NewDBFunctionsMod::CloseListsRS();
+    double open = 0, first = 0, firstCpu = 0;
+    for (auto _ : state) {
+        QList<double> figures;
+        if (!runChild({QStringLiteral("--first-counts"), name, QString::number(million ? 1 : kMixedSet),
+                       QString::number(state.range(1))},
+                      &figures)) {
+            state.SkipWithError("the child could not count");
+            return;
+        }
+        open += figures.value(0);
+        first += figures.value(1);
+        firstCpu += figures.value(2);
+    }
+    const double runs = double(state.iterations());
+    state.counters["open_ms"] = benchmark::Counter(open / runs);
+    state.counters["first_ms"] = benchmark::Counter(first / runs);
+    state.counters["first_cpu_ms"] = benchmark::Counter(firstCpu / runs);
+}
+BENCHMARK(BM_FirstCountsInFreshProcess)
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 double cpuMs() {
     timespec t{};
@@ -304,23 +357,47 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The child of BM_OpenInFreshProcess: opens both databases as the program's start does and prints
-// the milliseconds it took, wall time and CPU time.
-int openOnly(int argc, char** argv) {
+// Drops the file's pages from the system's cache (only clean pages go; the copies are not written
+// to while this runs).
+void dropFromSystemCache(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The child of BM_OpenInFreshProcess (counts false) and of BM_FirstCountsInFreshProcess (counts
+// true): opens both databases as the program's start does and prints the milliseconds it took,
+// wall time and CPU time; with counts, first drops the card database from the system's cache when
+// asked, and then prints the open's milliseconds, the first full counts' and their CPU time.
+int child(int argc, char** argv, bool counts) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     platform::SetSettingsFile(args.value(2));
+    if (counts && args.value(6) == QLatin1String("1")) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            dropFromSystemCache(args.value(3) + QStringLiteral("ConfigDB.db") + QLatin1String(suffix));
+    }
     QElapsedTimer timer;
     timer.start();
-    const double cpuStart = cpuMs();
+    double cpuStart = cpuMs();
     BaseMod::SetDataPath(args.value(3));
     NewDBFunctionsMod::ConnectListsRS();
     BaseMod::AppFolder = args.value(4);
     StringMod::ConnectTovConfigDB();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const double cpu = cpuMs() - cpuStart;
-    const bool ok = NewDBFunctionsMod::CardDb().isOpen() && StringMod::LanguageDb().isOpen();
-    std::printf("%.3f %.3f\n", ms, cpu);
+    const double openMs = double(timer.nsecsElapsed()) / 1e6;
+    const double openCpu = cpuMs() - cpuStart;
+    bool ok = NewDBFunctionsMod::CardDb().isOpen() && StringMod::LanguageDb().isOpen();
+    if (counts) {
+        timer.restart();
+        cpuStart = cpuMs();
+        ok = ok && NewDBFunctionsMod::GetCardSetInfo(args.value(5).toInt(), false).TotalCards > 0;
+        std::printf("%.3f %.3f %.3f\n", openMs, double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpuStart);
+    } else {
+        std::printf("%.3f %.3f\n", openMs, openCpu);
+    }
     StringMod::CloseLanguageDatabase();
     NewDBFunctionsMod::CloseListsRS();
     return ok ? 0 : 1;
@@ -329,8 +406,8 @@ int openOnly(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--open-only") == 0)
-        return openOnly(argc, argv);
+    if (argc > 1 && (qstrcmp(argv[1], "--open-only") == 0 || qstrcmp(argv[1], "--first-counts") == 0))
+        return child(argc, argv, qstrcmp(argv[1], "--first-counts") == 0);
     // The study screen's editor is widgets and browser pages: offscreen, and as root without the sandbox.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
