@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 
 using OleColor::RGB;
@@ -430,15 +431,21 @@ bool CardSetBrowserCtl::LoadList(std::unique_ptr<ListRecordset> copy) {
 }
 
 void CardSetBrowserCtl::SelectMode(qint32 listMode) {
+    // The viewer waits for its page: this screen may have gone when it returns.
+    const QPointer<CardSetBrowserCtl> self(this);
     try {
         if (m_xCard)
             m_xCard->CardID = -1;
         m_StartupFrmMode = listMode;
         // Emptying a box that held text reloads the mode from its Change first.
         searchDBtxt->setText(QString());
+        if (!self)
+            return;
         ShowModeButtons();
         List2->ShowWaitingGIF();
         setBackData(QStringLiteral("&nbsp;"));
+        if (!self)
+            return;
         const QString statement = ModeStatement(listMode);
         if (!statement.isEmpty()) {
             auto copy = std::make_unique<ListRecordset>();
@@ -521,8 +528,11 @@ void CardSetBrowserCtl::List2_Click() {
             return;
         if (m_xCard && selection == QString::number(m_xCard->CardID) && m_shownBackId == m_xCard->CardID)
             return;
+        const QPointer<CardSetBrowserCtl> self(this);
         if (List2->IsMultiSelection()) {
             setBackData(QStringLiteral("&nbsp;"));
+            if (!self)
+                return;
             m_xCard.reset();
             List2->setFocus();
             return;
@@ -535,7 +545,10 @@ void CardSetBrowserCtl::List2_Click() {
             return;
         const QString back = m_xCard->Card_Back;
         m_shownBackId = -1;
-        if (showBack(StringMod::TrimBlanks(back).isEmpty() ? QStringLiteral("&nbsp;") : back))
+        const bool shown = showBack(StringMod::TrimBlanks(back).isEmpty() ? QStringLiteral("&nbsp;") : back);
+        if (!self)
+            return;
+        if (shown)
             m_shownBackId = id;
         if (isEnabled() && List2->isVisible())
             List2->setFocus();

@@ -53,10 +53,12 @@ void PlainTextBox::ReadOnly(bool val) {
 }
 
 void PlainTextBox::loadControl() {
+    const QPointer<PlainTextBox> self(this);
     if (!m_wb->loadHtml(FrontHTMLTxt))
         return;
     m_wb->evaluate(QStringLiteral("var a=%1;if(a)a.focus();true").arg(Area));
-    m_tools = true;
+    if (self)
+        m_tools = true;
 }
 
 void PlainTextBox::InsertText(const QString& txt) {

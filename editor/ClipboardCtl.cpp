@@ -1,8 +1,8 @@
 #include "editor/ClipboardCtl.h"
 
 #include "controls/PlainTextBox.h"
-#include "platform/DoEvents.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/PageWait.h"
 #include "store/BaseMod.h"
 #include "store/StringModHtml.h"
 
@@ -121,14 +121,14 @@ bool ClipboardCtl::copyBack() {
     bool changed = false;
     const QMetaObject::Connection watch =
         connect(clipboard, &QClipboard::dataChanged, this, [&changed] { changed = true; });
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     if (!self)
         return false;
     changed = false;
     const bool ran = wb->execCommand(QStringLiteral("copy"));
     const QDeadlineTimer deadline(CopyWaitMs);
     while (self && ran && !changed && !deadline.hasExpired()) {
-        platform::DoEvents();
+        platform::PageWait::letEventsRun(this);
         QThread::msleep(5);
     }
     if (!self)
@@ -148,7 +148,7 @@ QString ClipboardCtl::clipboardTextHeld() {
     QString html;
     if (!pasteIntoBack(&html, nullptr, nullptr))
         return QString();
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     return html;
 }
 
@@ -159,7 +159,7 @@ QString ClipboardCtl::GetPlainTextInClipboard() {
     QString text;
     if (!pasteIntoBack(nullptr, &text, nullptr))
         return QString();
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     // The division's text read once more as HTML: references decoded, markup-like text without its tags.
     // The division keeps runs of blanks as no-break spaces; the clipboard's text had plain ones.
     return StringMod::HtmlToPlainText(text).replace(QChar(0xA0), QLatin1Char(' '));

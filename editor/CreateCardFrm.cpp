@@ -13,9 +13,9 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "media/MediaMod.h"
-#include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/PageWait.h"
 #include "platform/gui/TwipsGeometry.h"
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
@@ -289,7 +289,7 @@ void CreateCardFrm::Form_Load() {
     NewEditor1->loadControls();
     // The editor answers loaded once both documents are written, also when one failed.
     while (self && !NewEditor1->loaded)
-        platform::DoEvents();
+        platform::PageWait::letEventsRun(this);
     if (!self)
         return;
     FormsModule::TranslateForm(this);

@@ -10,6 +10,7 @@
 #include "editor/NewEditor.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/gui/PageWait.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 #include "store/StringMod.h"
@@ -24,6 +25,7 @@
 #include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
 
@@ -336,6 +338,9 @@ QByteArray InsertRecordFileFrm::StopCmd() {
     recorder->disconnect(this);
     if (recorder->state() != QProcess::NotRunning) {
         recorder->write("s\n");
+        // The learner's clicks wait for the recorder to end; the dialog (and the recorder, its child)
+        // may still go meanwhile.
+        const QPointer<QProcess> alive(recorder);
         QEventLoop wait;
         QTimer bound;
         bound.setSingleShot(true);
@@ -343,7 +348,9 @@ QByteArray InsertRecordFileFrm::StopCmd() {
         connect(recorder, &QProcess::finished, &wait, &QEventLoop::quit);
         bound.start(StopWaitMs);
         if (recorder->state() != QProcess::NotRunning)
-            wait.exec();
+            platform::PageWait::run(wait, this);
+        if (!alive)
+            return;
         if (recorder->state() != QProcess::NotRunning) {
             // A recorder that does not stop must not hang the dialog; what it wrote is kept.
             recorder->kill();

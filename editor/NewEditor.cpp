@@ -4,10 +4,10 @@
 #include "controls/cmd.h"
 #include "editor/CardBackDocument.h"
 #include "editor/ForwardBinding.h"
-#include "platform/DoEvents.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/PageWait.h"
 #include "platform/gui/PaintHold.h"
 #include "store/StringMod.h"
 
@@ -172,7 +172,7 @@ void NewEditor::loadControls() {
     if (!self)
         return;
     ApplyEditorTypeDefaults();
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     if (!self)
         return;
     loaded = true;

@@ -4,8 +4,8 @@
 #include "controls/mCommon.h"
 #include "editor/CardBackDocument.h"
 #include "editor/NewEditor.h"
-#include "platform/DoEvents.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/PageWait.h"
 #include "store/BaseMod.h"
 #include "store/FormsModuleState.h"
 #include "store/MathModule.h"
@@ -117,7 +117,7 @@ void NewEditor::loadFront() {
     if (!self || !written)
         return;
     FrontDocLoaded = true;
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     if (!self)
         return;
     CardFrontDoc = FrontWB;
@@ -189,7 +189,7 @@ void NewEditor::loadBack() {
     if (!self || !ok || !completed)
         return;
     BackDocLoaded = true;
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     if (!self)
         return;
     EditorDocument = BackWB;

@@ -9,9 +9,9 @@
 #include "shell/IntroFrm.h"
 #include "shell/IntroFrmMenus.h"
 #include "shell/NavigationHooks.h"
-#include "shell/WindowNavigation.h"
 #include "shell/SelectLangFrm.h"
 #include "shell/UpdateCheck.h"
+#include "shell/WindowNavigation.h"
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
 #include "store/CardSets.h"
@@ -21,6 +21,7 @@
 
 #include <QCursor>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace {
@@ -258,11 +259,18 @@ void IntroFrm::ImportCardSet() {
 }
 
 void IntroFrm::CheckForUpdatesCmd() {
+    // The window may close while the page is fetched.
+    const QPointer<IntroFrm> self(this);
     {
         setEnabled(false);
-        const auto again = qScopeGuard([this] { setEnabled(true); });
+        const auto again = qScopeGuard([self] {
+            if (self)
+                self->setEnabled(true);
+        });
         GraphicsModule::CheckForUpdates();
     }
+    if (!self)
+        return;
     if (GraphicsModule::ServerResponse.IniContent().isEmpty())
         inform(this, "Please, check your internet connection and retry again.");
     else if (GraphicsModule::ServerResponse.Check_for_updates())

@@ -16,10 +16,10 @@
 #include "shell/IntroFrmModes.h"
 #include "shell/IntroFrmPanel.h"
 #include "shell/NavigationHooks.h"
-#include "shell/WindowNavigation.h"
 #include "shell/ShadowStrip.h"
 #include "shell/StatisticsChartView.h"
 #include "shell/StatisticsPanel.h"
+#include "shell/WindowNavigation.h"
 #include "store/BaseMod.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
 
@@ -175,7 +176,12 @@ void IntroFrm::buildOverview() {
     });
     connect(BrowseCardSetCMD, &cmd::Click, this, [this] {
         BrowseCardSetCMD->setEnabled(false);
-        const auto again = qScopeGuard([this] { BrowseCardSetCMD->setEnabled(true); });
+        // The browser's list waits for its pages: the window may have gone when it returns.
+        const QPointer<IntroFrm> self(this);
+        const auto again = qScopeGuard([self] {
+            if (self)
+                self->BrowseCardSetCMD->setEnabled(true);
+        });
         FormsModule::OpenStartUpFrm(3);
     });
     connect(ChangeCardSetSettings, &cmd::Click, this, &IntroFrm::ChangeCardSetSettings_Click);

@@ -2,6 +2,7 @@
 
 #include "controls/FormsModule.h"
 #include "controls/HostedScreens.h"
+#include "platform/gui/PageWait.h"
 #include "shell/IntroFrm.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -37,12 +38,16 @@ void OpenStartUpFrm(qint32 listMode) {
         intro->PreviousMode = intro->Mode;
         intro->Mode = 4;
         intro->Adjustmode();
+        const QPointer<IntroFrm> window = intro;
         CardSetBrowserScreen* browser = intro->CardSetBrowserCtl1();
         browser->setPreCardID(-1);
         browser->setStartupFrmMode(listMode);
         browser->SetBannerLBL(CurrentCardSet.Name);
         browser->setSelectedCardSetID(CurrentCardSet.ID);
         browser->SelectMode(3);
+        // The list waits for the viewer's page; the window (and the browser in it) may be gone.
+        if (!window || window->CardSetBrowserCtl1() != browser)
+            return;
         ShowOverClientArea(intro, browser->screenWidget());
     } catch (...) {
     }
@@ -77,7 +82,7 @@ void OpenStudyWindow(qint32 kind) {
 }
 
 void BackToIntrofrm(qint32 targetMode) {
-    auto* intro = qobject_cast<IntroFrm*>(MainWindow.data());
+    const QPointer<IntroFrm> intro = qobject_cast<IntroFrm*>(MainWindow.data());
     if (!intro)
         return;
     bool waiting = false;
@@ -97,11 +102,12 @@ void BackToIntrofrm(qint32 targetMode) {
         StudyKind = -1;
         intro->Mode = targetMode == -1 && (intro->Mode == 4 || intro->Mode == 5) ? intro->PreviousMode : targetMode;
         intro->Adjustmode();
-        // A moment for the faces to paint before the counts are read.
+        // A moment for the faces to paint before the counts are read; the learner's input waits for
+        // the counts.
         QEventLoop pause;
         QTimer::singleShot(50, &pause, &QEventLoop::quit);
-        pause.exec();
-        if (!MainWindow) // closed meanwhile
+        platform::PageWait::run(pause, intro);
+        if (!intro || MainWindow != intro) // closed meanwhile
             return;
         intro->CalculateAllVariables();
         intro->ReCalculateAllCardSetsStatus();

@@ -6,10 +6,10 @@
 #include "editor/EditorData.h"
 #include "editor/ForwardBinding.h"
 #include "editor/PageStep.h"
-#include "platform/DoEvents.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/PageWait.h"
 #include "store/BaseMod.h"
 #include "store/HtmlFragment.h"
 #include "store/StringMod.h"
@@ -123,7 +123,7 @@ void BrowseCardBackCtl::loadControls() {
     ApplyEditorTypeDefaults();
     if (!self)
         return;
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     if (!self)
         return;
     loaded = true;
@@ -151,7 +151,7 @@ void BrowseCardBackCtl::loadBack() {
     const bool written = BackWB->loadHtml(CardBackDocument::BackHTMLTxt(), BaseMod::DataPath);
     if (!self || !written)
         return;
-    platform::DoEvents();
+    platform::PageWait::letEventsRun(this);
     if (!self)
         return;
     BackWB->evaluate(CardBackDocument::CompleteScript());
@@ -347,15 +347,15 @@ bool BrowseCardBackCtl::InsertEditorData(const QString& htmlText, bool insertdow
 }
 
 qint16 BrowseCardBackCtl::UndoFlag() {
-    return BackWB->queryCommandEnabled(QStringLiteral("undo")) && !EditorReadOnly ? 0 : 2;
+    return !EditorReadOnly && BackWB->queryCommandEnabled(QStringLiteral("undo")) ? 0 : 2;
 }
 
 qint16 BrowseCardBackCtl::RedoFlag() {
-    return BackWB->queryCommandEnabled(QStringLiteral("redo")) && !EditorReadOnly ? 0 : 2;
+    return !EditorReadOnly && BackWB->queryCommandEnabled(QStringLiteral("redo")) ? 0 : 2;
 }
 
 qint16 BrowseCardBackCtl::cutFlag() {
-    return BackWB->queryCommandEnabled(QStringLiteral("cut")) && !EditorReadOnly ? 0 : 2;
+    return !EditorReadOnly && BackWB->queryCommandEnabled(QStringLiteral("cut")) ? 0 : 2;
 }
 
 qint16 BrowseCardBackCtl::copyFlag() {
@@ -371,7 +371,7 @@ qint16 BrowseCardBackCtl::selectAllFlag() {
 }
 
 qint16 BrowseCardBackCtl::pasteFlag() {
-    return BackWB->queryCommandEnabled(QStringLiteral("paste")) && !EditorReadOnly ? 0 : 2;
+    return !EditorReadOnly && BackWB->queryCommandEnabled(QStringLiteral("paste")) ? 0 : 2;
 }
 
 // ---- keys --------------------------------------------------------------------------------------------------------

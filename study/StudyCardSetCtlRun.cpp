@@ -8,6 +8,7 @@
 #include "media/MediaMod.h"
 #include "media/PlayerCtl.h"
 #include "platform/Database.h"
+#include "platform/gui/PageWait.h"
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -70,7 +71,7 @@ bool StudyCardSetCtl::waitForEditor() {
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start(5);
     limit.start(EditorWaitMs);
-    loop.exec();
+    platform::PageWait::run(loop, editor);
     return editor && editor->loaded;
 }
 
@@ -121,15 +122,24 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
     CardTextSnapshot = Snapshot(*ThisCard);
     FormsModule::CurrentCardSet = NewDBFunctionsMod::GetCardSetSettings(ThisCard->listID);
 
+    // The editor's pages are waited for: the screen may have gone in the meantime.
+    const QPointer<StudyCardSetCtl> self(this);
     NewEditor1->reset();
+    if (!self)
+        return false;
     if (!waitForEditor()) {
-        notice(QStringLiteral("The card could not be shown."));
+        if (self)
+            notice(QStringLiteral("The card could not be shown."));
         return false;
     }
     PassBottomsContainer->hide();
     PassBottomsContainer->CardxAttemptNumber = ThisCard->xAttemptNumber;
     NewEditor1->setFrontData(ThisCard->Card_Front_Plain_Text);
+    if (!self)
+        return false;
     NewEditor1->setBackData(ThisCard->Card_Back);
+    if (!self)
+        return false;
     AddCardToForwardAndBackwardList(QString::number(ThisCard->CardID));
 
     const bool ShowBack = !(FormsModule::CurrentCardSet.CheckAnswes && xBackForwardMode == 0 &&
@@ -144,6 +154,8 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
         ThinkingGIF->raise();
     }
     NewEditor1->CardBackVisibility(ShowBack);
+    if (!self)
+        return false;
 
     const bool StarsPending = xBackForwardMode == 0 || ThisCard->isDueDateReached() || !ThisCard->StudiedToday();
     if (StarsPending)
@@ -154,8 +166,10 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
 
     if (xBackForwardMode == 0 && ShowBack && FormsModule::CurrentCardSet.AutoPlay1stMediaFile)
         MediaMod::AutoPlayFirstAudio(NewEditor1->getBackData());
-    if (ShowBack)
+    if (self && ShowBack)
         NewEditor1->FocusBackElement();
+    if (!self)
+        return false;
     EditorReadOnlyCmd->setEnabled(ShowBack);
     SettingsCMD->setEnabled(ThisCard->listID == m_SelectedCardSetID);
     ButtonsStatus();
@@ -180,17 +194,27 @@ void StudyCardSetCtl::ShowAnswerCMD_click() {
 }
 
 void StudyCardSetCtl::ValidateCardFront() {
-    if (ThisCard && StringMod::TrimBlanks(NewEditor1->getFrontData()).isEmpty())
+    const QPointer<StudyCardSetCtl> self(this);
+    if (ThisCard && StringMod::TrimBlanks(NewEditor1->getFrontData()).isEmpty() && self)
         NewEditor1->setFrontData(ThisCard->Card_Front_Plain_Text);
 }
 
 bool StudyCardSetCtl::saveThisCard() {
     if (!ThisCard || ThisCard->CardID == -1)
         return true;
+    // The texts are read from the editor's pages: the screen may have gone in the meantime, and with it
+    // the card, which is then not written.
+    const QPointer<StudyCardSetCtl> self(this);
     ValidateCardFront();
+    if (!self)
+        return false;
     MediaMod::CloseAllMedia();
     const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData());
+    if (!self)
+        return false;
     const QString back = NewEditor1->getBackData();
+    if (!self)
+        return false;
     TextsChanged = front + QStringLiteral("\r\n") + back != CardTextSnapshot;
     if (!TextsChanged && !CardRated && !SuspendToggled)
         return true;
@@ -221,12 +245,15 @@ void StudyCardSetCtl::SubmitAnswer(qint32 StarIndex) {
     const bool wasRated = CardRated;
     CardRated = true;
     bool saved = false;
+    const QPointer<StudyCardSetCtl> self(this);
     try {
         ThisCard->SubmitCardSub(StarIndex, due);
         saved = saveThisCard();
     } catch (const RunTimeError&) {
         notice(QStringLiteral("This card could not be saved."));
     }
+    if (!self)
+        return;
     if (!saved) {
         // The card stays as it was before the rating, so that nothing the learner sees is lost.
         *ThisCard = before;

@@ -1,4 +1,5 @@
 #include "platform/gui/Browser.h"
+#include "platform/gui/PageWait.h"
 
 #include "platform/Twips.h"
 #include "platform/gui/BrowserParts.h"
@@ -151,8 +152,8 @@ struct Waker {
     }
 };
 
-// Waits while window events run until done() is true or the time is up; false when the time ran
-// out or the browser went away.
+// Waits until done() is true or the time is up (see PageWait for what runs meanwhile); false when the
+// time ran out or the browser went away.
 template <typename Done>
 bool waitFor(const QPointer<Browser>& browser, int timeoutMs, Done done, Waker* waker = nullptr) {
     QEventLoop loop;
@@ -170,7 +171,7 @@ bool waitFor(const QPointer<Browser>& browser, int timeoutMs, Done done, Waker* 
     tick.start();
     limit.start(timeoutMs);
     if (browser && !done())
-        loop.exec();
+        PageWait::run(loop, browser);
     return browser && done();
 }
 

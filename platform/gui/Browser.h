@@ -95,9 +95,10 @@ using BrowserEvent = QVariantMap;
 //    reported by urlsDropped(), otherwise the drop is refused. Dragged text still drops into editable
 //    elements of the page.
 //
-// Waiting. loadHtml() and evaluate() wait for the engine while pending window events run (the
-// program's windows stay live; handlers of the host may run in the middle). Both guard against the
-// control being destroyed while they wait. The signals (navigationBlocked, urlsDropped,
+// Waiting. loadHtml() and evaluate() wait for the engine in a PageWait (platform/gui/PageWait.h): the
+// learner's input and the closing of windows wait until it is over, but timers and other windows'
+// work may run in the middle, so a caller holds its objects by QPointer across the call. Both guard
+// against the control being destroyed while they wait. The signals (navigationBlocked, urlsDropped,
 // contextMenuRequested, domEvent) are delivered from the event loop, never from inside the engine, so
 // their handlers may show menus and wait for scripts. At the end of the program (aboutToQuit) the
 // page lets go of the engine; a control left over after that stays empty.

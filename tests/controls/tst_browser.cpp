@@ -2,9 +2,11 @@
 // keys, drops, navigation and file access.
 
 #include "platform/gui/Browser.h"
+#include "platform/gui/PageWait.h"
 #include "tests/controls/BrowserTestKit.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -40,6 +42,7 @@ private slots:
     void reloadGivesOneFreshPage();
     void editingCommandsWorkFromOurWorld();
     void destroyedWhileWaiting();
+    void windowClosedInsideAWaitClosesAfterIt();
 
 private:
     QWidget m_window;
@@ -378,10 +381,13 @@ void tst_Browser::editingCommandsWorkFromOurWorld() {
 }
 
 void tst_Browser::destroyedWhileWaiting() {
-    // A window closed by a handler that runs while the control waits: the wait ends, nothing crashes.
+    // A control given to deleteLater() by a handler that runs while it waits goes once the wait is
+    // over; one deleted outright ends the wait, and nothing crashes.
     auto* doomed = new Browser;
+    const QPointer<Browser> doomedAlive(doomed);
     QTimer::singleShot(0, doomed, [doomed] { doomed->deleteLater(); });
-    QVERIFY(!doomed->loadHtml(QStringLiteral("<html><body>x</body></html>")));
+    QVERIFY(doomed->loadHtml(QStringLiteral("<html><body>x</body></html>")));
+    QTRY_VERIFY(!doomedAlive);
 
     auto* second = new Browser;
     QVERIFY(second->loadHtml(QStringLiteral("<html><body>x</body></html>")));
@@ -389,6 +395,41 @@ void tst_Browser::destroyedWhileWaiting() {
     bool ok = true;
     second->evaluate(QStringLiteral("new Promise(function(){})"), &ok, 5000);
     QVERIFY(!ok);
+}
+
+void tst_Browser::windowClosedInsideAWaitClosesAfterIt() {
+    // A timer closes the window whose page is awaited: the window and the control stay until the wait
+    // is over, then the window closes (and goes, as it is deleted on close). A message that a timer
+    // shows inside the wait still opens and closes in it.
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* browser = new Browser(window);
+    window->resize(300, 200);
+    window->show();
+    QVERIFY(browser->loadHtml(QStringLiteral("<html><body>x</body></html>")));
+    const QPointer<QWidget> alive(window);
+    bool closedInside = true;
+    bool messageClosed = false;
+    QTimer inside;
+    connect(&inside, &QTimer::timeout, window, [&] {
+        if (!platform::PageWait::running())
+            return;
+        inside.stop();
+        closedInside = window->close();
+        QDialog message;
+        message.setModal(true);
+        QTimer::singleShot(0, &message, [&message] { message.close(); });
+        message.exec();
+        messageClosed = !message.isVisible();
+    });
+    inside.start(0);
+    bool ok = false;
+    QCOMPARE(browser->evaluate(QStringLiteral("6*7"), &ok).toInt(), 42);
+    QVERIFY(ok);
+    QVERIFY(!closedInside);
+    QVERIFY(messageClosed);
+    QVERIFY(alive && alive->isVisible());
+    QTRY_VERIFY(!alive);
 }
 
 QTEST_MAIN(tst_Browser)

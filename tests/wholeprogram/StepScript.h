@@ -5,6 +5,8 @@
 // action runs from the event loop, after the poll has returned, so that a modal window it opens
 // does not hold up the next poll.
 
+#include "platform/gui/PageWait.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -40,7 +42,8 @@ public:
 
 private:
     void poll() {
-        if (over() || m_pending > 0)
+        // Like the learner's own input, the steps never cut into a wait for a page.
+        if (over() || m_pending > 0 || platform::PageWait::running())
             return;
         const Step& step = m_steps.at(m_next);
         if (step.optional && m_next + 1 < m_steps.size() && !step.ready() && m_steps.at(m_next + 1).ready()) {
@@ -69,11 +72,17 @@ private:
         m_since.restart();
         if (step.act) {
             ++m_pending;
-            QTimer::singleShot(0, this, [this, act = step.act] {
-                --m_pending;
-                act();
-            });
+            runAct(step.act);
         }
+    }
+
+    void runAct(const std::function<void()>& act, int delayMs = 0) {
+        QTimer::singleShot(delayMs, this, [this, act] {
+            if (platform::PageWait::running())
+                return runAct(act, 5);
+            --m_pending;
+            act();
+        });
     }
 
     QList<Step> m_steps;
