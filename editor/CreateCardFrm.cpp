@@ -256,8 +256,11 @@ CreateCardFrm* CreateCardFrm::Open(const QString& front, const QString& back, qi
             return nullptr;
         window->setParentForm(owner);
         window->NewEditor1->setFrontData(front);
-        if (!back.isEmpty())
+        if (window && !back.isEmpty())
             window->NewEditor1->setBackData(back);
+        // The pages are waited for: the window may have gone meanwhile.
+        if (!window)
+            return nullptr;
         if (cardSetId == -1) {
             window->SelectListCMD->setCaption(StringMod::Translate(QStringLiteral("Select Card Set")));
             window->SelectListCtl1->ChoosenListID = -1;

@@ -7,7 +7,7 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "media/MediaMod.h"
-#include "platform/DoEvents.h"
+#include "platform/gui/PageWait.h"
 #include "shell/IntroFrm.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace {
@@ -60,7 +61,7 @@ void DisplayCardFrm::SetCard(std::shared_ptr<card> xCard) {
                 close();
                 return;
             }
-            platform::DoEvents();
+            platform::PageWait::letEventsRun(this);
         }
         if (!self || ClosingStarted)
             return;
@@ -219,11 +220,19 @@ void DisplayCardFrm::Form_QueryUnload(bool& Cancel, int UnloadMode) {
 
 bool DisplayCardFrm::saveThisCard() {
     try {
+        // The texts come from the editor's pages: the window may go while they are read.
+        const QPointer<DisplayCardFrm> self(this);
         ValidateCardFront();
-        if (!Card2Edit)
+        if (!self || !Card2Edit)
             return false;
-        Card2Edit->Card_Front_Plain_Text = StringMod::TrimBlanks(NewEditor1->getFrontData());
-        Card2Edit->Card_Back = NewEditor1->getBackData();
+        const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData());
+        if (!self)
+            return false;
+        const QString back = NewEditor1->getBackData();
+        if (!self || !Card2Edit)
+            return false;
+        Card2Edit->Card_Front_Plain_Text = front;
+        Card2Edit->Card_Back = back;
         Card2Edit->listID = TargetCardSetID();
         if (!Card2Edit->SuspendedCard && CardRated)
             Card2Edit->SubmitCardSub(ChosenStarIndex, ChosenDueDate);
@@ -251,9 +260,13 @@ void DisplayCardFrm::UpdateStartUpFrmAfterClosing() {
             }
             return;
         }
+        // The browser's viewer waits for its page: the main window may go meanwhile.
+        const QPointer<IntroFrm> mainAlive(main);
         if (CardSetChanged || DeleteRequested) {
             browser->RemoveElementByValue(id);
             browser->setBackData(QStringLiteral("&nbsp;"));
+            if (!mainAlive)
+                return;
             browser->setXCard(nullptr);
             if (Card2Edit && Card2Edit->listID != shown)
                 browser->GotoValue(browser->PreCardID());
