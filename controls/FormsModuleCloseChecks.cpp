@@ -20,7 +20,8 @@ bool CreateCardFrmsCanClose() {
     for (const QPointer<QWidget>& window : LoadedWindows(QStringLiteral("CreateCardFrm"))) {
         // A window closed while the events ran is skipped.
         auto* createCard = window ? dynamic_cast<CreateCardWindow*>(window.data()) : nullptr;
-        if (createCard && createCard->UserInputsExists()) {
+        // The texts are read from its pages; a window gone meanwhile kept nothing to lose.
+        if (createCard && createCard->UserInputsExists() && window) {
             if (window->isVisible()) {
                 MathModule::CenterForm(window);
                 window->raise();
