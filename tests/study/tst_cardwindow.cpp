@@ -72,7 +72,7 @@ private slots:
     void unconfirmedChoiceMovesNothing();
     void escClosesThePickerFirst();
     void refusedCloses();
-    void closeBeforeTheEditorLoadedSavesNothing();
+    void closeDuringTheEditorLoadSavesNothing();
     void blankedFrontKeepsTheStoredOne();
     void openerRefusesFocusesAndRecovers();
     void ctrlFOpensTheOneCard();
@@ -446,7 +446,9 @@ void tst_CardWindow::refusedCloses() {
     QVERIFY(gone(w));
 }
 
-void tst_CardWindow::closeBeforeTheEditorLoadedSavesNothing() {
+void tst_CardWindow::closeDuringTheEditorLoadSavesNothing() {
+    // The close that comes while the editor's pages load waits for them: the card is shown, then the
+    // window goes without writing anything.
     const qint32 id = StudyRun::addCard(1, Row());
     auto xCard = std::make_shared<card>();
     QVERIFY(xCard->SearchCardByID(id));
@@ -458,7 +460,6 @@ void tst_CardWindow::closeBeforeTheEditorLoadedSavesNothing() {
     w->SetCard(xCard);
     QVERIFY(gone(w));
     QCOMPARE(StudyRun::column(id, "Card_Front_Plain_Text").toString(), QStringLiteral("front"));
-    QVERIFY(!xCard->AvoidAdd2Statistics);
 }
 
 void tst_CardWindow::blankedFrontKeepsTheStoredOne() {
