@@ -5,7 +5,9 @@
 // after the two starts.
 
 #include "platform/Database.h"
+#include "platform/Paths.h"
 #include "platform/Recordset.h"
+#include "platform/Settings.h"
 #include "shell/ProgramVersion.h"
 #include "store/GraphicsModule.h"
 #include "store/Stamps.h"
@@ -27,6 +29,33 @@ inline constexpr int kStarIndex = 3; // the fourth star
 
 inline QString programFolder() {
     return qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QLatin1Char('/');
+}
+
+// The program's run in this process on a HOME of its own (config and runtime folders in it, the
+// settings file under config) and a program folder of its own: the built one's files linked, with a
+// language database of this run's own (the session counters live there, and other tests may be
+// studying meanwhile). Returns the settings file; the caller checks QTest::currentTestFailed().
+inline QString useOwnHomeAndProgramFolder(const QString& home, const QString& program) {
+    if (!QDir().mkpath(home + "/runtime") || !QDir().mkpath(home + "/config")) {
+        QTest::qFail("the HOME folders", __FILE__, __LINE__);
+        return QString();
+    }
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/runtime"));
+    const QString settingsFile = home + "/config/Mnemora/Mnemora.ini";
+    platform::SetSettingsFile(settingsFile);
+    for (const QString& name : QDir(programFolder()).entryList(QDir::Files | QDir::System)) {
+        const bool made = name == "lang.db" ? QFile::copy(programFolder() + name, program + "/" + name)
+                                            : QFile::link(programFolder() + name, program + "/" + name);
+        if (!made) {
+            QTest::qFail(qPrintable("the program folder's " + name), __FILE__, __LINE__);
+            return QString();
+        }
+    }
+    platform::Paths::SetAppFolder(program + "/");
+    return settingsFile;
 }
 
 // The update page: the latest version is the program's own, so no update is offered.

@@ -97,19 +97,9 @@ private:
 void tst_CloseInWait::initTestCase() {
     QVERIFY(m_home.isValid() && m_program.isValid());
     const QString home = m_home.path();
-    QVERIFY(QDir().mkpath(home + "/runtime") && QDir().mkpath(home + "/config"));
-    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/runtime"));
-    platform::SetSettingsFile(home + "/config/Mnemora/Mnemora.ini");
-    for (const QString& name : QDir(programFolder()).entryList(QDir::Files | QDir::System)) {
-        if (name == "lang.db")
-            QVERIFY(QFile::copy(programFolder() + name, m_program.path() + "/" + name));
-        else
-            QVERIFY(QFile::link(programFolder() + name, m_program.path() + "/" + name));
-    }
-    platform::Paths::SetAppFolder(m_program.path() + "/");
+    useOwnHomeAndProgramFolder(home, m_program.path());
+    if (QTest::currentTestFailed())
+        return;
     m_server.setPage("/update-info.txt", updatePage());
     qputenv("MNEMORA_UPDATE_INFO_URL", m_server.url("/update-info.txt").toUtf8());
 

@@ -144,25 +144,9 @@ private:
 
 void tst_WholeProgram::initTestCase() {
     QVERIFY(m_home.isValid() && m_program.isValid());
-    const QString home = m_home.path();
-    QVERIFY(QDir().mkpath(home + "/runtime") && QDir().mkpath(home + "/config"));
-    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/runtime"));
-    m_settingsFile = home + "/config/Mnemora/Mnemora.ini";
-    platform::SetSettingsFile(m_settingsFile);
-
-    // The built program folder, with a language database of this run's own: the session counters live
-    // there, and other tests may be studying meanwhile.
-    for (const QString& name : QDir(programFolder()).entryList(QDir::Files | QDir::System)) {
-        if (name == "lang.db")
-            QVERIFY(QFile::copy(programFolder() + name, m_program.path() + "/" + name));
-        else
-            QVERIFY(QFile::link(programFolder() + name, m_program.path() + "/" + name));
-    }
-    platform::Paths::SetAppFolder(m_program.path() + "/");
-
+    m_settingsFile = useOwnHomeAndProgramFolder(m_home.path(), m_program.path());
+    if (QTest::currentTestFailed())
+        return;
     m_server.setPage("/update-info.txt", updatePage());
     qputenv("MNEMORA_UPDATE_INFO_URL", m_server.url("/update-info.txt").toUtf8());
     GraphicsModule::SetEndRoutine([this](GraphicsModule::ProgramEnd how) {
