@@ -14,7 +14,9 @@
 
 #include <limits>
 
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,7 +151,9 @@ bool IsSafeEntryName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return false;
     for (const QChar c : name) {
-        if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+        // U+FFFD stands for bytes that are not UTF-8: such a name is written as other bytes than it
+        // is checked as, and no folder operation by name could reach the file again.
+        if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::ReplacementCharacter)
             return false;
     }
     const QStringList parts = name.split(QLatin1Char('/'));
@@ -176,8 +180,12 @@ qint64 ListedBytes(const QList<ArchiveEntry>& entries) {
 QString CheckListedEntries(const QList<ArchiveEntry>& entries, qint64 availableBytes) {
     QSet<QString> seen;
     for (const ArchiveEntry& entry : entries) {
+        if (entry.path.contains(QChar::ReplacementCharacter))
+            return QStringLiteral("The entry \"%1\" has a name that is not UTF-8.").arg(entry.path);
         if (!IsSafeEntryName(entry.path))
             return QStringLiteral("The entry \"%1\" would leave the folder.").arg(entry.path);
+        if (entry.path.count(QLatin1Char('/')) > kMaxEntryDepth)
+            return QStringLiteral("The entry \"%1\" lies too deep.").arg(entry.path);
         if (entry.link)
             return QStringLiteral("The entry \"%1\" is a link.").arg(entry.path);
         QString name = entry.path;
@@ -258,12 +266,43 @@ QString CreateStagingFolder(const QString& parentFolder) {
     return dir.path() + QLatin1Char('/');
 }
 
-void RemoveStagingFolder(const QString& folder) {
-    struct stat info;
-    if (folder.isEmpty() || ::lstat(QFile::encodeName(Paths::WithoutTrailingSlash(folder)).constData(), &info) != 0 ||
-        !S_ISDIR(info.st_mode))
+namespace {
+
+// Removes everything inside the open folder by the bytes of each name, so that a name that is not
+// UTF-8 goes like any other; links are removed, never followed.
+void removeContents(int folderFd, int depth) {
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
         return;
-    QDir(folder).removeRecursively(); // removes links inside, never follows them
+    }
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        if (::strcmp(name, ".") == 0 || ::strcmp(name, "..") == 0)
+            continue;
+        if (::unlinkat(::dirfd(dir), name, 0) == 0)
+            continue;
+        if (depth < 4 * kMaxEntryDepth) {
+            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                removeContents(child, depth + 1);
+        }
+        ::unlinkat(::dirfd(dir), name, AT_REMOVEDIR);
+    }
+    ::closedir(dir); // closes folderFd
+}
+
+} // namespace
+
+void RemoveStagingFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(Paths::WithoutTrailingSlash(folder));
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return; // gone, or not a folder (a link to one is never followed)
+    removeContents(fd, 0);
+    ::rmdir(path.constData());
 }
 
 void RemoveLeftoverStagingFolders(const QString& parentFolder) {

@@ -32,7 +32,8 @@ ArchiveListing ListArchive(const QString& tool, const QString& archive, const QS
                            const std::function<bool()>& cancelled = {});
 
 // A name that stays inside the folder it is extracted to: relative, no "." or ".." part, no empty
-// part, no backslash, NUL or other control character.
+// part, no backslash, NUL or other control character, and no U+FFFD (the listing's stand-in for
+// bytes that are not UTF-8).
 bool IsSafeEntryName(const QString& name);
 
 // Room kept free on the file system beyond what an archive's entries take.
@@ -41,8 +42,11 @@ constexpr qint64 kFreeSpaceMargin = 16 * 1024 * 1024;
 // The sum of the listed sizes of the entries (files only); capped rather than overflowing.
 qint64 ListedBytes(const QList<ArchiveEntry>& entries);
 
-// "" when every entry has a safe name, none is a link, no name occurs twice and the listed sizes
-// together fit into availableBytes less the margin; else why the archive is refused.
+// Folders an entry may lie in, one inside the other (a package's media lie one deep).
+constexpr int kMaxEntryDepth = 16;
+
+// "" when every entry has a safe UTF-8 name no deeper than kMaxEntryDepth, none is a link, no name occurs twice and the
+// listed sizes together fit into availableBytes less the margin; else why the archive is refused.
 QString CheckListedEntries(const QList<ArchiveEntry>& entries, qint64 availableBytes);
 
 // Bytes of everything under the folder, links counted by their own size and never followed.
@@ -55,7 +59,8 @@ QString CheckStagedTree(const QString& folder, const QList<ArchiveEntry>& entrie
 // Makes a new staging folder "Mnemora-staging-XXXXXX/" (mode 0700) in the parent folder; its path
 // ending in "/", or "" when it cannot be made.
 QString CreateStagingFolder(const QString& parentFolder);
-// Removes a staging folder with everything in it (links are removed, never followed).
+// Removes a staging folder with everything in it, whatever bytes its names hold (links are
+// removed, never followed).
 void RemoveStagingFolder(const QString& folder);
 // Removes every staging folder an interrupted run left in the parent folder.
 void RemoveLeftoverStagingFolders(const QString& parentFolder);

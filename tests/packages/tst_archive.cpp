@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using PackageExtraction::StagedPackage;
 using testsupport::readFile;
@@ -336,6 +338,14 @@ void tst_Archive::refusesHostilePackages_data() {
                                     << QString("occurs twice");
     QTest::newRow("line break in a name")
         << "zip" << QList<ZipEntry>{database, {"J/a\nb.mp3.Quillet", "x"}} << QString("was not listed");
+    // A name the tool writes as other bytes than it lists could never be removed by name again.
+    QTest::newRow("name not UTF-8") << "zip"
+                                    << QList<ZipEntry>{database, {"J/\xff\xfe.mp3.Quillet", QByteArray(300000, 'n')}}
+                                    << QString("not UTF-8");
+    QTest::newRow("too deep") << "zip"
+                              << QList<ZipEntry>{database,
+                                                 {QByteArray("J/") + QByteArray("d/").repeated(20) + "x", "x"}}
+                              << QString("too deep");
     QTest::newRow("no exchange database")
         << "zip" << QList<ZipEntry>{{"J/a.mp3.Quillet", "media"}} << QString("no exchange database");
     QTest::newRow("past the free space") << "space"
@@ -432,7 +442,15 @@ void tst_Archive::stagingFoldersArePrivateAndLeftoversGo() {
     // A link inside is removed, never followed.
     QVERIFY(writeFile(data.mediaFolder() + QStringLiteral("kept.mp3"), "kept"));
     QVERIFY(QFile::link(data.mediaFolder(), staging + QStringLiteral("J")));
-    QVERIFY(!platform::CreateStagingFolder(data.dataPath()).isEmpty());
+    // Names that are not UTF-8, also in a folder, go as well.
+    const QByteArray second = QFile::encodeName(platform::CreateStagingFolder(data.dataPath()));
+    QVERIFY(!second.isEmpty());
+    QCOMPARE(::mkdir(second + "J\xff", 0700), 0);
+    for (const QByteArray& name : {second + "\xff\xfe.mp3", second + "J\xff/\xc3(.png"}) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
     QCOMPARE(stagingFolders(data.dataPath()).size(), 2);
     platform::RemoveLeftoverStagingFolders(data.dataPath());
     QCOMPARE(stagingFolders(data.dataPath()), QStringList());
