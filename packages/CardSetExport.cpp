@@ -294,14 +294,15 @@ Outcome Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archi
     const QString temporary = temporaryPackagePath(target);
     // Every exit gives the media their names back and leaves no working file.
     struct CleanUp {
-        QString packedDb, listFile, temporary;
+        QString dataPath, packedDb, listFile, temporary;
         ~CleanUp() {
             QFile::remove(packedDb);
             QFile::remove(listFile);
             QFile::remove(temporary);
+            PackageFormat::RemoveRunScript(dataPath);
             FileHandlingMod::RemoveExportExtension();
         }
-    } cleanUp{packedDb, listFile, temporary};
+    } cleanUp{dataPath, packedDb, listFile, temporary};
     // A killed run cannot clean up after itself: the next start removes the part file named here.
     platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportPartFile"), temporary);
     const auto forget = qScopeGuard(

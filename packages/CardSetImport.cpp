@@ -1,6 +1,7 @@
 #include "packages/CardSetImport.h"
 
 #include "packages/ExchangeDatabase.h"
+#include "packages/ImportedMediaNames.h"
 #include "packages/PackageExtraction.h"
 #include "packages/PackageFormat.h"
 #include "platform/ArchiveChecks.h"
@@ -14,11 +15,13 @@
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
 #include "store/MediaFolder.h"
+#include "store/MediaMarkup.h"
 #include "store/StringModHtml.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -158,7 +161,10 @@ namespace {
 
 // The merge inside the caller's open transaction on the card database; *cardsDone (when given)
 // becomes true once every card is in, after which nothing cancels the merge.
-ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, bool* cardsDone) {
+// The package's media files named in newNames arrive under their new names, and the cards refer to
+// those.
+ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, bool* cardsDone,
+                          const QHash<QString, QString>& newNames) {
     const ImportedCardSet failed;
     platform::Database exchange;
     if (!ExchangeDatabase::Open(exchange, path))
@@ -230,16 +236,22 @@ ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, bool* c
             lastId = c[0].toLongLong();
             ++done;
             window.setProgressValue(total > 0 ? int(done * 100 / total) : 100);
-            const QString back = GetUserLangParagraph(text(c[11])) + StringMod::RemoveActiveContent(text(c[2]));
-            const bool bound = insertCard.clearBindings() && insertCard.bindInt32(2, result.ID) &&
-                               insertCard.bindText(3, text(c[1], QStringLiteral(""))) && insertCard.bindText(4, back) &&
-                               insertCard.bindText(5, text(c[3], QStringLiteral("0"))) &&
-                               insertCard.bindText(6, text(c[4], QStringLiteral("0"))) &&
-                               insertCard.bindText(7, text(c[5], QStringLiteral("0"))) &&
-                               insertCard.bindInt32(8, integer(c[6], 1)) && insertCard.bindInt32(9, integer(c[7], 0)) &&
-                               (c[8].isNull() || insertCard.bindText(10, plainCardFiles(c[8].toString()))) &&
-                               (c[9].isNull() || insertCard.bindBool(11, c[9].toLongLong() != 0)) &&
-                               (c[10].isNull() || insertCard.bindText(12, c[10].toString()));
+            // Someone else's markup: only what the program's own filter lets through is kept.
+            const QString back = FileHandlingMod::RenameMediaReferences(
+                GetUserLangParagraph(StringMod::RemoveForeignContent(text(c[11]))) +
+                    StringMod::RemoveForeignContent(text(c[2])),
+                newNames);
+            const bool bound =
+                insertCard.clearBindings() && insertCard.bindInt32(2, result.ID) &&
+                insertCard.bindText(3, text(c[1], QStringLiteral(""))) && insertCard.bindText(4, back) &&
+                insertCard.bindText(5, text(c[3], QStringLiteral("0"))) &&
+                insertCard.bindText(6, text(c[4], QStringLiteral("0"))) &&
+                insertCard.bindText(7, text(c[5], QStringLiteral("0"))) && insertCard.bindInt32(8, integer(c[6], 1)) &&
+                insertCard.bindInt32(9, integer(c[7], 0)) &&
+                (c[8].isNull() ||
+                 insertCard.bindText(10, ImportedMediaNames::RenamedList(plainCardFiles(c[8].toString()), newNames))) &&
+                (c[9].isNull() || insertCard.bindBool(11, c[9].toLongLong() != 0)) &&
+                (c[10].isNull() || insertCard.bindText(12, c[10].toString()));
             if (!bound || !insertCard.execute())
                 return failed;
             if (pump.elapsed() >= 16) {
@@ -309,7 +321,7 @@ ImportedCardSet ImportCardSetDatabase(MediaCheckWindow& window, const QString& p
     platform::Transaction trans(NewDBFunctionsMod::CardDb());
     if (!trans.isActive())
         return {};
-    const ImportedCardSet result = mergeInto(window, path, nullptr);
+    const ImportedCardSet result = mergeInto(window, path, nullptr, {});
     if (result.ID == -1 || !trans.commit())
         return {};
     return result;
@@ -337,6 +349,22 @@ private:
 
 void SetExportImport(const QString& value) {
     platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportImport"), value);
+}
+
+// The plain names of the media entries ("J/<name>.Quillet") among a package's entries.
+QStringList plainMediaNames(const QStringList& entries) {
+    QStringList names;
+    for (const QString& entry : entries) {
+        if (entry.startsWith(QLatin1String("J/")) && entry.endsWith(PackageFormat::PackageSuffix()))
+            names << entry.mid(2).chopped(PackageFormat::PackageSuffix().size());
+    }
+    return names;
+}
+
+// A rename that never replaces a file at the target.
+bool MoveWithoutReplacing(const QString& from, const QString& to) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                       RENAME_NOREPLACE) == 0;
 }
 
 // Written and flushed to the disk before the first file moves, so that a kill at any later moment
@@ -382,7 +410,8 @@ void DeleteBroughtFiles() {
     QFile::remove(ManifestPath() + QStringLiteral(".new")); // a manifest being written: no file had moved
 }
 
-// Gives the imported files their normal names, over a file of the same name (the package's copy wins).
+// Gives the imported files their normal names; a file of the learner's is never replaced (the names
+// were chosen free).
 void InstallBroughtFiles() {
     bool exists = false;
     const QStringList names = ReadManifest(&exists);
@@ -391,7 +420,7 @@ void InstallBroughtFiles() {
             const QString from = BaseMod::MediaFolder + name;
             const QString to = from.chopped(PackageFormat::PackageSuffix().size());
             if (QFileInfo::exists(from))
-                ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+                MoveWithoutReplacing(from, to);
         }
     } else {
         FileHandlingMod::RemoveExportExtension();
@@ -412,6 +441,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
     window.setStatusText(1, QStringLiteral("Preparing..."));
     SetExportImport(QStringLiteral("Import"));
     const QString dataPath = BaseMod::DataPath;
+    const auto removeScript = qScopeGuard([&] { PackageFormat::RemoveRunScript(dataPath); });
     const QString exchangeDatabase = dataPath + PackageFormat::ExchangeDatabaseName();
     ExchangeDatabase::Remove(exchangeDatabase);
     QFile::remove(dataPath + PackageFormat::PackedExchangeDatabaseName());
@@ -423,13 +453,18 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
     BarLeftToTheTool mergeWindow(window);
     PackageExtraction::ExchangeDatabaseUse use;
     use.target = exchangeDatabase;
+    QStringList listed;
+    use.listedEntries = &listed;
+    // A package file whose name is taken in the media folder comes in under a new one.
+    QHash<QString, QString> newNames;
     use.use = [&](const QString& path, QString* reason) {
         *reason = ImportExportCheckMediaMod::CheckExchangeDatabase(path);
         if (!reason->isEmpty() || window.cancelProcess())
             return false;
+        newNames = ImportedMediaNames::Plan(plainMediaNames(listed));
         merge = std::make_unique<platform::Transaction>(NewDBFunctionsMod::CardDb());
         if (merge->isActive())
-            result.set = ImportExportCheckMediaMod::mergeInto(mergeWindow, path, &cardsDone);
+            result.set = ImportExportCheckMediaMod::mergeInto(mergeWindow, path, &cardsDone, newNames);
         if (result.set.ID != -1)
             return true;
         merge.reset();
@@ -455,12 +490,11 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
     } discard{staged};
     window.setStatusText(1, QStringLiteral("Finishing..."));
 
-    QStringList media;
-    for (const QString& entry : staged.acceptedEntries) {
-        if (entry.startsWith(QLatin1String("J/")))
-            media << entry.mid(2);
-    }
-    if (!WriteManifest(media)) {
+    const QStringList media = plainMediaNames(staged.acceptedEntries);
+    QStringList arriving; // the names in the media folder, suffixed, in the order of media
+    for (const QString& name : media)
+        arriving << newNames.value(name, name) + PackageFormat::PackageSuffix();
+    if (!WriteManifest(arriving)) {
         merge.reset();
         result.set = {};
         result.reason = QStringLiteral("The manifest cannot be written.");
@@ -469,12 +503,9 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
         return result;
     }
     bool moved = true;
-    for (const QString& name : media) {
-        if (!moved)
-            break;
-        const QString to = BaseMod::MediaFolder + name;
-        moved = ::rename(QFile::encodeName(staged.stagingFolder + QStringLiteral("J/") + name).constData(),
-                         QFile::encodeName(to).constData()) == 0;
+    for (qsizetype i = 0; moved && i < media.size(); ++i) {
+        const QString from = staged.stagingFolder + QStringLiteral("J/") + media.at(i) + PackageFormat::PackageSuffix();
+        moved = MoveWithoutReplacing(from, BaseMod::MediaFolder + arriving.at(i));
     }
     if (!moved) {
         merge.reset();

@@ -116,6 +116,14 @@ StagedPackage ExtractPackage(platform::ArchiveRun& run, const QString& packagePa
     if (exchangeEntry.isEmpty() && !useExchangeDatabase.target.isEmpty())
         return refused(noExchangeDatabase);
 
+    if (useExchangeDatabase.listedEntries) {
+        useExchangeDatabase.listedEntries->clear();
+        for (const platform::ArchiveEntry& entry : otherEntries) {
+            if (!entry.folder && PackageFormat::IsAcceptedEntry(entry.path))
+                useExchangeDatabase.listedEntries->append(entry.path);
+        }
+    }
+
     const QString staging = platform::CreateStagingFolder(dataPath);
     if (staging.isEmpty())
         return refused(QStringLiteral("No staging folder can be made in the data folder."));

@@ -32,6 +32,9 @@ struct StagedPackage {
 // give the package up, with the reason. A package that is not staged leaves no file at target.
 struct ExchangeDatabaseUse {
     QString target;
+    // When given, set to the entries the package may bring in (the exchange database left out)
+    // before use runs: the names the staged package will hold.
+    QStringList* listedEntries = nullptr;
     std::function<bool(const QString& path, QString* reason)> use;
 };
 

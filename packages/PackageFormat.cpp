@@ -3,6 +3,8 @@
 #include "platform/Paths.h"
 #include "store/MediaFolder.h"
 
+#include <QFile>
+
 namespace PackageFormat {
 
 QString PackageSuffix() {
@@ -23,6 +25,11 @@ QString PackageExtension() {
 
 QString PackageFileFilter() {
     return QStringLiteral("Mnemora (*.Mnemora)|*.Mnemora");
+}
+
+void RemoveRunScript(const QString& workingFolder) {
+    if (!workingFolder.isEmpty())
+        QFile::remove(platform::Paths::WithTrailingSlash(workingFolder) + QStringLiteral("cmd.sh"));
 }
 
 bool IsMediaFolderEntry(const QString& entryName) {

@@ -24,6 +24,10 @@ bool IsAcceptedEntry(const QString& entryName);
 // The folder entry "J" (or "J/").
 bool IsMediaFolderEntry(const QString& entryName);
 
+// Removes the archive run's script ("cmd.sh") from its working folder once a package run is over:
+// it is the run's working file, of no use afterwards.
+void RemoveRunScript(const QString& workingFolder);
+
 // The tool's arguments to extract a package into a folder (ending in "/").
 QStringList ExtractArguments(const QString& packagePath, const QString& password, const QString& folder);
 // The tool's arguments to pack the files named (relative to the working folder) in the list file

@@ -47,6 +47,8 @@ void endLeftoverTools() {
 
 bool RepairInterruptedRun(const QString& exportImport) {
     CardSetExport::RemoveLeftoverPartFile();
+    // A run killed as it ended may have cleared the setting but not yet its script.
+    PackageFormat::RemoveRunScript(BaseMod::DataPath);
     if (exportImport.isEmpty())
         return false;
     endLeftoverTools();

@@ -94,4 +94,35 @@ QString CardFilesFromHtml(const HtmlFragment& fragment) {
     return names.join(QLatin1Char('|'));
 }
 
+QString RenameMediaReferences(const QString& html, const QHash<QString, QString>& newNames) {
+    if (newNames.isEmpty() || !html.contains(QLatin1Char('<')))
+        return html;
+    const HtmlFragment fragment(html);
+    if (!fragment.isValid())
+        return html;
+    QList<HtmlFragment::Edit> edits;
+    for (const HtmlEvent& event : fragment.events()) {
+        if (event.type != HtmlEvent::StartElement || !event.htmlNamespace || event.name != QLatin1String("img"))
+            continue;
+        const HtmlAttribute* alt = event.attribute(QStringLiteral("alt"));
+        if (!alt || alt->valueStart < 0)
+            continue;
+        if (alt->value.startsWith(QLatin1Char('J'))) {
+            const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
+            if (!src || src->valueStart < 0)
+                continue;
+            const auto renamed = newNames.constFind(LastUrlSegment(StringMod::TrimBlanks(src->value)));
+            if (renamed != newNames.cend())
+                edits.append({src->valueStart, src->valueEnd,
+                              HtmlFragment::quotedAttributeValue(QStringLiteral("./J/") + renamed.value())});
+        } else if (alt->value.startsWith(QLatin1Char('M'))) {
+            const auto renamed = newNames.constFind(alt->value.mid(3));
+            if (renamed != newNames.cend())
+                edits.append({alt->valueStart, alt->valueEnd,
+                              HtmlFragment::quotedAttributeValue(alt->value.left(3) + renamed.value())});
+        }
+    }
+    return edits.isEmpty() ? html : fragment.applied(edits);
+}
+
 } // namespace FileHandlingMod

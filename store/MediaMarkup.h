@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 class HtmlFragment;
@@ -23,5 +24,10 @@ QString MediaIconImgTag(const QString& fileName, qint32 iconKind);
 QString CardFilesFromHtml(const QString& html);
 // The same from a back already parsed into a valid fragment.
 QString CardFilesFromHtml(const HtmlFragment& parsed);
+
+// The back with its references to media files renamed (old name -> new name): the picture
+// addresses (as "./J/<new name>") and the markers' alt texts; the rest stays as it is written. On a
+// parse failure the back is returned unchanged.
+QString RenameMediaReferences(const QString& html, const QHash<QString, QString>& newNames);
 
 } // namespace FileHandlingMod

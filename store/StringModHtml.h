@@ -38,6 +38,17 @@ bool ContainUnAllowedTags(const QString& html);
 // javascript: address; the rest of the markup is left as it is.
 QString RemoveActiveContent(const QString& html);
 
+// HTML from someone else (a card-set package) as the card store may keep it: the tags pasted HTML
+// may hold plus the structure the program's own backs use (lines, lists, tables, links), with plain
+// presentational attributes only. Everything that runs, loads, embeds or asks for input goes with
+// its content (scripts, styles, frames, objects, forms' controls, meta and link tags, svg); event
+// handlers, links other than web and mail addresses, styles that can load anything and the
+// attributes of the document's own tags go. A picture keeps an inline data: address or is looked
+// for in the media folder by its file name ("./J/<name>"); a remote picture goes. HTML that holds
+// nothing of this is returned byte for byte; other HTML is written anew from its parse, and what
+// cannot be parsed keeps only its text.
+QString RemoveForeignContent(const QString& html);
+
 // True when some picture of the HTML is a file that exists on this computer (a file: address or
 // an absolute path). HTML that fails ContainUnAllowedTags gives False: a local picture never makes
 // disallowed markup acceptable.

@@ -148,6 +148,7 @@ private slots:
     void exportOutcomes();
     void importRoundTrip();
     void importMatchesSetsByName();
+    void importNeverReplacesTheLearnersMedia();
     void importRefusesHostileExchangeDatabases_data();
     void importRefusesHostileExchangeDatabases();
     void importCleansCardsFromStrangers();
@@ -238,7 +239,8 @@ void tst_CardSetPackages::exportPacksTheSetsMediaOnce() {
     QCOMPARE(dump(), before);
     QCOMPARE(filesUnder(store.media()), mediaBefore);
     for (const QString& name : filesUnder(store.folder.dataPath()))
-        QVERIFY2(!name.endsWith(".Quillet") && !name.startsWith("Import.db") && !name.contains("packlist"),
+        QVERIFY2(!name.endsWith(".Quillet") && !name.startsWith("Import.db") && !name.contains("packlist") &&
+                     name != "cmd.sh",
                  qPrintable(name));
     QCOMPARE(filesUnder(m_work.path() + "/"), QStringList({"words.Mnemora"}));
 }
@@ -300,7 +302,7 @@ void tst_CardSetPackages::exportOutcomes() {
     QCOMPARE(filesUnder(store.media()), mediaBefore);
     QCOMPARE(filesUnder(targetFolder), QStringList({"old.Mnemora"}));
     for (const QString& name : filesUnder(store.folder.dataPath()))
-        QVERIFY2(!name.endsWith(".Quillet") && !name.startsWith("Import.db"), qPrintable(name));
+        QVERIFY2(!name.endsWith(".Quillet") && !name.startsWith("Import.db") && name != "cmd.sh", qPrintable(name));
     if (outcome == int(CardSetExport::Outcome::Exported))
         QCOMPARE(packageEntries(target), QStringList({"Import.db.Quillet"}));
     else
@@ -367,16 +369,21 @@ void tst_CardSetPackages::importRoundTrip() {
     QVERIFY(!result.set.MatchedDownloadableSet);
     QCOMPARE(result.set.ID, 2);
     QCOMPARE(CardDb().openRecordset("SELECT Rank FROM CardSets WHERE ID=2").value(0).toInt(), 2);
-    // The name that was not plain is dropped from its card's list; everything else travels.
+    // The name that was not plain is dropped from its card's list; a name taken here comes under a
+    // new one; everything else travels.
     cards.replace(5, cards[5].replace("../outside.png", ""));
+    cards.replace(1, cards[1].replace("say.mp3", "say-1.mp3"));
     QCOMPARE(rowsOf("Table1", 2), cards);
     // A count without a value arrives as the column's default.
     statistics[0].replace("|3|<null>|", "|3|0|");
     QCOMPARE(rowsOf("StatisticsTable", 2), statistics);
+    media.insert("say-1.mp3", media.take("say.mp3"));
     for (auto it = media.begin(); it != media.end(); ++it)
         QCOMPARE(readFile(store.media() + it.key()), it.value());
+    QCOMPARE(readFile(store.media() + "say.mp3"), QByteArray("an older file of that name"));
     for (const QString& name : filesUnder(store.folder.dataPath()))
-        QVERIFY2(!name.endsWith(".Quillet") && !name.startsWith("Import") && !name.contains("staging"),
+        QVERIFY2(!name.endsWith(".Quillet") && !name.startsWith("Import") && !name.contains("staging") &&
+                     name != "cmd.sh",
                  qPrintable(name));
     QCOMPARE(settingValue(), QString());
 }
@@ -410,6 +417,57 @@ void tst_CardSetPackages::importMatchesSetsByName() {
         QVERIFY(!again.set.MatchedDownloadableSet);
     }
     QCOMPARE(CardDb().openRecordset("SELECT * FROM CardSets WHERE Name='It''s mine'").recordCount(), 3);
+}
+
+// A package file named like a file of the learner's (another set's picture, a video's base name)
+// comes in under a new name with its card pointing there; the learner's cards keep their files.
+void tst_CardSetPackages::importNeverReplacesTheLearnersMedia() {
+    Store store;
+    QVERIFY(writeFile(store.media() + "s2_0.png", "the learner's picture"));
+    QVERIFY(writeFile(store.media() + "clip.avi", "the learner's video"));
+    QVERIFY(writeFile(store.media() + "s2_0-1.png.Deleted", "a deleted picture"));
+    exec("INSERT INTO CardSets (Name) VALUES ('Mine')");
+    exec("INSERT INTO Table1 (CardSetID, Card_Front_Plain_Text, Card_Back, Card_Files) VALUES "
+         "(1, 'mine', '<img src=\"./J/s2_0.png\" alt = \"J\">', 's2_0.png'),"
+         "(1, 'film', '<img src=\"./J/video.png\" alt = \"M, clip.avi\">', 'clip.avi')");
+    const QStringList learnersCards = rowsOf("Table1", 1);
+    const QString package = packExchange(
+        "clash",
+        [](platform::Database& db) {
+            return db.execute("INSERT INTO SettingsT (Name) VALUES ('Strangers');"
+                              "INSERT INTO Table1 (Card_Front_Plain_Text, Card_Back, Card_Files, SuspendedCard) VALUES "
+                              "('theirs', '<img src=\"./J/s2_0.png\" alt = \"J\"><img src=\"./J/video.png\" alt = \"M, "
+                              "clip.mp4\"><img src=\"./J/fresh.png\" alt = \"J\">', 's2_0.png|clip.mp4|fresh.png', 0)");
+        },
+        {{"s2_0.png", "their picture"},
+         {"clip.mp4", "their video"},
+         {"clip.txt", "track 1"},
+         {"clip_2.txt", "track 2"},
+         {"fresh.png", "a name nobody has"}});
+    QVERIFY(!package.isEmpty());
+    TestWindow window;
+    platform::ArchiveRun run;
+    for (const QString& picture : {QStringLiteral("s2_0-2.png"), QStringLiteral("s2_0-3.png")}) {
+        const CardSetImport::Result result = CardSetImport::Run(window, run, package);
+        QCOMPARE(result.outcome, CardSetImport::Outcome::Imported);
+        const QString video = picture == "s2_0-2.png" ? "clip-1" : "clip-2";
+        const QString fresh = picture == "s2_0-2.png" ? "fresh.png" : "fresh-1.png";
+        QCOMPARE(rowsOf("Table1", result.set.ID),
+                 QStringList({QStringLiteral("theirs|<img src=\"./J/%1\" alt = \"J\"><img src=\"./J/video.png\" "
+                                             "alt = \"M, %2.mp4\"><img src=\"./J/%3\" alt = \"J\">|0|0|0|1|0|"
+                                             "%1|%2.mp4|%3|0|<null>|")
+                                  .arg(picture, video, fresh)}));
+        QCOMPARE(readFile(store.media() + picture), QByteArray("their picture"));
+        QCOMPARE(readFile(store.media() + video + ".mp4"), QByteArray("their video"));
+        QCOMPARE(readFile(store.media() + video + ".txt"), QByteArray("track 1"));
+        QCOMPARE(readFile(store.media() + video + "_2.txt"), QByteArray("track 2"));
+        QCOMPARE(readFile(store.media() + fresh), QByteArray("a name nobody has"));
+    }
+    QCOMPARE(readFile(store.media() + "s2_0.png"), QByteArray("the learner's picture"));
+    QCOMPARE(readFile(store.media() + "clip.avi"), QByteArray("the learner's video"));
+    QCOMPARE(readFile(store.media() + "s2_0-1.png.Deleted"), QByteArray("a deleted picture"));
+    QVERIFY(!QFile::exists(store.media() + "clip.txt") && !QFile::exists(store.media() + "clip_2.txt"));
+    QCOMPARE(rowsOf("Table1", 1), learnersCards);
 }
 
 void tst_CardSetPackages::importRefusesHostileExchangeDatabases_data() {
@@ -459,6 +517,8 @@ void tst_CardSetPackages::importRefusesHostileExchangeDatabases() {
     QCOMPARE(result.outcome, CardSetImport::Outcome::CannotImport);
     QCOMPARE(dump(), before);
     QCOMPARE(filesUnder(store.media()), QStringList());
+    QCOMPARE(filesUnder(BaseMod::DataPath).filter(QRegularExpression("^Import|Quillet$|staging|^cmd.sh$")),
+             QStringList());
     QCOMPARE(settingValue(), QString());
 }
 
@@ -475,7 +535,11 @@ void tst_CardSetPackages::importCleansCardsFromStrangers() {
                 "Stars, xAttemptNumber, Due_Date) VALUES "
                 "('one', '<b onclick=\"steal()\">hi</b><a href=\"javascript:x()\">l</a>', "
                 "'a.png|/etc/passwd|../a.png|b.png', 0, 'hola', NULL, NULL, NULL),"
-                "('two', NULL, NULL, 1, '', 2, 3, '20260105')");
+                "('two', NULL, NULL, 1, '', 2, 3, '20260105'),"
+                "('three', '<iframe srcdoc=\"<script>parent.x()</script>\"></iframe><body onload=\"x()\"><meta "
+                "http-equiv=\"refresh\" content=\"0;url=http://127.0.0.1/\"><img src=\"http://127.0.0.1/p.png\" "
+                "alt=\"J\"><a href=\"file:///etc/passwd\">p</a>', NULL, 0, '<script>x()</script><img src=a.png "
+                "onerror=x()><iframe src=\"http://127.0.0.1/\"></iframe>adi&oacute;s', NULL, NULL, NULL)");
         },
         {{"a.png", "picture"}});
     QVERIFY(!package.isEmpty());
@@ -486,7 +550,8 @@ void tst_CardSetPackages::importCleansCardsFromStrangers() {
     QCOMPARE(result.outcome, CardSetImport::Outcome::Imported);
     QCOMPARE(rowsOf("Table1", result.set.ID),
              QStringList({"one|<P>hola</P><br><b>hi</b><a>l</a>|0|0|0|1|0|a.png|b.png|0|<null>|",
-                          "two||0|20260105|0|3|2|<null>|1|<null>|"}));
+                          "two||0|20260105|0|3|2|<null>|1|<null>|",
+                          "three|<P><img src=\"./J/a.png\">adiós</P><br><a>p</a>|0|0|0|1|0|<null>|0|<null>|"}));
     QCOMPARE(CardDb().openRecordset("SELECT CardFrontFS FROM CardSets WHERE ID=1").value(0).toInt(), 18);
     QCOMPARE(readFile(store.media() + "a.png"), QByteArray("picture"));
 }
@@ -539,7 +604,8 @@ void tst_CardSetPackages::importCancel() {
         QCOMPARE(dump(), before);
         QCOMPARE(filesUnder(store.media()), QStringList());
     }
-    QCOMPARE(filesUnder(BaseMod::DataPath).filter(QRegularExpression("^Import|Quillet$|staging")), QStringList());
+    QCOMPARE(filesUnder(BaseMod::DataPath).filter(QRegularExpression("^Import|Quillet$|staging|^cmd.sh$")),
+             QStringList());
 }
 
 void tst_CardSetPackages::repairsAnInterruptedImport_data() {

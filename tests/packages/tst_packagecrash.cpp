@@ -178,7 +178,8 @@ QStringList leftovers(const QString& dataPath) {
         const QString path = it.next();
         const QString name = it.fileName();
         if (name.endsWith(QLatin1String(".Quillet")) || name.startsWith(QLatin1String("Mnemora-staging-")) ||
-            name.startsWith(QLatin1String("Import.")) || name == QLatin1String("packlist.txt"))
+            name.startsWith(QLatin1String("Import.")) || name == QLatin1String("packlist.txt") ||
+            name == QLatin1String("cmd.sh"))
             found << path.mid(dataPath.size());
     }
     return found;

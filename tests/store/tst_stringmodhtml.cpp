@@ -24,6 +24,8 @@ private slots:
     void removeActiveContent();
     void removeActiveContentOfLargeInput_data();
     void removeActiveContentOfLargeInput();
+    void removeForeignContent_data();
+    void removeForeignContent();
     void existingLocalImage();
     void wrapRtl_data();
     void wrapRtl();
@@ -286,6 +288,65 @@ void tst_StringModHtml::removeActiveContent() {
     QFETCH(QString, html);
     QFETCH(QString, expected);
     QCOMPARE(StringMod::RemoveActiveContent(html), expected);
+}
+
+void tst_StringModHtml::removeForeignContent_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+    // What the program's own backs hold stays byte for byte.
+    const QString own = QStringLiteral(
+        "<div dir=\"rtl\">T:<br><br><img src=\"./J/record.png\"style=\"max-width: 24px; max-height: 24px;\"alt = "
+        "\"M, i_2.mp3\"/><u><b>NOUN</b></u>: <span style=\"color:rgb(255, 0, 0)\">def</span><img "
+        "src=\"./J/a.png\" alt = \"J\" style=\"float: left; clear: left;\"/><ul><li>one</li></ul>"
+        "<table><tr><td>x</td></tr></table><a href=\"https://example.com/\">web</a><img "
+        "src=\"data:image/png;base64,iVBO\" alt=\"J\"></div>");
+    QTest::newRow("the program's own markup") << own << own;
+    QTest::newRow("plain text") << "a < b & c"
+                                << "a < b & c";
+    QTest::newRow("script") << "<b>x</b><script>alert(1)</script>y"
+                            << "<b>x</b>y";
+    QTest::newRow("handlers") << "<img src=\"./J/a.png\" onerror=\"alert(1)\" alt=\"J\">"
+                              << "<img src=\"./J/a.png\" alt=\"J\">";
+    QTest::newRow("frame with an address") << "a<iframe src=\"http://127.0.0.1/x\">b</iframe>c"
+                                           << "ac";
+    QTest::newRow("frame with its own document") << "a<iframe srcdoc=\"<script>alert(1)</script>\"></iframe>c"
+                                                 << "ac";
+    QTest::newRow("body handler") << "<body onload=\"alert(1)\"><p>t</p></body>"
+                                  << "<p>t</p>";
+    QTest::newRow("html handler") << "<html onmouseover=x><b>t</b>"
+                                  << "<b>t</b>";
+    QTest::newRow("meta refresh") << "<meta http-equiv=\"refresh\" content=\"0;url=http://127.0.0.1/\">t"
+                                  << "t";
+    QTest::newRow("remote picture") << "a<img src=\"http://127.0.0.1/track.png\" alt=\"J\">b<img "
+                                       "src=\"//127.0.0.1/x.png\">c"
+                                    << "abc";
+    QTest::newRow("local file link") << "<a href=\"file:///etc/passwd\">p</a><a href=\"javascript:x()\">j</a>"
+                                     << "<a>p</a><a>j</a>";
+    QTest::newRow("picture elsewhere on this computer") << "<img src=\"file:///etc/passwd\" alt=\"J\">"
+                                                        << "<img src=\"./J/passwd\" alt=\"J\">";
+    QTest::newRow("styles that load") << "<span style=\"background:url(http://127.0.0.1/a)\">a</span><p "
+                                         "style=\"color:red;b\\61 ckground:u\\72l(x)\">b</p><style>@import "
+                                         "'x';</style>"
+                                      << "<span>a</span><p>b</p>";
+    QTest::newRow("embedded things")
+        << "<object data=\"x.swf\"></object><embed src=\"x\"><svg><script>a()</script>"
+           "</svg><video poster=\"http://x/p.png\"></video><form action=\"http://x\"><input "
+           "value=\"v\">f</form>"
+        << "f";
+    QTest::newRow("unknown tags keep their text") << "<blink>a</blink><marquee>b</marquee>"
+                                                  << "ab";
+    QTest::newRow("comment and escaped text") << "<b>&lt;script&gt;</b><!-- c -->"
+                                              << "<b>&lt;script&gt;</b>";
+    QTest::newRow("first line of pre") << "<pre>\n\nx</pre><script></script>"
+                                       << "<pre>\n\nx</pre>";
+}
+
+void tst_StringModHtml::removeForeignContent() {
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    const QString kept = StringMod::RemoveForeignContent(html);
+    QCOMPARE(kept, expected);
+    QCOMPARE(StringMod::RemoveForeignContent(kept), kept);
 }
 
 void tst_StringModHtml::existingLocalImage() {
