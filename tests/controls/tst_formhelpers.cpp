@@ -24,9 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpontaneKeyEvent>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -198,9 +200,6 @@ private:
 
 class tst_FormHelpers : public QObject {
     Q_OBJECT
-public slots:
-    void openedLink(const QUrl& url) { m_opened << url.toString(); }
-
 private slots:
     void cleanup();
 
@@ -226,6 +225,8 @@ private slots:
     void confirmPopup();
     void links_data();
     void links();
+    void withoutABrowserTheAddressShows_data();
+    void withoutABrowserTheAddressShows();
     void pointInWindowCountsTheEdges_data();
     void pointInWindowCountsTheEdges();
     void loadedWindowsByTagAndHandle();
@@ -237,7 +238,9 @@ private slots:
     void flyOutClosesBeforeItsCommand();
 
 private:
-    QStringList m_opened;
+    // Runs OpenLinkInDefaultBrowser with PATH holding only a folder with this opener script ("" for
+    // none).
+    void openWith(const QByteArray& opener, const QString& target, QWidget* form, QTemporaryDir& folder);
 };
 
 void tst_FormHelpers::cleanup() {
@@ -623,17 +626,78 @@ void tst_FormHelpers::links_data() {
                            << "";
 }
 
+namespace {
+
+// The message that shows an address no browser could open.
+QMessageBox* addressMessage() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("AddressToOpen"))
+            return qobject_cast<QMessageBox*>(window);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void tst_FormHelpers::openWith(const QByteArray& opener, const QString& target, QWidget* form, QTemporaryDir& folder) {
+    if (!opener.isEmpty()) {
+        QFile script(folder.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        QVERIFY(script.write("#!/bin/sh\n" + opener) > 0);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder.path()));
+    FormsModule::OpenLinkInDefaultBrowser(form, target);
+    qputenv("PATH", path);
+}
+
 void tst_FormHelpers::links() {
     QFETCH(QString, target);
     QFETCH(QString, opened);
-    const QStringList schemes = {"http", "https", "file", "javascript", "mailto", "ftp", "data"};
-    for (const QString& scheme : schemes)
-        QDesktopServices::setUrlHandler(scheme, this, "openedLink");
-    m_opened.clear();
-    FormsModule::OpenLinkInDefaultBrowser(nullptr, target);
-    for (const QString& scheme : schemes)
-        QDesktopServices::unsetUrlHandler(scheme);
-    QCOMPARE(m_opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("opened.txt"));
+    const QByteArray opener = "printf '%s\\n' \"$1\" >> '" + log.toUtf8() + "'\n";
+    openWith(opener, target, nullptr, folder);
+    // A last address that opens, so that the log is complete once it holds that one.
+    const QString last = QStringLiteral("https://example.com/last");
+    openWith(opener, last, nullptr, folder);
+    const auto logged = [&] {
+        QFile file(log);
+        QStringList lines;
+        if (file.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    QStringList expected{last};
+    if (!opened.isEmpty())
+        expected << opened;
+    expected.sort();
+    QTRY_COMPARE(logged(), expected);
+    QVERIFY(!addressMessage());
+}
+
+void tst_FormHelpers::withoutABrowserTheAddressShows_data() {
+    QTest::addColumn<QByteArray>("opener");
+    QTest::newRow("no opener") << QByteArray();
+    QTest::newRow("the opener finds no browser") << QByteArray("echo 'no method available' >&2\nexit 3\n");
+}
+
+void tst_FormHelpers::withoutABrowserTheAddressShows() {
+    QFETCH(QByteArray, opener);
+    QWidget window;
+    window.show();
+    QTemporaryDir folder;
+    openWith(opener, QStringLiteral("https://example.com/sets?id=3"), &window, folder);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = addressMessage()) && box->isVisible());
+    QCOMPARE(box->parentWidget(), &window);
+    QVERIFY(box->text().contains(QStringLiteral("https://example.com/sets?id=3")));
+    QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+    box->close();
+    QTRY_VERIFY(!addressMessage());
 }
 
 void tst_FormHelpers::pointInWindowCountsTheEdges_data() {
