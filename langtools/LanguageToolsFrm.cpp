@@ -582,7 +582,8 @@ void LanguageToolsFrm::ExtractOxfordTimer_Timer() {
         ExtractOxfordTimer.stop();
         if (!m_Prononciation_download_link.isEmpty()) {
             // The page may name the recording relative to itself; the download takes http and https only.
-            NetGrab1->DownloadStart(page.resolved(QUrl(m_Prononciation_download_link)).toString());
+            // Encoded: a decoded address ("good morning.mp3") is not one the download takes.
+            NetGrab1->DownloadStart(page.resolved(QUrl(m_Prononciation_download_link)).toString(QUrl::FullyEncoded));
             return leave();
         }
         LookupResult = ComposedBack(false);

@@ -187,7 +187,7 @@ QString canonicalFolder(const QString& folder) {
 // --- BrowserInterceptor ------------------------------------------------------------------------
 
 void BrowserInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
-    if (!allowed(info.requestUrl()))
+    if (!allowed(info.requestUrl()) || (!media && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMedia))
         info.block(true);
 }
 
@@ -330,7 +330,9 @@ Browser::Browser(QWidget* parent, Content content) : QWidget(parent), m_content(
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         setPageScriptsEnabled(true);
         m_interceptor->network = true;
-        // Nobody sees or hears these pages.
+        // Nobody sees or hears these pages: their audio and video are not even fetched (the page's
+        // recording is downloaded once, by the reader, not again by the page's own player).
+        m_interceptor->media = false;
         m_page->setAudioMuted(true);
     }
 

@@ -23,6 +23,7 @@ public:
 
     QStringList folders; // canonical folder paths ending in "/"
     bool network = false;
+    bool media = true; // audio and video requests
 };
 
 // The page: refuses every navigation except the load the control asked for, and shows no dialogs.

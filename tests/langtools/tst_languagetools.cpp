@@ -85,6 +85,7 @@ private slots:
     void init();
     void cleanup();
     void englishLookupHandsOverTheComposedBackAndCachesIt();
+    void twoWordsKeepTheirPronunciation();
     void reverseLookupGivesTheTranslation();
     void searchTextStaysText();
     void failures_data();
@@ -187,6 +188,8 @@ void tst_LanguageTools::englishLookupHandsOverTheComposedBackAndCachesIt() {
     QVERIFY(NewMediaFiles.Exists(file));
     QVERIFY(m_server.requestedPaths.contains("/translate?hl=es&tab=wT"));
     QVERIFY(m_server.requestedPaths.contains("/en/definition/word"));
+    // The recording is fetched once: by the download, not again by the hidden page.
+    QCOMPARE(m_server.requestedPaths.count("/audio/word.mp3"), 1);
     QVERIFY(!m_window->isVisible());
     QCOMPARE(FormsModule::LangToolsResultsCache.Item(QStringLiteral("word")).toString(),
              QStringLiteral("False,") + card.back);
@@ -206,6 +209,20 @@ void tst_LanguageTools::englishLookupHandsOverTheComposedBackAndCachesIt() {
     QCOMPARE(m_cards.size(), 1);
     QVERIFY(m_cards.first().back.startsWith(QLatin1String("T:en/es/Word<br><br><img")));
     QCOMPARE(m_server.requestedPaths.count("/en/definition/word"), 2);
+}
+
+void tst_LanguageTools::twoWordsKeepTheirPronunciation() {
+    // The page names its recording with an escaped blank, as addresses of two words do.
+    m_server.setHtml("/en/definition/good+morning",
+                     QByteArray(DictionaryPage).replace("/audio/word.mp3", "/audio/good%20morning.mp3"));
+    m_server.setPage("/audio/good%20morning.mp3", m_tone);
+    QVERIFY(lookUp(QStringLiteral("good morning")));
+    QCOMPARE(m_cards.size(), 1);
+    const QString back = m_cards.first().back;
+    const QString file = MarkerFile(back);
+    QVERIFY2(!file.isEmpty(), qPrintable(back));
+    QCOMPARE(testsupport::readFile(BaseMod::MediaFolder + file), m_tone);
+    QCOMPARE(m_server.requestedPaths.count("/audio/good%20morning.mp3"), 1);
 }
 
 void tst_LanguageTools::reverseLookupGivesTheTranslation() {
