@@ -78,5 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(StringMod::RemoveActiveContent(kept) == kept, "RemoveActiveContent leaves nothing to remove", html);
     if (!unallowed)
         check(onlyAllowedElements(kept), "removing handlers makes no disallowed element", html);
+
+    const QString foreign = StringMod::RemoveForeignContent(html);
+    check(StringMod::RemoveForeignContent(foreign) == foreign, "RemoveForeignContent leaves nothing to remove", html);
+    check(StringMod::RemoveActiveContent(foreign) == foreign, "RemoveForeignContent leaves no handler", html);
     return 0;
 }
