@@ -5,6 +5,7 @@
 #include "browse/CardSetsList.h"
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
+#include "controls/WebAddressOpener.h"
 #include "editor/CreateCardFrm.h"
 #include "langtools/LanguageToolsFrm.h"
 #include "media/MediaHooks.h"
@@ -28,6 +29,8 @@
 namespace GraphicsModule {
 
 void WireMnemora() {
+    // Web addresses open through the program's watched opener: a missing browser is said.
+    WebAddressOpener::Install();
     // The media keys of every window reach the media commands; their notices and the resume prompt go
     // over the main window once it has loaded.
     MediaMod::InstallControlHooks();

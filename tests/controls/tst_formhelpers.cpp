@@ -11,6 +11,7 @@
 #include "controls/NewCMD.h"
 #include "controls/Picture.h"
 #include "controls/SelectedTextSource.h"
+#include "controls/WebAddressOpener.h"
 #include "controls/cmd.h"
 #include "store/BaseMod.h"
 #include "store/GraphicsModule.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -649,7 +649,9 @@ void tst_FormHelpers::openWith(const QByteArray& opener, const QString& target, 
     }
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(folder.path()));
+    WebAddressOpener::Install();
     FormsModule::OpenLinkInDefaultBrowser(form, target);
+    WebAddressOpener::Uninstall();
     qputenv("PATH", path);
 }
 
