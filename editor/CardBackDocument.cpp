@@ -71,17 +71,18 @@ QString BodyHtml(Browser& page) {
     return ok ? html : QString();
 }
 
-bool SetBodyHtml(Browser& page, const QString& html) {
-    bool ok = false;
-    page.evaluate(
-        QStringLiteral("(function(h){if(document.body)document.body.innerHTML=h;})(%1)").arg(Browser::jsString(html)),
-        &ok);
-    return ok;
+void SetBodyEditable(Browser& page, bool editable) {
+    page.run(QStringLiteral("if(document.body)document.body.setAttribute('contentEditable',%1);")
+                 .arg(Browser::jsString(editable ? QStringLiteral("True") : QStringLiteral("False"))));
 }
 
-void SetBodyEditable(Browser& page, bool editable) {
-    page.evaluate(QStringLiteral("if(document.body)document.body.setAttribute('contentEditable',%1);")
-                      .arg(Browser::jsString(editable ? QStringLiteral("True") : QStringLiteral("False"))));
+QString FocusScript() {
+    return QStringLiteral(
+        "(function(){var b=document.body;if(!b)return;b.focus();var s=window.getSelection();"
+        "var r=window.__mnemoraLastRange;"
+        "if(r&&r.startContainer.isConnected&&b.contains(r.startContainer)){s.removeAllRanges();s.addRange(r);}"
+        "else if(!s.rangeCount||!b.contains(s.getRangeAt(0).startContainer)){"
+        "r=document.createRange();r.setStart(b,0);r.collapse(true);s.removeAllRanges();s.addRange(r);}})()");
 }
 
 } // namespace CardBackDocument

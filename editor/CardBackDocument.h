@@ -29,9 +29,10 @@ QString RebuildScript();
 
 // The back's HTML (the body's content); "" when the page has no body or did not answer.
 QString BodyHtml(platform::Browser& page);
-// Puts html in place of the body's content; false when the page did not answer.
-bool SetBodyHtml(platform::Browser& page, const QString& html);
-// Lets the learner edit the body, or not.
+// Lets the learner edit the body, or not (no wait).
 void SetBodyEditable(platform::Browser& page, bool editable);
+// A script statement that gives the body the focus with the caret or selection it last had, unless the
+// content changed since; a body that never had one gets the caret at its start.
+QString FocusScript();
 
 } // namespace CardBackDocument

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 class clsForward;
@@ -25,12 +26,23 @@ public:
 
     void clear();
     // Binds every img of page anew in place of the last binding, whose elements then find no record.
+    // The records come with the page's answer (no wait); a mouse-up before it plays nothing.
     void bind(platform::Browser& page);
+    // For a host that binds within a script of its own: a new binding in place of the last one, its
+    // number, and the expression of that script that marks every img with the binding `g` (a variable
+    // of the host's script) and gives their markup, which goes to adopt.
+    int nextGeneration();
+    static QString MarkScript();
+    void adopt(int generation, const QVariantList& elements);
     // Plays the record of the oldest queued mouse-up of page, when it is of the current binding. owner
     // holds this binding: it may go away while the page answers.
     void playNext(platform::Browser& page, const QObject* owner);
 
 private:
-    QList<std::shared_ptr<clsForward>> m_forwarders;
-    int m_generation = 0;
+    struct State {
+        QList<std::shared_ptr<clsForward>> forwarders;
+        int generation = 0;
+    };
+    static void adoptInto(State& state, int generation, const QVariantList& elements);
+    std::shared_ptr<State> m_state;
 };

@@ -72,8 +72,8 @@ NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
     BackWB->addUserScript(QStringLiteral("mnemora-editor-input"), QString::fromLatin1(BackInputJs));
     BackWB->addUserScript(QStringLiteral("mnemora-forward-input"), ForwardBinding::PageScript());
     const QStringList events = {QStringLiteral("mouseup"), QStringLiteral("mouseout"),
-                                QStringLiteral("selectionchange")};
-    FrontWB->listen(events + QStringList{QStringLiteral("input"), QStringLiteral("select")});
+                                QStringLiteral("selectionchange"), QStringLiteral("input")};
+    FrontWB->listen(events + QStringList{QStringLiteral("select"), QStringLiteral("mnemorafrontheight")});
     BackWB->listen(events + QStringList{QStringLiteral("dblclick"), QStringLiteral("mnemoraforward")});
     FrontWB->setKeyHandler([this](const platform::BrowserKey& key) { return onKey(key, false); });
     BackWB->setKeyHandler([this](const platform::BrowserKey& key) { return onKey(key, true); });
@@ -110,18 +110,15 @@ NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
     SelTimer.setInterval(300);
     HideFlyFrmTimer.setInterval(1500);
     BackUndoRedoTimer.setInterval(500);
-    AutoFitFrontHeightTimer.setInterval(100);
     CursorTimer.setInterval(100);
     connect(&SelTimer, &QTimer::timeout, this, &NewEditor::SelTimer_Timer);
     connect(&HideFlyFrmTimer, &QTimer::timeout, this, &NewEditor::HideFlyFrmTimer_Timer);
     connect(&BackUndoRedoTimer, &QTimer::timeout, this, &NewEditor::BackUndoRedoTimer_Timer);
-    connect(&AutoFitFrontHeightTimer, &QTimer::timeout, this, &NewEditor::AutoFitFrontHeightTimer_Timer);
     connect(&CursorTimer, &QTimer::timeout, this, &NewEditor::CursorTimer_Timer);
     SelTimer.start();
 }
 
 NewEditor::~NewEditor() {
-    AutoFitFrontHeightTimer.stop();
     CursorTimer.stop();
     BackUndoRedoTimer.stop();
     Forwarders.clear();
@@ -178,7 +175,6 @@ void NewEditor::loadControls() {
     loaded = true;
     BackUndoRedoTimer.start();
     FitFrontHeight();
-    AutoFitFrontHeightTimer.start();
 }
 
 void NewEditor::reset() {
@@ -195,6 +191,11 @@ void NewEditor::reset() {
 }
 
 void NewEditor::ApplyEditorTypeDefaults() {
+    ApplyEditorTypeFlags();
+    toggleReadOnly(EditorReadOnly);
+}
+
+void NewEditor::ApplyEditorTypeFlags() {
     switch (m_EditorType) {
     case 1:
         EditorReadOnly = false;
@@ -212,7 +213,6 @@ void NewEditor::ApplyEditorTypeDefaults() {
     default:
         break;
     }
-    toggleReadOnly(EditorReadOnly);
 }
 
 void NewEditor::CancelRecording(const QString& fileName) {
@@ -229,6 +229,7 @@ void NewEditor::CancelRecording(const QString& fileName) {
             .toList();
     if (!ok)
         return;
+    m_backKnown = false;
     for (qsizetype i = 0; i < alts.size(); ++i) {
         const QString alt = alts.at(i).toString();
         if (StringMod::TrimBlanks(StringMod::SecondCommaField(alt)) != name)

@@ -71,6 +71,11 @@ public:
     void loadControls();
     // Empties the editor for the next card: a new empty front text area and a fresh back document.
     void reset();
+    // The next card in place of the one shown, as reset, setFrontData, setBackData and
+    // CardBackVisibility(backShown) (then FocusBackElement when the back shows) would show it, with one
+    // script per page and no wait: a page the learner edited gets a fresh text area or document, otherwise
+    // only the texts change. The front's height follows once its page has laid it out.
+    void showCard(const QString& front, const QString& back, bool backShown);
 
     // ---- Layout and style refresh ---------------------------------------------------------------
     // Places the front pane, the toolbar and the back pane (nothing before `loaded`), in one repaint.
@@ -179,16 +184,15 @@ public:
     cmd* insertvideo = nullptr;
     QWidget* Line1[2] = {nullptr, nullptr}; // the toolbar's separator lines
 
-    QTimer SelTimer;                // 300 ms, running from creation: the selection bar
-    QTimer HideFlyFrmTimer;         // 1500 ms: hides the selection bar once the pointer is off it
-    QTimer BackUndoRedoTimer;       // 500 ms from loadControls: the undo and redo buttons
-    QTimer AutoFitFrontHeightTimer; // 100 ms from loadControls: the front text watch
-    QTimer CursorTimer;             // 100 ms: the arrow cursor back after the back's popup menu
+    QTimer SelTimer;          // 300 ms, running from creation: the selection bar
+    QTimer HideFlyFrmTimer;   // 1500 ms: hides the selection bar once the pointer is off it
+    QTimer BackUndoRedoTimer; // 500 ms from loadControls: the undo and redo buttons
+    QTimer CursorTimer;       // 100 ms: the arrow cursor back after the back's popup menu
 
 signals:
     // Esc in either document.
     void escapekey();
-    // The front text changed (the front text watch).
+    // The front text changed (by the learner's input, or set by the program).
     void CardFrontChanged(const QString& text);
     // A mouse button went down on the toolbar frame itself; Button 1 left, 2 right, 4 middle; Shift 1,
     // Ctrl 2, Alt 4; X and Y in twips.
@@ -207,8 +211,12 @@ private:
     void loadBack();
     // A fresh back document in place of the loaded one; a full load when there is none.
     void rebuildBack();
+    // Fits the front's text area to the pane's width when that changed (no wait; the height comes back
+    // to onFrontHeight).
     void FitFrontArea();
     void ApplyEditorTypeDefaults();
+    // The flags of the editor type (read-only, panes, toolbar) without applying them to the pages.
+    void ApplyEditorTypeFlags();
     // The back-body rows of the style table, the text of FSize and the picture size rule.
     void styleBack();
     // The main window when ForIntroForm, else the window that holds the control.
@@ -271,7 +279,6 @@ private:
     void SelTimer_Timer();
     void HideFlyFrmTimer_Timer();
     void BackUndoRedoTimer_Timer();
-    void AutoFitFrontHeightTimer_Timer();
     void CursorTimer_Timer();
 
     // ---- Inserting content ------------------------------------------------------------------------------
@@ -284,11 +291,17 @@ private:
     // "Process Failed" at the host window's notice anchor.
     void processFailed();
 
-    // ---- The front text watch, pastes and commands -------------------------------------------------------
-    // The front text the watch read differs from the last one noticed.
+    // ---- The front text, pastes and commands -------------------------------------------------------------
+    // The front text the page reported (or the program set) differs from the last one noticed.
     void frontTextNoticed(const QString& text);
+    // Notices a front text that the program set, once the current event has returned.
+    void noticeFrontLater(const QString& text);
     bool CheckMaxLegth();
+    // Asks the front page to fit its text area to the pane's width; its height comes back to
+    // onFrontHeight (no wait).
     void FitFrontHeight();
+    // The front's text area is this tall: the pane follows it.
+    void onFrontHeight(int height);
     void pasteOnFront();
     void selectAll();
     void CreateDisplayMainMenu();
@@ -343,8 +356,29 @@ private:
     // ArrangeDivs waits for the front page: a layout asked for meanwhile runs once it is done.
     bool m_arranging = false;
     bool m_arrangeAgain = false;
-    // A front text read is on its way.
-    bool m_frontWatchBusy = false;
+    // What the pages last told of their texts, for reads while the learner cannot change them (read-only):
+    // the front's value and the back's HTML as the pages hold them, each known once its page answered
+    // the last change the program made.
+    QString m_frontText;
+    bool m_frontKnown = false;
+    QString m_backHtml;
+    bool m_backKnown = false;
+    // The learner's input reached a page since its card was shown: the next card gets a fresh text area
+    // or document, so that nothing of the old card's undo history stays.
+    bool m_frontEdited = false;
+    bool m_backEdited = false;
+    // The width the front's text area was last fitted to, and the height it then had.
+    int m_frontFitWidth = -1;
+    int m_frontHeight = -1;
+    // Count the texts given to each page: an answer that comes after the next text was sent is old.
+    int m_frontGeneration = 0;
+    int m_backGeneration = 0;
+    // The answer of the front page to a text the program gave it: its value as the page holds it, and the
+    // text area's height when the page fitted it.
+    void frontTextSet(int generation, const QVariant& answer);
+    // The answer of the back page: its HTML as the page holds it and, for the binding, the pictures'
+    // markup.
+    void backTextSet(int generation, int binding, const QVariant& answer);
     // The window a toolbar drag moves, by hand where the window system cannot.
     QPointer<QWidget> m_toolbarDrag;
     bool m_toolbarDragByHand = false;

@@ -65,15 +65,16 @@ void NewEditor::toolbarVisible(bool val) {
 void NewEditor::toggleReadOnly(bool val) {
     QPointer<NewEditor> self(this);
     EditorReadOnly = val;
+    if (!val) {
+        // What the learner may change now is read from the pages again, and the next card gets fresh ones.
+        m_frontKnown = m_backKnown = false;
+        m_frontEdited = m_backEdited = true;
+    }
     if (EditorDocument)
         CardBackDocument::SetBodyEditable(*EditorDocument, !val);
-    if (!self)
-        return;
     if (CardFrontDoc && FrontTextArea)
-        CardFrontDoc->evaluate(QStringLiteral("if(window.FrontTextArea)window.FrontTextArea.readOnly=%1;")
-                                   .arg(val ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!self)
-        return;
+        CardFrontDoc->run(QStringLiteral("if(window.FrontTextArea)window.FrontTextArea.readOnly=%1;")
+                              .arg(val ? QStringLiteral("true") : QStringLiteral("false")));
     if (val)
         ToolbarOn = false;
     else if (EditorCardBackVisibility)
@@ -93,84 +94,135 @@ void NewEditor::SelectAllBack() {
 QString NewEditor::getFrontData() {
     if (!CardFrontDoc || !FrontTextArea)
         return QString();
-    return CardFrontDoc->evaluate(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:''")).toString();
+    // While the learner cannot change it, the text the page gave last.
+    if (EditorReadOnly && m_frontKnown)
+        return m_frontText;
+    QPointer<NewEditor> self(this);
+    bool ok = false;
+    const QString text =
+        CardFrontDoc->evaluate(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:''"), &ok).toString();
+    if (self && ok && EditorReadOnly) {
+        m_frontText = text;
+        m_frontKnown = true;
+    }
+    return text;
 }
 
 void NewEditor::setFrontData(const QString& text) {
     if (!CardFrontDoc || !FrontTextArea)
         return;
     QPointer<NewEditor> self(this);
+    m_frontKnown = false;
+    const int generation = ++m_frontGeneration;
+    const int width = qMax(0, FrontWB->width() - 6);
+    if (!FrontWB->isHidden())
+        m_frontFitWidth = width;
     // A new value puts the caret at its end; the learner sees the first line all the same.
-    CardFrontDoc->evaluate(QStringLiteral("(function(v){var t=window.FrontTextArea;if(!t)return;t.scrollTop=0;"
-                                          "t.value=v;t.scrollTop=0;})(%1)")
-                               .arg(Browser::jsString(text)));
-    if (self)
-        refreshFrontState();
+    CardFrontDoc->run(
+        QStringLiteral("(function(v,w){var t=window.FrontTextArea;if(!t)return null;t.scrollTop=0;"
+                       "t.value=v;t.scrollTop=0;"
+                       "return [t.value,w===null?null:window.__mnemoraFitFront(w)];})(%1,%2)")
+            .arg(Browser::jsString(text), FrontWB->isHidden() ? QStringLiteral("null") : QString::number(width)),
+        [self, generation](const QVariant& answer) {
+            if (self)
+                self->frontTextSet(generation, answer);
+        });
+}
+
+void NewEditor::frontTextSet(int generation, const QVariant& answer) {
+    const QVariantList set = answer.toList();
+    if (generation != m_frontGeneration || set.size() != 2)
+        return;
+    m_frontText = set.at(0).toString();
+    m_frontKnown = true;
+    m_frontLength = int(m_frontText.size());
+    m_frontSelection.clear();
+    if (!set.at(1).isNull())
+        onFrontHeight(set.at(1).toInt());
+    noticeFrontLater(m_frontText);
 }
 
 QString NewEditor::getBackData() {
     if (!EditorDocument)
         return QString();
-    return CardBackDocument::BodyHtml(*EditorDocument);
+    if (EditorReadOnly && m_backKnown)
+        return m_backHtml;
+    QPointer<NewEditor> self(this);
+    bool ok = false;
+    const QString html =
+        EditorDocument->evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &ok).toString();
+    if (!self || !ok)
+        return QString();
+    if (EditorReadOnly) {
+        m_backHtml = html;
+        m_backKnown = true;
+    }
+    return html;
 }
 
 void NewEditor::setBackData(const QString& htmlText) {
     if (!EditorDocument)
         return;
     QPointer<NewEditor> self(this);
-    ClearSelection();
-    if (!self)
+    if (CardFrontDoc)
+        CardFrontDoc->run(QStringLiteral("(function(){var s=window.getSelection();if(s)s.removeAllRanges();"
+                                         "var t=window.FrontTextArea;"
+                                         "if(t)t.setSelectionRange(t.selectionEnd,t.selectionEnd);})()"));
+    m_backKnown = false;
+    const int generation = ++m_backGeneration;
+    const int binding = EditorReadOnly ? Forwarders.nextGeneration() : -1;
+    // No selection, the card's HTML, the top in view and, while read-only, its pictures bound.
+    EditorDocument->run(QStringLiteral("(function(h,g){var s=window.getSelection();if(s)s.removeAllRanges();"
+                                       "var b=document.body;if(!b)return null;b.innerHTML=h;window.scrollTo(0,0);"
+                                       "return [b.innerHTML,g<0?null:%1];})(%2,%3)")
+                            .arg(ForwardBinding::MarkScript(),
+                                 Browser::jsString(EditorData::RelocateImageSources(htmlText, BaseMod::MediaFolder)),
+                                 QString::number(binding)),
+                        [self, generation, binding](const QVariant& answer) {
+                            if (self)
+                                self->backTextSet(generation, binding, answer);
+                        });
+}
+
+void NewEditor::backTextSet(int generation, int binding, const QVariant& answer) {
+    const QVariantList set = answer.toList();
+    if (generation != m_backGeneration || set.size() != 2)
         return;
-    const bool ok = CardBackDocument::SetBodyHtml(*EditorDocument,
-                                                  EditorData::RelocateImageSources(htmlText, BaseMod::MediaFolder));
-    if (!self || !ok)
-        return;
-    scrolltop0();
-    if (self && EditorReadOnly)
-        AttachImagesEventsWhentoggle2ReadOnly();
+    m_backHtml = set.at(0).toString();
+    m_backKnown = true;
+    if (binding >= 0)
+        Forwarders.adopt(binding, set.at(1).toList());
 }
 
 void NewEditor::ClearSelection() {
     const QString clear = QStringLiteral("(function(){var s=window.getSelection();if(s)s.removeAllRanges();"
                                          "var t=window.FrontTextArea;if(t)t.setSelectionRange(t.selectionEnd,"
                                          "t.selectionEnd);})()");
-    QPointer<NewEditor> self(this);
     if (EditorDocument)
-        EditorDocument->evaluate(clear);
-    if (self && CardFrontDoc)
-        CardFrontDoc->evaluate(clear);
+        EditorDocument->run(clear);
+    if (CardFrontDoc)
+        CardFrontDoc->run(clear);
 }
 
 void NewEditor::FocusBackElement() {
     if (!EditorDocument)
         return;
-    QPointer<NewEditor> self(this);
     if (!BackWB->inputWidget() || !BackWB->inputWidget()->hasFocus())
         BackWB->focusPage();
-    // The caret or selection the back last had, unless the back's content changed since; a back that
-    // never had one gets the caret at its start.
-    EditorDocument->evaluate(QStringLiteral(
-        "(function(){var b=document.body;if(!b)return;b.focus();var s=window.getSelection();"
-        "var r=window.__mnemoraLastRange;"
-        "if(r&&r.startContainer.isConnected&&b.contains(r.startContainer)){s.removeAllRanges();s.addRange(r);}"
-        "else if(!s.rangeCount||!b.contains(s.getRangeAt(0).startContainer)){"
-        "r=document.createRange();r.setStart(b,0);r.collapse(true);s.removeAllRanges();s.addRange(r);}})()"));
-    if (self)
-        ActiveDoc = EditorDocument;
+    EditorDocument->run(CardBackDocument::FocusScript());
+    ActiveDoc = EditorDocument;
 }
 
 void NewEditor::FocusFrontElement() {
     if (!CardFrontDoc)
         return;
-    QPointer<NewEditor> self(this);
     if (!FrontWB->inputWidget() || !FrontWB->inputWidget()->hasFocus())
         FrontWB->focusPage();
-    CardFrontDoc->evaluate(QStringLiteral("if(document.body)document.body.focus();"));
-    if (!self)
-        return;
+    const bool area = FrontTextArea && FrontWB->isVisible();
+    CardFrontDoc->run(
+        QStringLiteral("if(document.body)document.body.focus();%1")
+            .arg(area ? QStringLiteral("if(window.FrontTextArea)window.FrontTextArea.focus();") : QString()));
     ActiveDoc = CardFrontDoc;
-    if (FrontTextArea && FrontWB->isVisible())
-        CardFrontDoc->evaluate(QStringLiteral("if(window.FrontTextArea)window.FrontTextArea.focus();"));
 }
 
 void NewEditor::scrolltop0() {

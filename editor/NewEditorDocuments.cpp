@@ -3,6 +3,7 @@
 #include "controls/FormsModule.h"
 #include "controls/mCommon.h"
 #include "editor/CardBackDocument.h"
+#include "editor/EditorData.h"
 #include "editor/NewEditor.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/PageWait.h"
@@ -41,6 +42,61 @@ const char* const EnterAsSpaceJs = R"JS(document.addEventListener('keydown', fun
     e.preventDefault();
     if (!e.target.readOnly) document.execCommand('insertText', false, ' ');
 }, true);)JS";
+
+// Our side of the front: the text area made and styled, fitted to a width (the page's own less 6 pixels
+// when none is given) with its height given back, and that height reported ("mnemorafrontheight") when
+// the page's size or the text changes it.
+const char* const FrontAreaJs = R"JS((function () {
+    if (window.__mnemoraMakeFrontArea) return;
+    var reported = -1, fittedWidth = -1;
+    window.__mnemoraStyleFrontArea = function (style, fs, bc, fc, bodyBc) {
+        var t = window.FrontTextArea, b = document.body;
+        if (!t || !b) return false;
+        if (fs !== null) t.style.fontSize = fs;
+        if (bc !== null) t.style.backgroundColor = bc;
+        if (fc !== null) t.style.color = fc;
+        if (bodyBc !== null) b.style.backgroundColor = bodyBc;
+        return true;
+    };
+    // The ondrop attribute stays as the markup has it; it is inert here, so our listener refuses drops.
+    window.__mnemoraMakeFrontArea = function (style, fs, bc, fc, bodyBc) {
+        var b = document.body;
+        var old = window.FrontTextArea;
+        window.FrontTextArea = null;
+        if (old && old.parentNode) old.parentNode.removeChild(old);
+        if (!b) return false;
+        var t = document.createElement('textarea');
+        t.setAttribute('id', 'back'); t.setAttribute('rows', '1'); t.setAttribute('maxlength', '255');
+        t.setAttribute('style', style); t.setAttribute('ondrop', 'return false;');
+        t.addEventListener('drop', function (e) { e.preventDefault(); });
+        window.FrontTextArea = t;
+        b.appendChild(t);
+        reported = -1;
+        fittedWidth = -1;
+        return window.__mnemoraStyleFrontArea(style, fs, bc, fc, bodyBc);
+    };
+    window.__mnemoraFitFront = function (w) {
+        var t = window.FrontTextArea;
+        if (!t) return null;
+        if (typeof w !== 'number') w = Math.max(0, document.documentElement.clientWidth - 6);
+        t.style.width = w + 'px';
+        fittedWidth = document.documentElement.clientWidth;
+        do_resize();
+        reported = t.offsetHeight;
+        return reported;
+    };
+    function report() {
+        if (!window.FrontTextArea) return;
+        var before = reported, height = window.__mnemoraFitFront();
+        if (height !== before)
+            document.dispatchEvent(new CustomEvent('mnemorafrontheight', { detail: { height: height } }));
+    }
+    // Only a new width changes the rows (the pane's height follows them).
+    window.addEventListener('resize', function () {
+        if (document.documentElement.clientWidth !== fittedWidth) report();
+    });
+    document.addEventListener('input', function (e) { if (e.target === window.FrontTextArea) report(); }, true);
+})();)JS";
 
 const char* const FrontTextAreaStyle =
     " outline:none; border:none; overflow:hidden; resize: none; position:absolute; left:0px; top:0px;  "
@@ -90,6 +146,18 @@ QString valueOrNull(const std::optional<StyleRows>& rows, QString StyleRows::*fi
     return rows ? Browser::jsString((*rows).*field) : QStringLiteral("null");
 }
 
+// The arguments of __mnemoraMakeFrontArea and __mnemoraStyleFrontArea, as a script's array.
+QString frontAreaArguments(const std::optional<StyleRows>& rows) {
+    return QStringLiteral("[%1,%2,%3,%4,%5]")
+        .arg(Browser::jsString(QString::fromLatin1(FrontTextAreaStyle)), valueOrNull(rows, &StyleRows::areaFontSize),
+             valueOrNull(rows, &StyleRows::areaBackColor), valueOrNull(rows, &StyleRows::areaTextColor),
+             valueOrNull(rows, &StyleRows::frontBodyColor));
+}
+
+QString jsBool(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 } // namespace
 
 const QString& NewEditor::FrontHTMLTxt() {
@@ -108,6 +176,7 @@ const QString& NewEditor::FrontHTMLTxt() {
 void NewEditor::prepareFront() {
     FrontWB->addUserScript(QStringLiteral("mnemora-card-front"), QString::fromLatin1(DoResizeJs));
     FrontWB->addUserScript(QStringLiteral("mnemora-card-front-enter"), QString::fromLatin1(EnterAsSpaceJs));
+    FrontWB->addUserScript(QStringLiteral("mnemora-card-front-area"), QString::fromLatin1(FrontAreaJs));
 }
 
 void NewEditor::loadFront() {
@@ -132,55 +201,48 @@ void NewEditor::CreateFrontTextArea() {
         return;
     QPointer<NewEditor> self(this);
     const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType);
-    // The ondrop attribute stays as the markup has it; it is inert here, so our listener refuses drops.
-    const QString script =
-        QStringLiteral(
-            "(function(style,fs,bc,fc,bodyBc){var b=document.body;"
-            "var old=window.FrontTextArea;window.FrontTextArea=null;"
-            "if(old&&old.parentNode)old.parentNode.removeChild(old);"
-            "if(!b)return false;"
-            "var t=document.createElement('textarea');t.setAttribute('id','back');t.setAttribute('rows','1');"
-            "t.setAttribute('maxlength','255');t.setAttribute('style',style);"
-            "t.setAttribute('ondrop','return false;');"
-            "t.addEventListener('drop',function(e){e.preventDefault();});"
-            "window.FrontTextArea=t;b.appendChild(t);"
-            "if(fs!==null)t.style.fontSize=fs;if(bc!==null)t.style.backgroundColor=bc;"
-            "if(fc!==null)t.style.color=fc;if(bodyBc!==null)b.style.backgroundColor=bodyBc;return true;})"
-            "(%1,%2,%3,%4,%5)")
-            .arg(Browser::jsString(QString::fromLatin1(FrontTextAreaStyle)),
-                 valueOrNull(rows, &StyleRows::areaFontSize), valueOrNull(rows, &StyleRows::areaBackColor),
-                 valueOrNull(rows, &StyleRows::areaTextColor), valueOrNull(rows, &StyleRows::frontBodyColor));
     FrontTextArea = false;
     bool ok = false;
-    const bool created = CardFrontDoc->evaluate(script, &ok).toBool();
+    const bool created =
+        CardFrontDoc
+            ->evaluate(QStringLiteral("window.__mnemoraMakeFrontArea.apply(null,%1)").arg(frontAreaArguments(rows)),
+                       &ok)
+            .toBool();
     if (!self || !ok || !created)
         return;
     FrontTextArea = true;
+    ++m_frontGeneration;
+    m_frontText.clear();
+    m_frontKnown = true;
+    m_frontEdited = false;
     m_frontLength = 0;
     m_frontSelection.clear();
-    FitFrontArea();
+    FitFrontHeight();
 }
 
 void NewEditor::FitFrontArea() {
     if (FrontWB->isHidden() || !FrontTextArea || !CardFrontDoc)
         return;
-    QPointer<NewEditor> self(this);
-    bool ok = false;
     // The page's width from its pane: the page itself learns of a new size only a moment later (while
     // its window is hidden, only once shown), and a text area fitted to the old size would stay narrow.
-    const QVariant height =
-        CardFrontDoc->evaluate(QStringLiteral("(function(w){var t=window.FrontTextArea;if(!t)return null;"
-                                              "t.style.width=w+'px';do_resize();return t.offsetHeight;})(%1)")
-                                   .arg(qMax(0, FrontWB->width() - 6)),
-                               &ok);
-    if (!self || !ok || height.isNull() || !height.isValid())
+    const int width = qMax(0, FrontWB->width() - 6);
+    if (width == m_frontFitWidth)
         return;
-    FrontWB->resize(FrontWB->width(), height.toInt() + 5);
+    m_frontFitWidth = width;
+    QPointer<NewEditor> self(this);
+    CardFrontDoc->run(QStringLiteral("window.__mnemoraFitFront?window.__mnemoraFitFront(%1):null").arg(width),
+                      [self](const QVariant& height) {
+                          if (self && height.isValid() && !height.isNull())
+                              self->onFrontHeight(height.toInt());
+                      });
 }
 
 void NewEditor::loadBack() {
     QPointer<NewEditor> self(this);
     BackDocLoaded = false;
+    ++m_backGeneration;
+    m_backKnown = false;
+    m_backEdited = false;
     const bool written = BackWB->loadHtml(CardBackDocument::BackHTMLTxt(), BaseMod::DataPath);
     if (!self || !written)
         return;
@@ -198,6 +260,9 @@ void NewEditor::loadBack() {
 
 void NewEditor::rebuildBack() {
     QPointer<NewEditor> self(this);
+    ++m_backGeneration;
+    m_backKnown = false;
+    m_backEdited = false;
     if (BackDocLoaded && EditorDocument && BackWB->isLoaded()) {
         BackDocLoaded = false;
         bool ok = false;
@@ -252,17 +317,109 @@ void NewEditor::reloadStyles() {
             .toBool();
     if (!self || !ok || !front)
         return;
-    FitFrontArea();
-    if (!self)
-        return;
+    FitFrontHeight();
     ArrangeDivs();
     if (!self)
         return;
-    EditorDocument->evaluate(QStringLiteral("(function(bc,fs,fc){var b=document.body;if(!b)return false;"
-                                            "b.style.fontFamily='Arial Unicode MS';"
-                                            "if(bc!==null)b.style.backgroundColor=bc;if(fs!==null)b.style.fontSize=fs;"
-                                            "if(fc!==null)b.style.color=fc;return true;})(%1,%2,%3)")
-                                 .arg(valueOrNull(rows, &StyleRows::backBodyColor),
-                                      valueOrNull(rows, &StyleRows::backFontSize),
-                                      valueOrNull(rows, &StyleRows::backTextColor)));
+    EditorDocument->run(QStringLiteral("(function(bc,fs,fc){var b=document.body;if(!b)return false;"
+                                       "b.style.fontFamily='Arial Unicode MS';"
+                                       "if(bc!==null)b.style.backgroundColor=bc;if(fs!==null)b.style.fontSize=fs;"
+                                       "if(fc!==null)b.style.color=fc;return true;})(%1,%2,%3)")
+                            .arg(valueOrNull(rows, &StyleRows::backBodyColor),
+                                 valueOrNull(rows, &StyleRows::backFontSize),
+                                 valueOrNull(rows, &StyleRows::backTextColor)));
+}
+
+void NewEditor::showCard(const QString& front, const QString& back, bool backShown) {
+    QPointer<NewEditor> self(this);
+    if (!CardFrontDoc || !EditorDocument || !FrontTextArea || !BackDocLoaded || !BackWB->isLoaded()) {
+        // A page is missing: the long way, which loads what it needs.
+        reset();
+        if (!self)
+            return;
+        setFrontData(front);
+        setBackData(back);
+        CardBackVisibility(backShown);
+        if (self && backShown)
+            FocusBackElement();
+        return;
+    }
+    // The editor type's flags, then the back's visibility, as toggleReadOnly and CardBackVisibility set them.
+    ApplyEditorTypeFlags();
+    if (EditorReadOnly)
+        ToolbarOn = false;
+    else if (EditorCardBackVisibility)
+        ToolbarOn = true;
+    EditorCardBackVisibility = backShown;
+    if (ToolbarOn)
+        ToolbarOn = backShown;
+    if (backShown && !EditorReadOnly)
+        ToolbarOn = true;
+    const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType);
+
+    // The front: the text area kept unless the learner typed in it, the card set's styles, the text, no
+    // selection, and the area fitted to the pane.
+    const bool newArea = m_frontEdited;
+    m_frontEdited = false;
+    m_frontKnown = false;
+    m_frontLength = int(front.size());
+    m_frontSelection.clear();
+    const int frontGeneration = ++m_frontGeneration;
+    const int width = qMax(0, FrontWB->width() - 6);
+    if (!FrontWB->isHidden())
+        m_frontFitWidth = width;
+    CardFrontDoc->run(QStringLiteral("(function(fresh,args,ro,v,w){var t=window.FrontTextArea;"
+                                     "if(fresh||!t){if(!window.__mnemoraMakeFrontArea.apply(null,args))return null;"
+                                     "t=window.FrontTextArea;}else window.__mnemoraStyleFrontArea.apply(null,args);"
+                                     "t.readOnly=ro;t.scrollTop=0;t.value=v;t.scrollTop=0;"
+                                     "var s=window.getSelection();if(s)s.removeAllRanges();"
+                                     "t.setSelectionRange(t.selectionEnd,t.selectionEnd);"
+                                     "return [t.value,w===null?null:window.__mnemoraFitFront(w)];})(%1,%2,%3,%4,%5)")
+                          .arg(jsBool(newArea), frontAreaArguments(rows), jsBool(EditorReadOnly),
+                               Browser::jsString(front),
+                               FrontWB->isHidden() ? QStringLiteral("null") : QString::number(width)),
+                      [self, frontGeneration](const QVariant& answer) {
+                          if (self)
+                              self->frontTextSet(frontGeneration, answer);
+                      });
+
+    // The back: the document kept unless the learner edited it (then a fresh one from the template,
+    // without the old undo history), the styles, the card's HTML, no selection, the top in view, and
+    // the pictures and markers of a read-only back bound.
+    const bool newDocument = m_backEdited;
+    m_backEdited = false;
+    m_backKnown = false;
+    m_backSelection.clear();
+    const int backGeneration = ++m_backGeneration;
+    const int binding = EditorReadOnly ? Forwarders.nextGeneration() : -1;
+    if (!EditorReadOnly)
+        Forwarders.clear();
+    EditorDocument->run(
+        QStringLiteral("(function(fresh,bc,fs,fc,h,editable,focus,g){if(fresh&&!%1)return null;"
+                       "var b=document.body;if(!b)return null;b.style.fontFamily='Arial Unicode MS';"
+                       "if(bc!==null)b.style.backgroundColor=bc;if(fs!==null)b.style.fontSize=fs;"
+                       "if(fc!==null)b.style.color=fc;if(fresh)imgStyleDimensions();"
+                       "var s=window.getSelection();if(s)s.removeAllRanges();b.innerHTML=h;"
+                       "b.setAttribute('contentEditable',editable?'True':'False');window.scrollTo(0,0);"
+                       "if(focus)%2;return [b.innerHTML,g<0?null:%3];})")
+                .arg(CardBackDocument::RebuildScript(), CardBackDocument::FocusScript(), ForwardBinding::MarkScript()) +
+            QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8)")
+                .arg(jsBool(newDocument), valueOrNull(rows, &StyleRows::backBodyColor),
+                     valueOrNull(rows, &StyleRows::backFontSize), valueOrNull(rows, &StyleRows::backTextColor),
+                     Browser::jsString(EditorData::RelocateImageSources(back, BaseMod::MediaFolder)),
+                     jsBool(!EditorReadOnly), jsBool(backShown), QString::number(binding)),
+        [self, backGeneration, binding](const QVariant& answer) {
+            if (self)
+                self->backTextSet(backGeneration, binding, answer);
+        });
+    if (rows)
+        FSize->setCurrentIndex(FSize->findText(rows->fsizeText));
+
+    loaded = true;
+    ArrangeDivs();
+    if (!self || !backShown)
+        return;
+    if (!BackWB->inputWidget() || !BackWB->inputWidget()->hasFocus())
+        BackWB->focusPage();
+    ActiveDoc = EditorDocument;
 }

@@ -98,42 +98,27 @@ void NewEditor::pasteOnFront() {
     }
 }
 
-void NewEditor::AutoFitFrontHeightTimer_Timer() {
-    if (!FrontTextArea || !EditorCardFrontVisibility || !loaded || !CardFrontDoc || m_frontWatchBusy)
-        return;
+void NewEditor::noticeFrontLater(const QString& text) {
     QPointer<NewEditor> self(this);
-    m_frontWatchBusy = true;
-    // Read without waiting: the tick also comes while other code waits for a page.
-    CardFrontDoc->run(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:null"),
-                      [self](const QVariant& value) {
-                          if (!self)
-                              return;
-                          self->later([self, value] {
-                              if (!self)
-                                  return;
-                              // The notice and the undo let window events run: no second tick meanwhile.
-                              if (!value.isNull() && value.isValid())
-                                  self->frontTextNoticed(value.toString());
-                              if (self)
-                                  self->m_frontWatchBusy = false;
-                          });
-                      });
+    later([self, text] {
+        if (self)
+            self->frontTextNoticed(text);
+    });
 }
 
 void NewEditor::frontTextNoticed(const QString& text) {
-    if (text == LastFrontText || !loaded)
+    if (text == LastFrontText || !loaded || !FrontTextArea)
         return;
     QPointer<NewEditor> self(this);
-    const bool ok = CheckMaxLegth();
-    if (!self)
-        return;
+    // The page fits the text area to each change itself; only a text over the limit needs more.
+    if (text.size() > FrontLimit) {
+        CheckMaxLegth();
+        if (!self)
+            return;
+    }
     LastFrontText = text;
     QString changed = text;
     emit CardFrontChanged(changed);
-    if (!self || ok)
-        return;
-    // The undo changed the text once more.
-    FitFrontHeight();
 }
 
 bool NewEditor::CheckMaxLegth() {
@@ -164,18 +149,16 @@ bool NewEditor::CheckMaxLegth() {
 }
 
 void NewEditor::FitFrontHeight() {
-    if (!CardFrontDoc || !FrontTextArea)
+    m_frontFitWidth = -1;
+    FitFrontArea();
+}
+
+void NewEditor::onFrontHeight(int height) {
+    if (height < 0)
         return;
-    QPointer<NewEditor> self(this);
-    bool ok = false;
-    const QVariant height = CardFrontDoc->evaluate(
-        QStringLiteral(
-            "(function(){var t=window.FrontTextArea;if(!t)return null;do_resize();return t.offsetHeight;})()"),
-        &ok);
-    if (!self || !ok || height.isNull())
-        return;
-    // The panes are laid out again only when the front's height changed: the watch runs at every edit.
-    const int wanted = height.toInt() + 5;
+    m_frontHeight = height;
+    // The panes are laid out again only when the front's height changed.
+    const int wanted = height + 5;
     if (wanted == FrontWB->height())
         return;
     FrontWB->resize(FrontWB->width(), wanted);

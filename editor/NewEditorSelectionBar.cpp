@@ -41,8 +41,18 @@ void NewEditor::onFrontEvent(const QVariantMap& event) {
         CardFrontDoc_onmouseup();
     else if (type == QLatin1String("mouseout"))
         CardFrontDoc_onmouseout();
+    else if (type == QLatin1String("mnemorafrontheight"))
+        onFrontHeight(event.value(QStringLiteral("detail")).toMap().value(QStringLiteral("height"), -1).toInt());
     else
         noteFrontState(event);
+    if (type == QLatin1String("input") &&
+        event.value(QStringLiteral("targetTag")).toString() == QLatin1String("TEXTAREA")) {
+        // The learner's text: read from the page again, noticed at once (the length limit, the host).
+        m_frontKnown = false;
+        m_frontEdited = true;
+        if (EditorCardFrontVisibility)
+            frontTextNoticed(event.value(QStringLiteral("value")).toString());
+    }
 }
 
 void NewEditor::onBackEvent(const QVariantMap& event) {
@@ -57,7 +67,10 @@ void NewEditor::onBackEvent(const QVariantMap& event) {
         m_backSelection = event.value(QStringLiteral("selection")).toString();
     else if (type == QLatin1String("dblclick"))
         EditorDocument_ondblclick();
-    else if (type == QLatin1String("mnemoraforward"))
+    else if (type == QLatin1String("input")) {
+        m_backKnown = false;
+        m_backEdited = true;
+    } else if (type == QLatin1String("mnemoraforward"))
         onForwardedMouseUp();
 }
 

@@ -1,5 +1,6 @@
 // The program Mnemora: its entry.
 
+#include "platform/gui/StepTrace.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
 #include "shell/ProgramMain.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Mnemora"));
     QCoreApplication::setApplicationName(QStringLiteral("Mnemora"));
+    platform::StepTrace::Start();
 
     GraphicsModule::WireMnemora();
     int code = 0;

@@ -216,16 +216,21 @@ QString BrowseCardBackCtl::getBackData() {
 bool BrowseCardBackCtl::setBackData(const QString& htmlText) {
     if (!DocumentReady)
         return false;
+    // One script, no wait: no selection, the card's HTML, the top in view and, while read-only, its
+    // pictures bound (their records come with the answer).
+    const int binding = EditorReadOnly ? Forwarders.nextGeneration() : -1;
     QPointer<BrowseCardBackCtl> self(this);
-    ClearSelection();
-    if (!self)
-        return false;
-    const bool ok = CardBackDocument::SetBodyHtml(*BackWB, RelocateImageSources(htmlText, BaseMod::MediaFolder));
-    if (!self || !ok)
-        return false;
-    scrolltop0();
-    if (EditorReadOnly)
-        AttachImagesEventsWhentoggle2ReadOnly();
+    BackWB->run(QStringLiteral("(function(h,g){var s=window.getSelection();if(s)s.removeAllRanges();"
+                               "var b=document.body;if(!b)return null;b.innerHTML=h;window.scrollTo(0,0);"
+                               "return g<0?null:%1;})(%2,%3)")
+                    .arg(ForwardBinding::MarkScript(),
+                         Browser::jsString(RelocateImageSources(htmlText, BaseMod::MediaFolder)),
+                         QString::number(binding)),
+                [self, binding](const QVariant& marked) {
+                    if (self && binding >= 0)
+                        self->Forwarders.adopt(binding, marked.toList());
+                });
+    // Taken once it is on its way: the page runs the scripts it gets in order.
     return true;
 }
 
@@ -309,7 +314,7 @@ void BrowseCardBackCtl::SelectAllBack() {
 
 void BrowseCardBackCtl::ClearSelection() {
     if (DocumentReady)
-        BackWB->evaluate(QStringLiteral("(function(){var s=window.getSelection();if(s)s.removeAllRanges();})()"));
+        BackWB->run(QStringLiteral("(function(){var s=window.getSelection();if(s)s.removeAllRanges();})()"));
 }
 
 void BrowseCardBackCtl::FocusBackElement() {

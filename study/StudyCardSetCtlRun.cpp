@@ -9,6 +9,7 @@
 #include "media/PlayerCtl.h"
 #include "platform/Database.h"
 #include "platform/gui/PageWait.h"
+#include "platform/gui/StepTrace.h"
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -71,6 +72,7 @@ bool StudyCardSetCtl::waitForEditor() {
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start(5);
     limit.start(EditorWaitMs);
+    platform::StepTrace::Note("wait");
     platform::PageWait::run(loop, editor);
     return editor && editor->loaded;
 }
@@ -122,9 +124,12 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
     CardTextSnapshot = Snapshot(*ThisCard);
     FormsModule::CurrentCardSet = NewDBFunctionsMod::GetCardSetSettings(ThisCard->listID);
 
-    // The editor's pages are waited for: the screen may have gone in the meantime.
+    const bool ShowBack = !(FormsModule::CurrentCardSet.CheckAnswes && xBackForwardMode == 0 &&
+                            ThisCard->Last_Study_Date.toLongLong() > 0);
+    // The card's texts, the back shown or not (with the focus when shown): one script per page. The
+    // editor's pages are waited for only when one has to load: the screen may have gone in the meantime.
     const QPointer<StudyCardSetCtl> self(this);
-    NewEditor1->reset();
+    NewEditor1->showCard(ThisCard->Card_Front_Plain_Text, ThisCard->Card_Back, ShowBack);
     if (!self)
         return false;
     if (!waitForEditor()) {
@@ -134,16 +139,8 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
     }
     PassBottomsContainer->hide();
     PassBottomsContainer->CardxAttemptNumber = ThisCard->xAttemptNumber;
-    NewEditor1->setFrontData(ThisCard->Card_Front_Plain_Text);
-    if (!self)
-        return false;
-    NewEditor1->setBackData(ThisCard->Card_Back);
-    if (!self)
-        return false;
     AddCardToForwardAndBackwardList(QString::number(ThisCard->CardID));
 
-    const bool ShowBack = !(FormsModule::CurrentCardSet.CheckAnswes && xBackForwardMode == 0 &&
-                            ThisCard->Last_Study_Date.toLongLong() > 0);
     ShowAnswerCMD->setVisible(!ShowBack);
     ThinkingGIF->setVisible(!ShowBack);
     if (ShowBack) {
@@ -153,9 +150,6 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
         ShowAnswerCMD->raise();
         ThinkingGIF->raise();
     }
-    NewEditor1->CardBackVisibility(ShowBack);
-    if (!self)
-        return false;
 
     const bool StarsPending = xBackForwardMode == 0 || ThisCard->isDueDateReached() || !ThisCard->StudiedToday();
     if (StarsPending)
@@ -164,10 +158,9 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
         ShowingStarsTimer.stop();
     NextButton->setVisible(!StarsPending);
 
+    // The first audio marker of the card's own back: the page's copy differs only in picture sources.
     if (xBackForwardMode == 0 && ShowBack && FormsModule::CurrentCardSet.AutoPlay1stMediaFile)
-        MediaMod::AutoPlayFirstAudio(NewEditor1->getBackData());
-    if (self && ShowBack)
-        NewEditor1->FocusBackElement();
+        MediaMod::AutoPlayFirstAudio(ThisCard->Card_Back);
     if (!self)
         return false;
     EditorReadOnlyCmd->setEnabled(ShowBack);
@@ -178,6 +171,7 @@ bool StudyCardSetCtl::DisplayCard(qint32 xBackForwardMode) {
 }
 
 void StudyCardSetCtl::ShowingStarsTimer_Timer() {
+    platform::StepTrace::Note("stars");
     ShowingStarsTimer.stop();
     PassBottomsContainer->show();
     PassBottomsContainer->raise();

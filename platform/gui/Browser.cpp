@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "platform/gui/BrowserParts.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/StepTrace.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -111,6 +112,8 @@ const char* const BridgeScript = R"JS(
             var a = t.closest('a[href]');
             if (a) d.href = a.href;
         }
+        // What our own scripts' events carry (a CustomEvent's detail object).
+        if (e.detail && typeof e.detail === 'object') d.detail = e.detail;
         return d;
     }
     window.__mnemoraListen = function (types) {
@@ -170,8 +173,10 @@ bool waitFor(const QPointer<Browser>& browser, int timeoutMs, Done done, Waker* 
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start();
     limit.start(timeoutMs);
-    if (browser && !done())
+    if (browser && !done()) {
+        StepTrace::Note("wait");
         PageWait::run(loop, browser);
+    }
     return browser && done();
 }
 
@@ -595,6 +600,7 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
             *ok = false;
         return QVariant();
     }
+    StepTrace::Note("call");
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
         answer->value = value;
         answer->done = true;
@@ -611,6 +617,7 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
 void Browser::run(const QString& script, const std::function<void(const QVariant&)>& callback) {
     if (!m_page)
         return;
+    StepTrace::Note("call");
     if (callback)
         m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, callback);
     else

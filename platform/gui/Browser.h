@@ -62,7 +62,8 @@ struct BrowserMenuContext {
 // pixels); for events on a text input or text area its "value", "selectionStart", "selectionEnd"; for
 // "click" on a link its "href"; for "selectionchange" and "select" the page's selected text as
 // Browser::selectedText() gives it ("selection"), plus "activeValueLength" when the focus is in a text
-// input or text area (the length of its text).
+// input or text area (the length of its text); for events that our own scripts raise with an object as
+// their detail, that object ("detail").
 using BrowserEvent = QVariantMap;
 
 // Browser: the one browser control under every browser-hosted part of the program (HTML label,

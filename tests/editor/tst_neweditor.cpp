@@ -62,6 +62,8 @@ private slots:
     void styleTable();
     void frontAreaHasTheRowsItsTextNeeds();
     void resetGivesAnEmptyFrontAndAFreshBack();
+    void frontHeightFollowsItsText();
+    void showCardKeepsTheDocumentsUntilTheLearnerEdits();
     void documentsAreNeverReplaced();
     void cardBackContentNeverRuns();
     void dataFolderWithBlanksAndLetters();
@@ -272,8 +274,6 @@ void tst_NewEditor::loadAppliesTheEditorType() {
     QCOMPARE(editor.EditorReadOnly, readOnly);
     QVERIFY(editor.BackUndoRedoTimer.isActive());
     QCOMPARE(editor.BackUndoRedoTimer.interval(), 500);
-    QVERIFY(editor.AutoFitFrontHeightTimer.isActive());
-    QCOMPARE(editor.AutoFitFrontHeightTimer.interval(), 100);
     QVERIFY(!editor.HideFlyFrmTimer.isActive());
     QVERIFY(!editor.CursorTimer.isActive());
     // The study screen's first tick stops its selection timer; elsewhere it keeps ticking.
@@ -418,6 +418,79 @@ void tst_NewEditor::resetGivesAnEmptyFrontAndAFreshBack() {
     m_ed->SelTimer.stop();
     dispatch(m_ed->FrontWB, "mouseup");
     QTRY_VERIFY(m_ed->SelTimer.isActive());
+}
+
+void tst_NewEditor::frontHeightFollowsItsText() {
+    load(1);
+    QSignalSpy changed(m_ed, &NewEditor::CardFrontChanged);
+    const auto areaHeight = [this] { return front(QStringLiteral("window.FrontTextArea.offsetHeight")).toInt(); };
+    const int oneRow = m_ed->FrontWB->height();
+    QCOMPARE(oneRow, areaHeight() + 5);
+    // Typed as the learner types: the pane grows with the rows, and the host hears of the text.
+    const QString text = QString(200, QLatin1Char('w'));
+    focusPane(m_ed->FrontWB);
+    front(QStringLiteral("window.FrontTextArea.focus();document.execCommand('insertText',false,%1);")
+              .arg(Browser::jsString(text)));
+    QTRY_VERIFY(m_ed->FrontWB->height() > oneRow);
+    QTRY_COMPARE(m_ed->FrontWB->height(), areaHeight() + 5);
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toString(), text);
+    QCOMPARE(m_ed->getFrontData(), text);
+    // A narrower editor needs more rows for the same text.
+    const int wide = m_ed->FrontWB->height();
+    m_ed->resize(m_ed->width() / 2, m_ed->height());
+    QTRY_VERIFY(m_ed->FrontWB->height() > wide);
+    QTRY_COMPARE(m_ed->FrontWB->height(), areaHeight() + 5);
+    m_ed->resize(m_window.width(), m_ed->height());
+    // Set by the program: the same.
+    m_ed->setFrontData(QStringLiteral("short"));
+    QTRY_COMPARE(m_ed->FrontWB->height(), oneRow);
+    QTRY_COMPARE(changed.last().at(0).toString(), QStringLiteral("short"));
+}
+
+void tst_NewEditor::showCardKeepsTheDocumentsUntilTheLearnerEdits() {
+    load(3);
+    QSignalSpy loadedPages(m_ed->BackWB, &Browser::loadFinished);
+    m_ed->showCard(QStringLiteral("first front"), QStringLiteral("<p>first back</p>"), true);
+    QVERIFY(m_ed->loaded);
+    QCOMPARE(m_ed->getFrontData(), QStringLiteral("first front"));
+    QCOMPARE(m_ed->getBackData(), QStringLiteral("<p>first back</p>"));
+    front(QStringLiteral("window.FrontTextArea.setAttribute('data-mark','kept');"));
+    back(QStringLiteral("document.head.setAttribute('data-mark','kept');"));
+
+    // A card after one the learner only looked at: the same text area and document, new texts, read-only.
+    m_ed->showCard(QStringLiteral("second front"), QStringLiteral("<p>second back</p>"), true);
+    const QVariantList kept = front(QStringLiteral("[window.FrontTextArea.value,window.FrontTextArea.readOnly,"
+                                                   "window.FrontTextArea.getAttribute('data-mark')]"))
+                                  .toList();
+    QCOMPARE(kept, (QVariantList{QStringLiteral("second front"), true, QStringLiteral("kept")}));
+    QCOMPARE(back(QStringLiteral("[document.body.innerHTML,document.body.getAttribute('contenteditable'),"
+                                 "document.head.getAttribute('data-mark')]"))
+                 .toList(),
+             (QVariantList{QStringLiteral("<p>second back</p>"), QStringLiteral("False"), QStringLiteral("kept")}));
+    QVERIFY(m_ed->EditorCardBackVisibility);
+
+    // Edited: what the pages hold is read again, and the next card gets a fresh text area and document.
+    m_ed->toggleReadOnly(false);
+    focusPane(m_ed->BackWB);
+    back(QStringLiteral("var b=document.body;b.focus();var r=document.createRange();r.selectNodeContents(b);"
+                        "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);"
+                        "document.execCommand('insertText',false,' edited');"));
+    front(QStringLiteral("window.FrontTextArea.value='second front edited';"));
+    m_ed->toggleReadOnly(true);
+    QCOMPARE(m_ed->getFrontData(), QStringLiteral("second front edited"));
+    QVERIFY(m_ed->getBackData().contains(QStringLiteral("edited")));
+    m_ed->showCard(QStringLiteral("third front"), QStringLiteral("third back"), false);
+    QVERIFY(!m_ed->EditorCardBackVisibility);
+    QCOMPARE(
+        front(QStringLiteral("[window.FrontTextArea.value,window.FrontTextArea.getAttribute('data-mark')]")).toList(),
+        (QVariantList{QStringLiteral("third front"), QVariant()}));
+    QCOMPARE(back(QStringLiteral("[document.body.innerHTML,document.head.getAttribute('data-mark'),"
+                                 "document.queryCommandEnabled('undo')]"))
+                 .toList(),
+             (QVariantList{QStringLiteral("third back"), QVariant(), false}));
+    QCOMPARE(m_ed->getBackData(), QStringLiteral("third back"));
+    QCOMPARE(loadedPages.count(), 0);
 }
 
 // ---- what the documents refuse ----------------------------------------------------------------------------
