@@ -350,7 +350,7 @@ QByteArray InsertRecordFileFrm::StopCmd() {
         if (recorder->state() != QProcess::NotRunning)
             platform::PageWait::run(wait, this);
         if (!alive)
-            return;
+            return QByteArray();
         if (recorder->state() != QProcess::NotRunning) {
             // A recorder that does not stop must not hang the dialog; what it wrote is kept.
             recorder->kill();
