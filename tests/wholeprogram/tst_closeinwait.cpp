@@ -58,9 +58,10 @@ void click(QWidget* button) {
 // Calls end() from inside the first page wait in which when() holds, as a timer of the program would.
 class EndInsideWait : public QObject {
 public:
-    EndInsideWait(std::function<bool()> when, std::function<void()> end) : m_when(std::move(when)) {
-        connect(&m_timer, &QTimer::timeout, this, [this, end = std::move(end)] {
-            if (!platform::PageWait::running() || !m_when())
+    // inWait false: the step may no longer wait for its pages at all; the end then comes in the step.
+    EndInsideWait(std::function<bool()> when, std::function<void()> end, bool inWait = true) : m_when(std::move(when)) {
+        connect(&m_timer, &QTimer::timeout, this, [this, inWait, end = std::move(end)] {
+            if ((inWait && !platform::PageWait::running()) || !m_when())
                 return;
             m_timer.stop();
             fired = true;
@@ -164,11 +165,14 @@ void tst_CloseInWait::endWhileThePageWaits() {
     const auto endProgram = [] { GraphicsModule::CloseProgramWindows(); };
     std::unique_ptr<EndInsideWait> ender;
     if (where == "browse") {
-        ender = std::make_unique<EndInsideWait>([] { return mainWindow() && mainWindow()->Mode == 4; }, endProgram);
+        // The browser's page may have loaded already in the idle time after the list.
+        ender =
+            std::make_unique<EndInsideWait>([] { return mainWindow() && mainWindow()->Mode == 4; }, endProgram, false);
         click(w->BrowseCardSetCMD);
     } else if (where == "study") {
         // The first card comes, then the end arrives while the next one is shown.
-        ender = std::make_unique<EndInsideWait>([] { return mainWindow() && mainWindow()->Mode == 5; }, endProgram);
+        ender =
+            std::make_unique<EndInsideWait>([] { return mainWindow() && mainWindow()->Mode == 5; }, endProgram, false);
         click(w->NormalStudyCMD->isVisible() ? w->NormalStudyCMD : w->ContinueStudyCMD);
     } else {
         click(w->BrowseCardSetCMD);
