@@ -23,21 +23,14 @@ bool StaysWhereItIs(const QString& address) {
 
 QString MapImageSources(const QString& html,
                         const std::function<std::optional<QString>(const QString& address)>& relocate) {
-    const HtmlFragment fragment(html);
-    if (!fragment.isValid())
-        return html;
-    QList<HtmlFragment::Edit> edits;
-    for (const HtmlEvent& event : fragment.events()) {
-        if (event.type != HtmlEvent::StartElement || !event.htmlNamespace || event.name != QLatin1String("img"))
-            continue;
-        const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
+    return HtmlFragment::editImages(html, [&](const HtmlEvent& img, QList<HtmlFragment::Edit>& edits) {
+        const HtmlAttribute* src = img.attribute(QStringLiteral("src"));
         if (!src || src->valueStart < 0)
-            continue;
+            return;
         const std::optional<QString> relocated = relocate(StringMod::TrimBlanks(src->value));
         if (relocated && *relocated != src->value)
             edits.append({src->valueStart, src->valueEnd, HtmlFragment::quotedAttributeValue(*relocated)});
-    }
-    return edits.isEmpty() ? html : fragment.applied(edits);
+    });
 }
 
 QString RelocateImageSources(const QString& html, const QString& mediaFolder) {

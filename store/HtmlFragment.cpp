@@ -268,6 +268,19 @@ QList<HtmlAttribute> HtmlFragment::tagAttributes(QStringView tag, qsizetype offs
     return result;
 }
 
+QString HtmlFragment::editImages(const QString& html,
+                                 const std::function<void(const HtmlEvent& img, QList<Edit>& edits)>& edit) {
+    const HtmlFragment fragment(html);
+    if (!fragment.isValid())
+        return html;
+    QList<Edit> edits;
+    for (const HtmlEvent& event : fragment.events()) {
+        if (event.type == HtmlEvent::StartElement && event.htmlNamespace && event.name == QLatin1String("img"))
+            edit(event, edits);
+    }
+    return edits.isEmpty() ? html : fragment.applied(edits);
+}
+
 QString HtmlFragment::quotedAttributeValue(const QString& value) {
     QString result;
     result.reserve(value.size() + 2);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // An HTML fragment parsed as the inner HTML of a document body, without a browser and without
 // running anything. The parse keeps the source position of every attribute, so that callers can
 // change one attribute and leave the rest of the learner's markup exactly as it was.
@@ -56,6 +58,10 @@ public:
     // overlaps an earlier one is dropped, so the parser's copies of one attribute are harmless.
     QString applied(QList<Edit> edits) const;
 
+    // The HTML with the edits that `edit` adds for each <img> element outside svg and math; the HTML
+    // itself when it does not parse or nothing was edited.
+    static QString editImages(const QString& html,
+                              const std::function<void(const HtmlEvent& img, QList<Edit>& edits)>& edit);
     // The text quoted for an attribute value: double quotes, with & " < > as entities.
     static QString quotedAttributeValue(const QString& value);
 

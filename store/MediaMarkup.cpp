@@ -97,20 +97,14 @@ QString CardFilesFromHtml(const HtmlFragment& fragment) {
 QString RenameMediaReferences(const QString& html, const QHash<QString, QString>& newNames) {
     if (newNames.isEmpty() || !html.contains(QLatin1Char('<')))
         return html;
-    const HtmlFragment fragment(html);
-    if (!fragment.isValid())
-        return html;
-    QList<HtmlFragment::Edit> edits;
-    for (const HtmlEvent& event : fragment.events()) {
-        if (event.type != HtmlEvent::StartElement || !event.htmlNamespace || event.name != QLatin1String("img"))
-            continue;
-        const HtmlAttribute* alt = event.attribute(QStringLiteral("alt"));
+    return HtmlFragment::editImages(html, [&](const HtmlEvent& img, QList<HtmlFragment::Edit>& edits) {
+        const HtmlAttribute* alt = img.attribute(QStringLiteral("alt"));
         if (!alt || alt->valueStart < 0)
-            continue;
+            return;
         if (alt->value.startsWith(QLatin1Char('J'))) {
-            const HtmlAttribute* src = event.attribute(QStringLiteral("src"));
+            const HtmlAttribute* src = img.attribute(QStringLiteral("src"));
             if (!src || src->valueStart < 0)
-                continue;
+                return;
             const auto renamed = newNames.constFind(LastUrlSegment(StringMod::TrimBlanks(src->value)));
             if (renamed != newNames.cend())
                 edits.append({src->valueStart, src->valueEnd,
@@ -121,8 +115,7 @@ QString RenameMediaReferences(const QString& html, const QHash<QString, QString>
                 edits.append({alt->valueStart, alt->valueEnd,
                               HtmlFragment::quotedAttributeValue(alt->value.left(3) + renamed.value())});
         }
-    }
-    return edits.isEmpty() ? html : fragment.applied(edits);
+    });
 }
 
 } // namespace FileHandlingMod
