@@ -45,7 +45,9 @@ using platform::Twips::FromPixelsY;
 
 namespace {
 
-// The longest wait for the list's first paint: a window that is never exposed still finishes its start.
+// The longest waits for the window's and the list's first paints: a window that is never exposed
+// still starts.
+constexpr int WindowPaintWaitMs = 1000;
 constexpr int ListPaintWaitMs = 2000;
 
 // Runs one step of a start-up procedure; a step that fails is skipped.
@@ -94,11 +96,15 @@ void IntroFrm::showEvent(QShowEvent* e) {
         activateWindow();
         Form_Activate();
     } else if (FirstActivation) {
-        // A desktop without a window manager may never activate it: the start must not wait for that.
-        QTimer::singleShot(1000, this, [this] {
-            if (FirstActivation)
-                Form_Activate();
-        });
+        // The start goes on once the window is on the display, activated or not: a window manager may
+        // activate it late or never.
+        platform::WhenPaintedOnScreen(
+            this,
+            [this] {
+                if (FirstActivation)
+                    Form_Activate();
+            },
+            WindowPaintWaitMs);
     }
 }
 

@@ -80,6 +80,13 @@ LoginFrm::LoginFrm(QWidget* parent)
     setFont(QFont(QStringLiteral("Tahoma"), 12));
     setFixedSize(ToPixelsX(ClientWidthTwips), ToPixelsY(ClientHeightTwips));
 
+    // The one-second wait runs from here: the browser engine that the status label needs starts, and
+    // the label's page loads, while it runs. The start-up step still comes only after the load.
+    ActionAfterShowTimer.setSingleShot(true);
+    ActionAfterShowTimer.setInterval(1000);
+    connect(&ActionAfterShowTimer, &QTimer::timeout, this, &LoginFrm::ActionAfterShowTimer_Timer);
+    ActionAfterShowTimer.start();
+
     LoginFrmStatusLbl = new MyHtmlLabel(this);
     LoginFrmStatusLbl->setBackColor(OleColor::RGB(255, 255, 255));
     Place(LoginFrmStatusLbl, 1125, 180, 5820, 2280);
@@ -119,10 +126,6 @@ LoginFrm::LoginFrm(QWidget* parent)
     Place(CMD4, 120, 120, 3855, 405);
     connect(CMD4, &cmd::Click, this, &LoginFrm::CMD4_Click);
 
-    ActionAfterShowTimer.setSingleShot(true);
-    ActionAfterShowTimer.setInterval(1000);
-    connect(&ActionAfterShowTimer, &QTimer::timeout, this, &LoginFrm::ActionAfterShowTimer_Timer);
-
     qApp->installEventFilter(this);
 }
 
@@ -152,7 +155,12 @@ void LoginFrm::Form_Load() {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    ActionAfterShowTimer.start();
+    m_loaded = true;
+    // A second already gone by while the page loaded: the step follows at once, after the window shows.
+    if (m_stepDue)
+        ActionAfterShowTimer.start(0);
+    else if (!ActionAfterShowTimer.isActive())
+        ActionAfterShowTimer.start();
 }
 
 void LoginFrm::setStatus(qint32 value) {
@@ -257,6 +265,10 @@ bool LoginFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LoginFrm::ActionAfterShowTimer_Timer() {
+    if (!m_loaded) {
+        m_stepDue = true; // the load ends first
+        return;
+    }
     StartUpSequence(this).run();
 }
 

@@ -13,8 +13,8 @@ namespace platform {
 class WindowEndpoint;
 }
 
-// The splash window: shown while the program starts, it runs the start-up one second after its
-// load. Until the main window exists, closing it asks whether to exit, and its unload ends the
+// The splash window: shown while the program starts, it runs the start-up one second after it was
+// made, once its load has ended. Until the main window exists, closing it asks whether to exit, and its unload ends the
 // program. Sizes are twips.
 class LoginFrm : public QWidget {
     Q_OBJECT
@@ -23,8 +23,9 @@ public:
     ~LoginFrm() override;
 
     // The load: icons, the endpoint published in HWNDS\MAIN, the status label's page (waited for
-    // up to LabelWaitLimitMs, after which a plain label stands in), the loading state, the caption,
-    // and the timer that runs the start-up.
+    // up to LabelWaitLimitMs, after which a plain label stands in), the loading state and the caption.
+    // The timer that runs the start-up one second later was started with the window, so that the
+    // label's load goes on beside that second; the start-up never runs before the load has ended.
     void Form_Load();
 
     // The start-up status; 3 (loading) is the only value used: setting it restarts the loading state.
@@ -68,6 +69,8 @@ private:
     void CMD4_Click();
 
     qint32 m_Status = 0;
+    bool m_loaded = false;
+    bool m_stepDue = false;
     bool m_unloaded = false;
     bool m_escapeClose = false;
     platform::WindowEndpoint* m_endpoint = nullptr;

@@ -96,16 +96,24 @@ struct StartUpWorld {
 
     void servePage(const QByteArray& page, int status = 200) { server.setPage("/update-info.txt", page, status); }
 
-    // Shows the splash window as the program does; its start-up runs a second later.
-    LoginFrm* showSplash() {
+    // Shows the splash window as the program does; its start-up runs a second after it was made, once
+    // its load has ended. A late load begins only after that second has gone by.
+    LoginFrm* showSplash(bool lateLoad = false) {
         splash = new LoginFrm;
+        if (lateLoad) {
+            if (!QTest::qWaitFor([this] { return !splash->ActionAfterShowTimer.isActive(); }, 10000))
+                return nullptr;
+            if (!steps.isEmpty())
+                return nullptr; // the step ran before the load
+        }
         splash->Form_Load();
         splash->show();
         return splash;
     }
     // Runs the start from the splash window until it has ended one way or another.
-    bool start() {
-        showSplash();
+    bool start(bool lateLoad = false) {
+        if (!showSplash(lateLoad))
+            return false;
         return QTest::qWaitFor([this] { return !splash || splash->Unloaded() || !ends.isEmpty(); }, 60000);
     }
     bool pageRequested() const { return server.requestedPaths.contains("/update-info.txt"); }
@@ -208,6 +216,7 @@ private slots:
     void plainLabelWhenThePageDoesNotLoad();
     void closeRules_data();
     void closeRules();
+    void normalStartOpensTheMainWindow_data();
     void normalStartOpensTheMainWindow();
     void withoutMainWindowTheProgramEnds();
     void waitingUpdateGoesToTheUpdater_data();
@@ -350,9 +359,16 @@ void tst_StartUpWindows::closeRules() {
     QCOMPARE(!StringMod::LanguageDatabaseConnection, answer == "Yes");
 }
 
+void tst_StartUpWindows::normalStartOpensTheMainWindow_data() {
+    QTest::addColumn<bool>("lateLoad");
+    QTest::newRow("load within the second") << false;
+    QTest::newRow("load after the second") << true; // the step waits for the load, then follows it
+}
+
 void tst_StartUpWindows::normalStartOpensTheMainWindow() {
+    QFETCH(bool, lateLoad);
     StartUpWorld world;
-    QVERIFY(world.start());
+    QVERIFY(world.start(lateLoad));
     QCOMPARE(world.steps, kAllSteps);
     QCOMPARE(world.mainWindowLoads, QStringList{"-1"});
     QVERIFY(world.mainWindow->isVisible());
