@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
@@ -145,6 +146,15 @@ public:
             if (now >= ceiling || (last > 0 && now - last >= quietMs) || (last == 0 && now - since >= quietMs * 4))
                 return last;
         }
+    }
+    // The colour of a pixel of the screen (0xRRGGBB).
+    unsigned long pixel(const QPoint& p) {
+        XImage* image = XGetImage(m_display, m_root, p.x(), p.y(), 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return value;
     }
     void moveTo(const QPoint& p) {
         XTestFakeMotionEvent(m_display, -1, p.x(), p.y(), 0);
@@ -455,14 +465,23 @@ private:
                         {"CardSetStatusBar", {0, 10395, 19200, 405}},
                         {"ShowStatisticsCMD", {8400, 7260, 2400, 420}}};
         const QRectF panel = IntroFrmLayout::Arrange(input).places.value("Picture2");
-        if (!clickAt(main.topLeft() + pixels(panel.topLeft() + QRectF(240, 195, 2040, 540).center())))
-            return fail("Browse") == 0;
-        QThread::msleep(6000);
+        // The browser's title bar is blue, the overview's top is not.
+        const auto browsing = [&] {
+            const unsigned long top = m_x.pixel(main.topLeft() + QPoint(main.width() / 4, 5));
+            return (top & 0xff) > 0x90 && ((top >> 16) & 0xff) < 0x80;
+        };
+        for (int attempt = 0; attempt < 5 && !browsing(); ++attempt) {
+            clickAt(main.topLeft() + pixels(panel.topLeft() + QRectF(240, 195, 2040, 540).center()));
+            QThread::msleep(4000);
+        }
+        if (!browsing())
+            return fail("the card-set browser did not come") == 0;
+        QThread::msleep(2000);
         if (!m_options.shots.isEmpty())
             screenshot("browser");
-        // The list on the left, the back viewer on the right half of the window.
-        const QRect viewer(main.left() + main.width() / 2, main.top() + main.height() / 5, main.width() / 2 - 10,
-                           main.height() * 3 / 5);
+        // The back viewer under the list, right of the modes.
+        const QRect viewer(main.left() + main.width() / 5, main.top() + main.height() * 3 / 5, main.width() * 3 / 4,
+                           main.height() / 3);
         if (!cardWindow)
             return measure("backviewer", viewer, [&](int) {
                 m_x.damageUntil(nowMs() + 400);
@@ -561,7 +580,7 @@ private:
             return 0;
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() == 2 && fields.at(1) == kind && fields.at(0).toDouble() > after)
+            if (fields.size() >= 2 && fields.at(1) == kind && fields.at(0).toDouble() > after)
                 return fields.at(0).toDouble();
         }
         return 0;
@@ -569,6 +588,7 @@ private:
 
     // The trace lines of each step, from its input to the next step's input.
     void countTrace(const QString& mode, const QList<double>& starts) {
+        const QByteArray window = mode == QLatin1String("cardwindow") ? "DisplayCardFrm" : "IntroFrm";
         QFile file(m_trace);
         if (!file.open(QIODevice::ReadOnly) || starts.isEmpty())
             return;
@@ -577,7 +597,11 @@ private:
             counts[kind] = QList<int>(starts.size(), 0);
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() != 2 || !counts.contains(fields.at(1)))
+            if (fields.size() < 2 || !counts.contains(fields.at(1)))
+                continue;
+            // Only the window that shows the card: a star's hover tip is a window of its own.
+            // (A build that does not name the window is counted whole.)
+            if (fields.at(1) == "window" && fields.size() >= 3 && fields.at(2) != window)
                 continue;
             const double at = fields.at(0).toDouble();
             const auto next = std::upper_bound(starts.begin(), starts.end(), at);

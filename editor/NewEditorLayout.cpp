@@ -6,7 +6,6 @@
 #include "editor/NewEditor.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
-#include "platform/gui/PaintHold.h"
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -42,7 +41,8 @@ void NewEditor::ArrangeDivs() {
     }
     QPointer<NewEditor> self(this);
     m_arranging = true;
-    const platform::PaintHold hold(this);
+    // No hold of the painting: nothing here lets events run, so the moves of one pass are painted
+    // together anyway, and a hold would repaint the whole editor at its end, also when nothing moved.
     const auto unlock = qScopeGuard([self] {
         if (self)
             self->m_arranging = false;

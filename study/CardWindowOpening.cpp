@@ -3,6 +3,7 @@
 #include "controls/FormsModule.h"
 #include "controls/HostedScreens.h"
 #include "controls/cmd.h"
+#include "platform/gui/InputHold.h"
 #include "shell/IntroFrm.h"
 #include "store/FormsModuleState.h"
 #include "store/StringMod.h"
@@ -10,7 +11,6 @@
 #include "study/DisplayCardFrm.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 
 namespace MathModule {
 
@@ -31,12 +31,8 @@ bool ShownOnStudyScreen(IntroFrm* main, const card& xCard) {
 
 void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing) {
     const QPointer<QWidget> main = FormsModule::MainWindow;
-    if (main)
-        main->setEnabled(false);
-    const auto enable = qScopeGuard([main] {
-        if (main)
-            main->setEnabled(true);
-    });
+    // The main window takes no input until the card window is there, on every way out.
+    const platform::InputHold hold(main);
     try {
         if (!xCard)
             return;

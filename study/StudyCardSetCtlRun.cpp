@@ -8,6 +8,7 @@
 #include "media/MediaMod.h"
 #include "media/PlayerCtl.h"
 #include "platform/Database.h"
+#include "platform/gui/InputHold.h"
 #include "platform/gui/PageWait.h"
 #include "platform/gui/StepTrace.h"
 #include "store/CardDatabase.h"
@@ -24,7 +25,6 @@
 
 #include <QEventLoop>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -92,14 +92,8 @@ void StudyCardSetCtl::ResetCtlProp() {
 
 void StudyCardSetCtl::ShowNextCard() {
     MediaMod::CloseAllMedia();
-    // The learner's clicks stay out while the card is chosen and shown; the window comes back on every way out.
-    const QPointer<QWidget> main = FormsModule::MainWindow;
-    if (main)
-        main->setEnabled(false);
-    const auto giveBack = qScopeGuard([main] {
-        if (main)
-            main->setEnabled(true);
-    });
+    // The learner's clicks stay out while the card is chosen and shown, on every way out.
+    const platform::InputHold hold(FormsModule::MainWindow);
     const qint32 id = StudyingSchedualeMod::GetNextCardID2Study();
     if (id < 0) {
         WhenFinishAllCards();

@@ -39,7 +39,15 @@ protected:
         const QPoint offset = widget->mapTo(window, QPoint(0, 0));
         Painted& painted = m_painted[window];
         painted.window = window;
-        painted.region += static_cast<QPaintEvent*>(event)->region().translated(offset);
+        const QRegion region = static_cast<QPaintEvent*>(event)->region().translated(offset);
+        painted.region += region;
+        // The widget that painted the most, to tell what a whole-window repaint started from.
+        const qint64 area = qint64(region.boundingRect().width()) * region.boundingRect().height();
+        if (area > painted.largestArea) {
+            painted.largestArea = area;
+            painted.largest = widget->objectName().isEmpty() ? QByteArray(widget->metaObject()->className())
+                                                             : widget->objectName().toUtf8();
+        }
         if (!m_pending) {
             m_pending = true;
             QTimer::singleShot(0, this, [this] { settle(); });
@@ -59,7 +67,7 @@ private:
                 area += qint64(r.width()) * r.height();
             const qint64 whole = qint64(window.width()) * window.height();
             if (whole > 0 && area * 10 >= whole * 9)
-                Note("window");
+                Note("window", painted.window->objectName().toUtf8() + ' ' + painted.largest);
         }
         m_painted.clear();
     }
@@ -67,6 +75,8 @@ private:
     struct Painted {
         QPointer<QWidget> window;
         QRegion region;
+        QByteArray largest;
+        qint64 largestArea = 0;
     };
     QHash<QWidget*, Painted> m_painted;
     bool m_pending = false;
@@ -90,14 +100,14 @@ bool Enabled() {
     return trace().on;
 }
 
-void Note(const char* kind) {
+void Note(const char* kind, const QByteArray& detail) {
     Trace& t = trace();
     if (!t.on)
         return;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double ms = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    t.file.write(QByteArray::number(ms, 'f', 3) + ' ' + kind + '\n');
+    t.file.write(QByteArray::number(ms, 'f', 3) + ' ' + kind + (detail.isEmpty() ? QByteArray() : ' ' + detail) + '\n');
 }
 
 } // namespace platform::StepTrace
