@@ -11,6 +11,9 @@ QDate Today();
 
 // Fixes the clock at the given local time; an invalid value returns to the real clock.
 void SetFixed(const QDateTime& localTime);
+// Starts the clock at the given local time and lets it run on at the real pace from there (a program
+// started "a day later" in a test); an invalid value returns to the real clock.
+void SetRunningFrom(const QDateTime& localTime);
 void Reset();
 bool IsFixed();
 

@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef MNEMORA_TEST_CLOCK
+#include "platform/Clock.h"
+#endif
+
 int main(int argc, char** argv) {
     // The updater's check that a new program file runs at all: no window, no settings, no lock.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -22,6 +26,16 @@ int main(int argc, char** argv) {
     // Qt Multimedia reads its backend once, when it first loads.
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
+#ifdef MNEMORA_TEST_CLOCK
+    // Only the tests' build of the program: its clock starts at the given local time ("yyyy-MM-ddTHH:mm:ss")
+    // and runs on from there. The shipped program has no such way in.
+    if (const QString start = qEnvironmentVariable("MNEMORA_TEST_CLOCK"); !start.isEmpty()) {
+        const QDateTime from = QDateTime::fromString(start, Qt::ISODate);
+        if (!from.isValid())
+            qFatal("MNEMORA_TEST_CLOCK is not a local time: %s", qPrintable(start));
+        platform::Clock::SetRunningFrom(from);
+    }
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("Mnemora"));
     QCoreApplication::setApplicationName(QStringLiteral("Mnemora"));
     platform::StepTrace::Start();

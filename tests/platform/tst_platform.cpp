@@ -66,6 +66,18 @@ void tst_Platform::clockCanBeFixed() {
     }
     QVERIFY(!platform::Clock::IsFixed());
     QVERIFY(qAbs(platform::Clock::Now().secsTo(QDateTime::currentDateTime())) < 5);
+
+    // A clock started at a moment runs on from it, over midnight, until it is reset.
+    platform::Clock::SetRunningFrom(at);
+    QVERIFY(platform::Clock::IsFixed());
+    const QDateTime started = platform::Clock::Now();
+    QVERIFY2(started >= at && started < at.addSecs(5), qPrintable(started.toString(Qt::ISODate)));
+    QVERIFY(QTest::qWaitFor([&] { return platform::Clock::Now() > started; }, 10000));
+    platform::Clock::SetRunningFrom(at.addSecs(29));
+    QVERIFY(QTest::qWaitFor([] { return platform::Clock::Today() == QDate(2024, 3, 1); }, 20000));
+    platform::Clock::Reset();
+    QVERIFY(!platform::Clock::IsFixed());
+    QVERIFY(qAbs(platform::Clock::Now().secsTo(QDateTime::currentDateTime())) < 5);
 }
 
 void tst_Platform::pathHelpers() {

@@ -1,11 +1,13 @@
 #pragma once
 
 // The main window on temporary folders: a HOME, a settings store, a data folder with its card database,
-// the built program folder's lang.db, and stand-ins for the two screens the window hosts.
+// a program folder of its own (with a copy of the built lang.db), and stand-ins for the two screens the
+// window hosts.
 
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
 #include "controls/HostedScreens.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "shell/IntroFrm.h"
 #include "shell/ShadowStrip.h"
@@ -120,7 +122,8 @@ public:
         // The tips of a first start are tested on their own.
         platform::SaveSetting("Setting", "TakeTourAtStartup", "No");
         platform::SaveSetting("Setting", HelpFrm::DownloadNoticeText, "No");
-        BaseMod::AppFolder = qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/";
+        platform::Paths::SetAppFolder(m_program.path());
+        BaseMod::AppFolder = m_program.path();
         StringMod::ConnectTovConfigDB();
         if (cardSets >= 0) {
             platform::SaveSetting("Settings", "CreateDefaultCardsets", "Yes"); // an empty schema
@@ -139,6 +142,8 @@ public:
         NewDBFunctionsMod::CloseListsRS();
         StringMod::CloseLanguageDatabase();
         BaseMod::SetDataPath(QString());
+        platform::Paths::SetAppFolder(QString());
+        BaseMod::AppFolder.clear();
         BaseMod::RightToLeft = false;
         FormsModule::RecordingDialogOpen = false;
         FormsModule::MainWindow = nullptr;
@@ -167,6 +172,7 @@ public:
     }
 
     QString home() const { return m_home.path() + "/"; }
+    QString programFolder() const { return m_program.path(); }
     QString dataPath() const { return m_data.dataPath(); }
     QString mediaFolder() const { return m_data.mediaFolder(); }
 
@@ -177,6 +183,7 @@ public:
 
 private:
     QTemporaryDir m_home;
+    testsupport::ProgramFolderCopy m_program;
     testsupport::TempDataFolder m_data;
     QByteArray m_oldHome;
 };

@@ -99,10 +99,11 @@ private:
     bool m_secondAliveDuringImport = false;
     QPointer<QProcess> m_second;
     QString m_packages; // a folder with blanks in its name
+    testsupport::ProgramFolderCopy m_program;
 };
 
 void tst_HandOver::initTestCase() {
-    QVERIFY(m_home.isValid() && m_runtime.isValid());
+    QVERIFY(m_home.isValid() && m_runtime.isValid() && m_program.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + "/config"));
     qputenv("HOME", QFile::encodeName(m_home.path()));
@@ -111,7 +112,7 @@ void tst_HandOver::initTestCase() {
     m_packages = m_home.path() + "/My Card Sets/";
     QVERIFY(testsupport::writeFile(m_packages + "Irregular verbs.pkg", "package"));
     QVERIFY(testsupport::writeFile(m_packages + "Phrasal verbs.pkg", "package"));
-    QVERIFY(QFileInfo::exists(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/Mnemora"));
+    QVERIFY(QFileInfo::exists(m_program.path() + "Mnemora"));
 }
 
 void tst_HandOver::init() {
@@ -155,7 +156,10 @@ void tst_HandOver::cleanup() {
 QProcess* tst_HandOver::startProgram(const QStringList& arguments) {
     m_second = new QProcess(this);
     m_second->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_second->start(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/Mnemora", arguments);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MNEMORA_PROGRAM_DIR", m_program.path());
+    m_second->setProcessEnvironment(env);
+    m_second->start(m_program.path() + "Mnemora", arguments);
     return m_second;
 }
 

@@ -44,19 +44,20 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_runtime;
     testsupport::LocalHttpServer m_silentHost;
+    testsupport::ProgramFolderCopy m_program;
     QString m_settingsFile;
     QString m_dataPath;
     QString m_package;
 };
 
 void tst_MainProcess::initTestCase() {
-    QVERIFY(m_home.isValid() && m_runtime.isValid());
+    QVERIFY(m_home.isValid() && m_runtime.isValid() && m_program.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + "/config"));
     qputenv("HOME", QFile::encodeName(m_home.path()));
     m_settingsFile = m_home.path() + "/config/Mnemora/Mnemora.ini";
     platform::SetSettingsFile(m_settingsFile); // the program reads the settings the test writes
-    QVERIFY(QFileInfo::exists(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/Mnemora"));
+    QVERIFY(QFileInfo::exists(m_program.path() + "Mnemora"));
 
     // A learner who has started before: language chosen, data folder with two card sets, tips seen.
     m_dataPath = m_home.path() + "/ZorvekData/";
@@ -87,8 +88,9 @@ QProcess* tst_MainProcess::startProgram(const QStringList& arguments) {
     env.insert("QT_LOGGING_RULES", "mnemora.startup.info=true");
     // A host that takes the connection and never answers: the start goes on without it.
     env.insert("MNEMORA_UPDATE_INFO_URL", m_silentHost.url("/update-info.txt"));
+    env.insert("MNEMORA_PROGRAM_DIR", m_program.path());
     process->setProcessEnvironment(env);
-    process->start(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/Mnemora", arguments);
+    process->start(m_program.path() + "Mnemora", arguments);
     return process;
 }
 
@@ -98,7 +100,7 @@ void tst_MainProcess::secondStartHandsItsPackageToTheMainWindow() {
     QCOMPARE(instance.tryLock(), platform::SingleInstance::Result::Locked);
     platform::WindowEndpoint discovery;
     QVERIFY(discovery.listenAs(platform::Endpoints::DiscoveryName()));
-    BaseMod::AppFolder = qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + "/";
+    BaseMod::AppFolder = m_program.path();
     StringMod::ConnectTovConfigDB();
     BaseMod::SetDataPath(m_dataPath);
     IntroFrm window;

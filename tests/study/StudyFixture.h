@@ -71,13 +71,6 @@ class StudyRun {
 public:
     // cardSets sets named "Set 1".. with daily limits of 10 new and 10 review cards.
     explicit StudyRun(int cardSets = 1, StudyCardSetCtl* screen = nullptr) : m_run(cardSets), clock(kNow) {
-        // The session counters live in the language database: a private copy, so that other test programs
-        // starting sessions meanwhile never touch this one's.
-        const QString program = BaseMod::AppFolder;
-        QFile::copy(program + "lang.db", m_langFolder.path() + "/lang.db");
-        BaseMod::AppFolder = m_langFolder.path() + "/";
-        StringMod::ConnectTovConfigDB();
-        BaseMod::AppFolder = program;
         m_run.window = std::make_unique<IntroFrm>();
         study = screen ? screen : new StudyCardSetCtl;
         m_run.window->setStudyScreen(study);
@@ -207,7 +200,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_langFolder;
     MainWindowRun m_run;
 
 public:

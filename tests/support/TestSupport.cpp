@@ -64,6 +64,31 @@ QString TempDataFolder::mediaFolder() const {
     return dataPath() + QStringLiteral("J/");
 }
 
+ProgramFolderCopy::ProgramFolderCopy() {
+    const QString built = builtProgramFolder();
+    const QStringList names = QDir(built).entryList(QDir::Files | QDir::System);
+    m_valid = m_dir.isValid() && names.contains(QStringLiteral("lang.db"));
+    for (const QString& name : names) {
+        if (name == QLatin1String("lang.db"))
+            m_valid = QFile::copy(built + name, path() + name) && m_valid;
+        else
+            m_valid = QFile::link(built + name, path() + name) && m_valid;
+    }
+}
+
+QString ProgramFolderCopy::path() const {
+    return m_dir.path() + QLatin1Char('/');
+}
+
+bool ProgramFolderCopy::link(const QString& name, const QString& target) {
+    QFile::remove(path() + name);
+    return QFile::link(target, path() + name);
+}
+
+QString builtProgramFolder() {
+    return qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QLatin1Char('/');
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

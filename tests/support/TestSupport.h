@@ -56,6 +56,24 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A program folder of the test's own: the built program folder's files linked in, its lang.db copied
+// (the program writes its session counters there), so that a test never changes the build.
+class ProgramFolderCopy {
+public:
+    ProgramFolderCopy();
+    bool isValid() const { return m_valid; }
+    QString path() const; // ends in "/"
+    // Makes the folder's file of that name a link to another file (the tests' build of the program).
+    bool link(const QString& name, const QString& target);
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+// The built program folder (MNEMORA_PROGRAM_DIR), ending in "/": only to read from.
+QString builtProgramFolder();
+
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);

@@ -1,6 +1,6 @@
 #pragma once
 
-// What both forms of the whole-program test share: the learner's names, the program folder, the update
+// What both forms of the whole-program test share: the learner's names, the update
 // page naming the program's own version, and the checks of the card database and the settings file
 // after the two starts.
 
@@ -11,6 +11,7 @@
 #include "shell/ProgramVersion.h"
 #include "store/GraphicsModule.h"
 #include "store/Stamps.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,15 +28,15 @@ inline const QString kBack = QStringLiteral("finding something good without look
 inline constexpr int kDefaultSets = 21;
 inline constexpr int kStarIndex = 3; // the fourth star
 
-inline QString programFolder() {
-    return qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QLatin1Char('/');
-}
-
 // The program's run in this process on a HOME of its own (config and runtime folders in it, the
-// settings file under config) and a program folder of its own: the built one's files linked, with a
-// language database of this run's own (the session counters live there, and other tests may be
-// studying meanwhile). Returns the settings file; the caller checks QTest::currentTestFailed().
-inline QString useOwnHomeAndProgramFolder(const QString& home, const QString& program) {
+// settings file under config) and a program folder of its own (its language database holds the session
+// counters, and other tests may be studying meanwhile). Returns the settings file; the caller checks
+// QTest::currentTestFailed().
+inline QString useOwnHomeAndProgramFolder(const QString& home, const testsupport::ProgramFolderCopy& program) {
+    if (!program.isValid()) {
+        QTest::qFail("the program folder's copy", __FILE__, __LINE__);
+        return QString();
+    }
     if (!QDir().mkpath(home + "/runtime") || !QDir().mkpath(home + "/config")) {
         QTest::qFail("the HOME folders", __FILE__, __LINE__);
         return QString();
@@ -46,15 +47,7 @@ inline QString useOwnHomeAndProgramFolder(const QString& home, const QString& pr
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/runtime"));
     const QString settingsFile = home + "/config/Mnemora/Mnemora.ini";
     platform::SetSettingsFile(settingsFile);
-    for (const QString& name : QDir(programFolder()).entryList(QDir::Files | QDir::System)) {
-        const bool made = name == "lang.db" ? QFile::copy(programFolder() + name, program + "/" + name)
-                                            : QFile::link(programFolder() + name, program + "/" + name);
-        if (!made) {
-            QTest::qFail(qPrintable("the program folder's " + name), __FILE__, __LINE__);
-            return QString();
-        }
-    }
-    platform::Paths::SetAppFolder(program + "/");
+    platform::Paths::SetAppFolder(program.path());
     return settingsFile;
 }
 

@@ -89,7 +89,7 @@ private slots:
 
 private:
     QTemporaryDir m_home;
-    QTemporaryDir m_program;
+    testsupport::ProgramFolderCopy m_program;
     testsupport::LocalHttpServer m_server;
     QString m_dataPath;
     qint32 m_setId = 0;
@@ -98,7 +98,7 @@ private:
 void tst_CloseInWait::initTestCase() {
     QVERIFY(m_home.isValid() && m_program.isValid());
     const QString home = m_home.path();
-    useOwnHomeAndProgramFolder(home, m_program.path());
+    useOwnHomeAndProgramFolder(home, m_program);
     if (QTest::currentTestFailed())
         return;
     m_server.setPage("/update-info.txt", updatePage());
@@ -146,7 +146,7 @@ void tst_CloseInWait::endWhileThePageWaits_data() {
 
 void tst_CloseInWait::endWhileThePageWaits() {
     QFETCH(QString, where);
-    QVERIFY(GraphicsModule::Main({programFolder() + "Mnemora"}));
+    QVERIFY(GraphicsModule::Main({m_program.path() + "Mnemora"}));
     QTRY_VERIFY_WITH_TIMEOUT(mainWindow() && mainWindow()->isVisible() && mainWindow()->Started() &&
                                  !mainWindow()->Busy() && mainWindow()->DecksList->ListCount() == 1,
                              90000);

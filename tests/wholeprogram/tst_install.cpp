@@ -134,7 +134,7 @@ bool tst_Install::stopProgram() {
 
 void tst_Install::initTestCase() {
     QVERIFY(m_home.isValid() && m_work.isValid());
-    QVERIFY2(QFileInfo(programFolder() + "Mnemora").isExecutable(), "the program is built");
+    QVERIFY2(QFileInfo(testsupport::builtProgramFolder() + "Mnemora").isExecutable(), "the program is built");
     for (const char* tool : {"Xvfb", "xdotool", "xdg-mime", "xdg-open", "mimetype", "desktop-file-validate",
                              "update-desktop-database", "update-mime-database"})
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
@@ -179,7 +179,7 @@ void tst_Install::cleanup() {
 }
 
 void tst_Install::installsLauncherIconsAndPackageType() {
-    QCOMPARE(install({"--from", programFolder()}), 0);
+    QCOMPARE(install({"--from", testsupport::builtProgramFolder()}), 0);
     for (const QString& file : filesUnder(home()))
         if (!m_filesBefore.contains(file))
             m_installed << file;
@@ -241,7 +241,7 @@ void tst_Install::secondInstallKeepsTheLearnersState() {
     const QByteArray settingsBefore = digest(settingsFile());
     QVERIFY(QFile::setPermissions(appFolder() + "Mnemora", QFile::ReadOwner | QFile::WriteOwner)); // made stale
 
-    QCOMPARE(install({"--from", programFolder()}), 0);
+    QCOMPARE(install({"--from", testsupport::builtProgramFolder()}), 0);
     QVERIFY2(QFileInfo(appFolder() + "Mnemora").isExecutable(), "the program is replaced");
     platform::Database db;
     QVERIFY(db.openDatabase(appFolder() + "lang.db", GraphicsModule::LanguageDatabasePassPhrase()));

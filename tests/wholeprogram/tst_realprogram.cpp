@@ -116,7 +116,9 @@ QList<int> processesOf(const QString& home) {
 } // namespace
 
 // The real program on a virtual display of its own, driven with xdotool as a learner drives it: a first
-// start from nothing, and a second start a day later (under faketime) that studies the new card.
+// start from nothing, and a second start a day later (on the program's own clock, started at that moment
+// by the tests' build of the program) that studies the new card. The program runs from a program folder
+// of the test's own.
 class tst_RealProgram : public QObject {
     Q_OBJECT
 private slots:
@@ -128,7 +130,7 @@ private slots:
     void whatTheRunsLeft();
 
 private:
-    bool startProgram(const QStringList& faketime);
+    bool startProgram(const QDateTime& clockStart);
     bool waitForExit(int ms = 60000);
     QString dialog(const QString& title, int ms = 90000) { return m_display.waitForWindow(title, ms, isDialog); }
     QString mainWindow(int ms = 90000) { return m_display.waitForWindow(".", ms, isMainWindow); }
@@ -143,25 +145,27 @@ private:
     VirtualDisplay m_display;
     testsupport::LocalHttpServer m_server;
     QTemporaryDir m_home;
+    testsupport::ProgramFolderCopy m_folder;
     QProcess m_program;
     QString m_log;
     QStringList m_titles;
     QDateTime m_firstStart;
     QDateTime m_secondStart;
-    QDateTime m_ratedBefore; // the latest the rating can have happened, by the fake clock
+    QDateTime m_ratedBefore; // the latest the rating can have happened, by the program's clock
 };
 
 void tst_RealProgram::initTestCase() {
-    QVERIFY(m_home.isValid());
-    QVERIFY2(QFileInfo(programFolder() + "Mnemora").isExecutable(), "the program is built");
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "faketime"})
+    QVERIFY(m_home.isValid() && m_folder.isValid());
+    QVERIFY2(QFileInfo(MNEMORA_TEST_PROGRAM).isExecutable(), "the program is built");
+    QVERIFY(m_folder.link("Mnemora", MNEMORA_TEST_PROGRAM));
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), tool);
     QVERIFY(m_display.start());
     QVERIFY(QDir().mkpath(m_home.path() + "/runtime"));
     QFile::setPermissions(m_home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_server.setPage("/update-info.txt", updatePage());
     m_log = QDir::currentPath() + "/wholeprogram-display";
-    // Both starts run on a fake clock at a fixed morning, so that no midnight falls between them.
+    // Both starts run on the program's clock from a fixed morning, so that no midnight falls between them.
     m_firstStart = QDateTime(QDate::currentDate().addDays(-10), QTime(10, 0));
     m_secondStart = m_firstStart.addDays(1);
 }
@@ -182,7 +186,7 @@ void tst_RealProgram::cleanup() {
     }
 }
 
-bool tst_RealProgram::startProgram(const QStringList& faketime) {
+bool tst_RealProgram::startProgram(const QDateTime& clockStart) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString home = m_home.path();
     env.insert("DISPLAY", m_display.name());
@@ -192,14 +196,12 @@ bool tst_RealProgram::startProgram(const QStringList& faketime) {
     env.insert("XDG_RUNTIME_DIR", home + "/runtime");
     env.insert("MNEMORA_UPDATE_INFO_URL", m_server.url("/update-info.txt"));
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The fake clock stays with the program: the web engine's helpers run on the real one.
-    env.insert("FAKETIME_SKIP_CMDS", "QtWebEngineProcess");
-    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    env.remove("MNEMORA_PROGRAM_DIR");
+    env.insert("MNEMORA_TEST_CLOCK", clockStart.toString(Qt::ISODate));
+    env.insert("MNEMORA_PROGRAM_DIR", m_folder.path());
     m_program.setProcessEnvironment(env);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setStandardOutputFile(m_log + ".log", QIODevice::Append);
-    m_program.start("faketime", faketime + QStringList{programFolder() + "Mnemora"});
+    m_program.start(m_folder.path() + "Mnemora", QStringList());
     return m_program.waitForStarted(30000);
 }
 
@@ -286,7 +288,7 @@ void tst_RealProgram::makeCard(const QString& main) {
 }
 
 void tst_RealProgram::firstStart() {
-    QVERIFY(startProgram({"-f", "@" + m_firstStart.toString("yyyy-MM-dd HH:mm:ss")}));
+    QVERIFY(startProgram(m_firstStart));
     const QString splash = m_display.waitForWindow(QStringLiteral("^Mnemora v%1$").arg(GraphicsModule::ProgramVersion));
     QVERIFY2(!splash.isEmpty(), "the splash window");
     note(m_display.title(splash));
@@ -349,7 +351,7 @@ void tst_RealProgram::firstStart() {
 }
 
 void tst_RealProgram::secondStartOneDayLater() {
-    QVERIFY(startProgram({"-f", "@" + m_secondStart.toString("yyyy-MM-dd HH:mm:ss")}));
+    QVERIFY(startProgram(m_secondStart));
     QElapsedTimer sinceStart;
     sinceStart.start();
     const QString main = mainWindow();
@@ -391,7 +393,7 @@ void tst_RealProgram::whatTheRunsLeft() {
     QCOMPARE(m_titles,
              (QStringList{QStringLiteral("Mnemora v%1").arg(GraphicsModule::ProgramVersion), "Mnemora", kSetName}));
     // The schedule's due moment for the star, for the earliest and the latest time the rating can have had
-    // on the program's fake clock; the schedule takes the attempt number before the rating, 1 for a new card.
+    // on the program's clock; the schedule takes the attempt number before the rating, 1 for a new card.
     const auto dueAt = [](const QDateTime& rated) {
         testsupport::FixedClock clock(rated);
         const QDateTime due = QDateTime::fromString(MathModule::NextDueDate(kStarIndex, 1), "yyyy-MM-dd HH:mm");
@@ -401,7 +403,7 @@ void tst_RealProgram::whatTheRunsLeft() {
                       dueAt(m_ratedBefore));
     if (QTest::currentTestFailed())
         return;
-    checkStudyCounters(programFolder() + "lang.db");
+    checkStudyCounters(m_folder.path() + "lang.db");
     if (QTest::currentTestFailed())
         return;
     checkSettings(m_home.path() + "/config/Mnemora/Mnemora.ini", m_home.path() + "/ZorvekData/");

@@ -131,7 +131,7 @@ private:
     Step exitWithYes();
 
     QTemporaryDir m_home;
-    QTemporaryDir m_program;
+    testsupport::ProgramFolderCopy m_program; // the session counters live in its lang.db
     testsupport::LocalHttpServer m_server;
     std::unique_ptr<testsupport::FixedClock> m_clock;
     QString m_settingsFile;
@@ -144,7 +144,7 @@ private:
 
 void tst_WholeProgram::initTestCase() {
     QVERIFY(m_home.isValid() && m_program.isValid());
-    m_settingsFile = useOwnHomeAndProgramFolder(m_home.path(), m_program.path());
+    m_settingsFile = useOwnHomeAndProgramFolder(m_home.path(), m_program);
     if (QTest::currentTestFailed())
         return;
     m_server.setPage("/update-info.txt", updatePage());
@@ -186,7 +186,7 @@ Step tst_WholeProgram::exitWithYes() {
 }
 
 void tst_WholeProgram::firstStart() {
-    QVERIFY(GraphicsModule::Main({programFolder() + "Mnemora"}));
+    QVERIFY(GraphicsModule::Main({m_program.path() + "Mnemora"}));
     QString proposal;
     QList<Step> steps = {
         {"the language dialog", [] { return activeModal<SelectLangFrm>() != nullptr; },
@@ -317,7 +317,7 @@ void tst_WholeProgram::secondStartOneDayLater() {
     GraphicsModule::CloseMnemoraDatabases();
     m_ends.clear();
     m_clock->set(m_secondStart);
-    QVERIFY(GraphicsModule::Main({programFolder() + "Mnemora"}));
+    QVERIFY(GraphicsModule::Main({m_program.path() + "Mnemora"}));
     QString studyTitle;
     QImage chart;
     const auto openSet = [this] { ::openSet(m_setId); };
@@ -380,7 +380,7 @@ void tst_WholeProgram::whatTheRunsLeft() {
     checkCardDatabase(dataPath + "ConfigDB.db", m_secondStart.date(), due, due);
     if (QTest::currentTestFailed())
         return;
-    checkStudyCounters(m_program.path() + "/lang.db");
+    checkStudyCounters(m_program.path() + "lang.db");
     if (QTest::currentTestFailed())
         return;
     checkSettings(m_settingsFile, dataPath);
