@@ -21,10 +21,21 @@ function(mnemora_add_test folder source)
     set(target ${folder}_${name})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE mnemora_testsupport Qt6::Test ${ARG_LIBS})
+    target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h")
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES LABELS ${folder} TIMEOUT 600
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    set(environment "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(MNEMORA_SANITIZE)
+        list(APPEND environment ${MNEMORA_SANITIZER_ENVIRONMENT})
+    endif()
+    set_tests_properties(${target} PROPERTIES LABELS ${folder} TIMEOUT 600 ENVIRONMENT "${environment}")
 endfunction()
+
+# A sanitized build's findings end the test that made them, with a stack; leaks of the libraries
+# under the program (not of our code) are listed in tests/sanitizers/.
+set(MNEMORA_SANITIZER_ENVIRONMENT
+    "ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/ubsan.supp")
 
 # Programs and helper files of the program folder go to build/Mnemora/.
 function(mnemora_program target)

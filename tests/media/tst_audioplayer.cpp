@@ -171,9 +171,8 @@ void tst_AudioPlayer::autoPlayNeverPrompts() {
 
     const qsizetype mark = m_backend->calls.size();
     load(m_form1.get(), QStringLiteral("long.mp3"), true);
-    QTest::qWait(100);
+    QTRY_COMPARE(callsSince(mark), (QStringList{"open long.mp3", "rate 1", "pos 0", "play"}));
     QCOMPARE(prompts, 0);
-    QCOMPARE(callsSince(mark), (QStringList{"open long.mp3", "rate 1", "pos 0", "play"}));
 }
 
 void tst_AudioPlayer::markerClicksToggle() {

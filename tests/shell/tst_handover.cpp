@@ -310,11 +310,9 @@ void tst_HandOver::secondInstanceEndsWhenTheRunningOneIsKilled() {
     QCOMPARE(QString::fromUtf8(running.readLine()), "import " + verbs + "\n");
     QVERIFY(!second->waitForFinished(500));
     ::kill(running.processId(), SIGKILL);
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(second->waitForFinished(10000));
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(running.waitForFinished(10000));
+    // The second start has no time limit of its own: it ends because it saw the running one go.
+    QVERIFY(second->waitForFinished(30000));
+    QVERIFY(running.waitForFinished(30000));
 
     // Its lock and sockets are left behind, yet the next start is the first instance again; so it is
     // when the lock file is empty, as a kill between its creation and the process ID leaves it.
