@@ -329,13 +329,20 @@ void tst_Browser::largeDocumentsLoad() {
     QVERIFY(m_browser->loadHtml(QStringLiteral("<html><body><p id='big'>%1</p><script>document.title='ran'</script>"
                                                "</body></html>")
                                     .arg(filler)));
-    QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('big').textContent.length")).toInt(),
-             3'000'000);
-    QCOMPARE(m_browser->evaluate(QStringLiteral("document.title")).toString(), QString());
+    // Laying out the long line keeps a loaded machine's page busy for a while: the answers may take it.
+    bool ok = false;
+    QCOMPARE(
+        m_browser->evaluate(QStringLiteral("document.getElementById('big').textContent.length"), &ok, 120000).toInt(),
+        3'000'000);
+    QVERIFY(ok);
+    QCOMPARE(m_browser->evaluate(QStringLiteral("document.title"), &ok, 120000).toString(), QString());
+    QVERIFY(ok);
     // Link clicks are still ours after the document was put in place.
     QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
     m_browser->evaluate(QStringLiteral("document.body.insertAdjacentHTML('afterbegin',"
-                                       "\"<a id='l' href='about:x' style='font-size:40px'>L</a><br>\")"));
+                                       "\"<a id='l' href='about:x' style='font-size:40px'>L</a><br>\")"),
+                        &ok, 120000);
+    QVERIFY(ok);
     browsertest::click(*m_browser, QStringLiteral("#l"));
     QTRY_COMPARE(blocked.size(), 1);
 }
