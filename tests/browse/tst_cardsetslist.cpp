@@ -675,9 +675,9 @@ void tst_CardSetsList::pickerEmptyNotice() {
 void tst_CardSetsList::languageList() {
     // The lang.db the build makes, opened as the program opens it.
     TempSettings settings;
-    const QString programDir = qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QLatin1Char('/');
-    QVERIFY2(QFile::exists(programDir + "lang.db"), "the build's lang.db is missing");
-    openLanguageDatabase(programDir);
+    ProgramFolderCopy program; // opening switches the file to a write-ahead log: the build's stays as built
+    QVERIFY2(program.isValid(), "the build's lang.db is missing");
+    openLanguageDatabase(program.path());
     QVERIFY(StringMod::LanguageDb().isOpen());
     platform::Recordset names =
         StringMod::LanguageDb().openRecordset(QStringLiteral("SELECT * FROM [LangNamesT] ORDER BY langEn DESC"));
