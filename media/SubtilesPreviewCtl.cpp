@@ -124,7 +124,10 @@ QString SubtilesPreviewCtl::SelText() {
     return m_wb->selectedText();
 }
 
-void SubtilesPreviewCtl::Scroll2CurrentSubtitle(qint32 xSubStartTime) {
+bool SubtilesPreviewCtl::Scroll2CurrentSubtitle(qint32 xSubStartTime) {
+    // A page still loading has no lines to mark, and no answer to wait for.
+    if (!m_DocReady)
+        return false;
     try {
         const QString script =
             QStringLiteral("(function(id,old){var e=document.getElementById(id);if(!e)return false;"
@@ -139,13 +142,15 @@ void SubtilesPreviewCtl::Scroll2CurrentSubtitle(qint32 xSubStartTime) {
         bool ok = false;
         const bool found = m_wb->evaluate(script, &ok).toBool();
         if (!self || !ok || !found)
-            return;
+            return false;
         // The old line was unmarked by the script; what remains of the reset is the host's.
         if (SubtitlesPreviewForm* host = Host(this))
             host->currentSubtitleStartTime = -1;
         m_MarkedStartTime = xSubStartTime;
+        return true;
     } catch (...) {
     }
+    return false;
 }
 
 void SubtilesPreviewCtl::resetStyleClasses() {

@@ -30,8 +30,8 @@ public:
     // The page's selected text (plain); "" when none.
     QString SelText();
     // Marks the line of that start time and scrolls it into view unless it is wholly visible; a start
-    // time without a line changes nothing.
-    void Scroll2CurrentSubtitle(qint32 xSubStartTime);
+    // time without a line changes nothing. True when the line is marked now.
+    bool Scroll2CurrentSubtitle(qint32 xSubStartTime);
     // Unmarks the marked line and lets the host mark the current cue again.
     void resetStyleClasses();
     // Copies the selection to the clipboard.

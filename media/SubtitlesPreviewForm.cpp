@@ -171,9 +171,16 @@ void SubtitlesPreviewForm::loadSubtitles() {
 void SubtitlesPreviewForm::Scroll2Subtitle(qint32 startTime) {
     if (startTime == currentSubtitleStartTime)
         return;
+    // No cue plays: the last line stays marked.
+    if (startTime < 0) {
+        currentSubtitleStartTime = startTime;
+        return;
+    }
+    // A line the page could not mark yet (still loading or filling, or too slow to answer) is tried
+    // again at the next update instead of being taken as marked.
     QPointer<SubtitlesPreviewForm> self(this);
-    SubtilesPreviewCtl1->Scroll2CurrentSubtitle(startTime);
-    if (self)
+    const bool marked = SubtilesPreviewCtl1->Scroll2CurrentSubtitle(startTime);
+    if (self && marked)
         currentSubtitleStartTime = startTime;
 }
 

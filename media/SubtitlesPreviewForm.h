@@ -31,7 +31,8 @@ public:
 
     // Forgets the mark and lists track 0 when it has a file, else track 1 when it has one.
     void loadSubtitles();
-    // Marks the line of that start time unless it is the one given last.
+    // Marks the line of that start time unless it is the one marked last; a line not marked yet is
+    // tried again at the next call.
     void Scroll2Subtitle(qint32 startTime);
     // The play picture while the video is paused, else the pause picture.
     void UpdatePlayPauseCmdStatus();

@@ -259,6 +259,14 @@ void tst_SubtitleList::marking() {
     list->resetStyleClasses();
     QCOMPARE(m_form->currentSubtitleStartTime, -1);
     QTRY_COMPARE(className(6000), QStringLiteral("unmark"));
+    // A cue that starts while the page has no lines yet is marked once they come.
+    js(QStringLiteral("document.body.innerHTML='';true"));
+    m_form->Scroll2Subtitle(7000);
+    QCOMPARE(list->markedStartTime(), 6000);
+    list->setData(0);
+    m_form->Scroll2Subtitle(7000);
+    QCOMPARE(className(7000), QStringLiteral("mark"));
+    QCOMPARE(m_form->currentSubtitleStartTime, 7000);
 }
 
 void tst_SubtitleList::arrowClickSeeks() {

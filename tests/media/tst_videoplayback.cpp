@@ -240,9 +240,10 @@ void tst_VideoPlayback::droppedFilesBecomeTracks() {
 }
 
 void tst_VideoPlayback::listFollowsPlayingCue() {
-    // The long video with two cues well apart, so that a loaded machine still sees each marked.
+    // The long video with two long cues, so that a loaded machine, whose list page may come seconds
+    // after the video started, still sees each marked.
     QVERIFY(testsupport::writeFile(BaseMod::MediaFolder + "bare.txt",
-                                   Srt({{"01,000", "02,000", "early"}, {"05,000", "06,000", "late"}})));
+                                   Srt({{"00,500", "06,500", "early"}, {"07,000", "11,500", "late"}})));
     platform::SaveSetting("Setting", "AutoShowSubtitlesPreviewWindow", "1");
     MediaMod::PlayMediaFile("bare.mp4", m_main.get(), true);
     QPointer<VideoFrm> window = dynamic_cast<VideoFrm*>(MediaMod::LoadedVideoWindow());
@@ -258,8 +259,8 @@ void tst_VideoPlayback::listFollowsPlayingCue() {
             ->evaluate(QStringLiteral("var m=document.querySelector('div.mark');m?m.id:''"))
             .toString();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("1000"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("5000"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("500"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringLiteral("7000"), 20000);
     // The list window goes with the media.
     window->Unload();
     QTRY_VERIFY(!window);
