@@ -6,6 +6,7 @@
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -17,7 +18,7 @@ bool running = false;
 
 } // namespace
 
-Outcome Recalculate(CardSetsList& target) {
+Outcome Recalculate(CardSetsList& target, int eventPassMs) {
     if (running)
         return Outcome::Skipped;
     running = true;
@@ -36,6 +37,8 @@ Outcome Recalculate(CardSetsList& target) {
     QList<qint32> setIds;
     for (; !ids.eof(); ids.moveNext())
         setIds << qint32(ids.value(0).toLongLong());
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (qint32 id : std::as_const(setIds)) {
         const std::optional<bool> hasWork = NewDBFunctionsMod::CardSetHasWorkNow(id);
         if (!hasWork)
@@ -43,9 +46,12 @@ Outcome Recalculate(CardSetsList& target) {
         if (!list)
             return Outcome::Done;
         list->UpdateSuspended4ItemByValue(id, *hasWork);
+        if (sinceEvents.elapsed() < eventPassMs)
+            continue;
         platform::DoEvents();
         if (!list)
             return Outcome::Done;
+        sinceEvents.restart();
     }
     return Outcome::Done;
 }

@@ -45,9 +45,7 @@ using platform::Twips::FromPixelsY;
 
 namespace {
 
-// The longest waits for the window's and the list's first paints: a window that is never exposed
-// still starts.
-constexpr int WindowPaintWaitMs = 1000;
+// The longest wait for the list's first paint: a window that is never exposed still finishes its start.
 constexpr int ListPaintWaitMs = 2000;
 
 // Runs one step of a start-up procedure; a step that fails is skipped.
@@ -90,21 +88,14 @@ void IntroFrm::showEvent(QShowEvent* e) {
         }
     }
     QMainWindow::showEvent(e);
-    // Platforms without a window system never activate a window: the first show starts the window.
-    const QString platform = QGuiApplication::platformName();
-    if (FirstActivation && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
-        activateWindow();
+    // The first show is the first activation, as where showing a window activates it at once: a
+    // window manager activates it only once it is mapped, late or never, and platforms without a
+    // window system never do. The deferred start runs meanwhile; the list is painted when it is ready.
+    if (FirstActivation) {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            activateWindow();
         Form_Activate();
-    } else if (FirstActivation) {
-        // The start goes on once the window is on the display, activated or not: a window manager may
-        // activate it late or never.
-        platform::WhenPaintedOnScreen(
-            this,
-            [this] {
-                if (FirstActivation)
-                    Form_Activate();
-            },
-            WindowPaintWaitMs);
     }
 }
 

@@ -160,13 +160,14 @@ void tst_HasWorkMarks::databaseClosedPartWay() {
     for (int i = 1; i <= 3; ++i)
         QVERIFY(main.mark(QString("Set %1").arg(i)) == false);
 
-    // While the first set's mark is shown, a second run is refused and the card database goes away.
+    // While the first set's mark is shown (window events after every set), a second run is refused
+    // and the card database goes away.
     std::optional<Outcome> nested;
     QTimer::singleShot(0, [&] {
         nested = HasWorkMarks::Recalculate(*main.list);
         NewDBFunctionsMod::CloseListsRS();
     });
-    QCOMPARE(HasWorkMarks::Recalculate(*main.list), Outcome::Failed);
+    QCOMPARE(HasWorkMarks::Recalculate(*main.list, 0), Outcome::Failed);
     QCOMPARE(nested, Outcome::Skipped);
     QVERIFY(!main.list->WaitingState);
     QVERIFY(main.mark("Set 1") == true);
