@@ -465,10 +465,12 @@ private:
                         {"CardSetStatusBar", {0, 10395, 19200, 405}},
                         {"ShowStatisticsCMD", {8400, 7260, 2400, 420}}};
         const QRectF panel = IntroFrmLayout::Arrange(input).places.value("Picture2");
-        // The browser's title bar is blue, the overview's top is not.
+        // The browser's list shows its first card selected (lilac), where the overview is near white.
         const auto browsing = [&] {
-            const unsigned long top = m_x.pixel(main.topLeft() + QPoint(main.width() / 4, 5));
-            return (top & 0xff) > 0x90 && ((top >> 16) & 0xff) < 0x80;
+            const unsigned long row =
+                m_x.pixel(main.topLeft() + QPoint(main.width() * 11 / 20, main.height() * 97 / 800));
+            const unsigned long red = (row >> 16) & 0xff, blue = row & 0xff;
+            return red < 0xd0 && blue > red + 0x10;
         };
         for (int attempt = 0; attempt < 5 && !browsing(); ++attempt) {
             clickAt(main.topLeft() + pixels(panel.topLeft() + QRectF(240, 195, 2040, 540).center()));

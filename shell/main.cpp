@@ -1,5 +1,6 @@
 // The program Mnemora: its entry.
 
+#include "platform/gui/Rendering.h"
 #include "platform/gui/StepTrace.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramEntry.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
 #endif
     QCoreApplication::setOrganizationName(QStringLiteral("Mnemora"));
     QCoreApplication::setApplicationName(QStringLiteral("Mnemora"));
+    platform::Rendering::ChooseForDisplay();
     platform::StepTrace::Start();
 
     GraphicsModule::WireMnemora();
