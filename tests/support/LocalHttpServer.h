@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <memory>
 
 namespace testsupport {
 
@@ -109,7 +110,8 @@ private:
             return;
         }
         // Generated bodies go out a chunk at a time as the socket drains.
-        auto* left = new qint64(toSend);
+        // Shared by the feed's connection, which goes with the socket (one that the server outlives).
+        auto left = std::make_shared<qint64>(toSend);
         auto feed = [socket, left] {
             static const QByteArray chunk(64 * 1024, 'm');
             while (*left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
@@ -122,8 +124,7 @@ private:
                 socket->disconnectFromHost();
             }
         };
-        connect(socket, &QTcpSocket::bytesWritten, this, feed);
-        connect(socket, &QObject::destroyed, this, [left] { delete left; });
+        connect(socket, &QTcpSocket::bytesWritten, socket, feed);
         feed();
     }
 
