@@ -11,11 +11,11 @@ build=$(cd "${1:-$root/build}" && pwd)
 cards=${CARDS:-100000}
 
 work=$(mktemp -d)
-display_pid=""
+display_pids=()
 program_pid=""
 finish() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null || true
+    for pid in "${display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -37,26 +37,14 @@ INI
 echo "seeding $cards cards..."
 "$build/tools/seed_cards/seed_cards" --data "$work/ZorvekData" --sets 1 --cards "$cards"
 
-# A display of our own: Xvfb tells the number it took.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-read -r _ display_pid <&3
-read -r number <&3
-export DISPLAY=:$number
+source "$root/scripts/virtual-display.sh"
+start_virtual_display 1280x800 display_pids
 export QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 MNEMORA_UPDATE_INFO_URL=http://127.0.0.1:9/none
 
 "$build/Mnemora/Mnemora" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-main=""
-for _ in $(seq 120); do
-    for w in $(xdotool search --onlyvisible --name '^Mnemora$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "$WIDTH" -ge 1000 ] && main=$w
-    done
-    [ -n "$main" ] && break
-    sleep 1
-done
-[ -n "$main" ] || { echo "the main window did not show" >&2; exit 1; }
+main=$(wait_for_main_window)
 sleep 5
 
 # The seeded set is the last of the list: Page Down to it, Enter opens it, Enter again starts the run.
@@ -73,7 +61,7 @@ shared=0
 for status in /proc/[0-9]*/environ; do
     [ -r "$status" ] || continue
     pid=${status#/proc/}; pid=${pid%/environ}
-    [ "$pid" = "$display_pid" ] && continue
+    [ "$pid" = "${display_pids[0]}" ] && continue
     if tr '\0' '\n' 2>/dev/null <"$status" | grep -qx "HOME=$work"; then
         rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
         # The web engine's processes share much of their memory: each counts its share (PSS).

@@ -26,10 +26,8 @@ printf '[Settings]\nUserLang=Afrikaans\n[Setting]\nDataPath=%s/ZorvekData/\nTake
     >"$XDG_CONFIG_HOME/Mnemora/Mnemora.ini"
 "$root/build/tools/seed_cards/seed_cards" --data "$home/ZorvekData" --example >/dev/null
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null)
-pids+=($!)
-read -r -t 30 number <&3 || { echo "screenshots.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
+source "$root/scripts/virtual-display.sh"
+start_virtual_display 1280x800 pids
 if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     pids+=($!)
@@ -59,22 +57,34 @@ settle() {
     return 1
 }
 
-main=""
-for _ in $(seq 1 120); do
-    for id in $(xdotool search --onlyvisible --name '^Mnemora$' 2>/dev/null); do
-        width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
-        [ "${width:-0}" -ge 1000 ] && main=$id
-    done
-    [ -n "$main" ] && break
-    sleep 1
-done
-[ -n "$main" ] || { echo "screenshots.sh: the main window did not appear" >&2; exit 1; }
-settle
-# The download notice of a first day goes with a click.
-for id in $(xdotool search --onlyvisible --name '^Mnemora$' 2>/dev/null); do
-    [ "$id" = "$main" ] || xdotool mousemove --window "$id" 60 40 click 1
-done
+main=$(wait_for_main_window)
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+# The notices of a first day come one after another, a moment after the list (the button a notice
+# points at blinks, so the screen settles only without them): each goes with a click on its close box,
+# until none has come for ten seconds.
+quiet=0
+while [ $quiet -lt 10 ]; do
+    sleep 1
+    notice=""
+    # A notice has no title of its own that a search by name finds: all the program's windows but the
+    # main one.
+    for id in $(xdotool search --onlyvisible --class '^Mnemora$' 2>/dev/null); do
+        [ "$id" = "$main" ] || notice=$id
+    done
+    if [ -z "$notice" ]; then
+        quiet=$((quiet + 1))
+        continue
+    fi
+    quiet=0
+    # Its close box, red, is at its top right or top left, by the side its arrow points from.
+    eval "$(xdotool getwindowgeometry --shell "$notice")"
+    for x in $((X + WIDTH - 3)) $((X + 2)); do
+        if import -window root -crop "1x1+$x+$((Y + 10))" txt:- 2>/dev/null | grep -q 'srgb(220,40,40)'; then
+            xdotool mousemove "$x" $((Y + 10)) click 1
+            break
+        fi
+    done
+done
 xdotool mousemove 640 1 # away from the list, so that no row shows the mouse over it
 settle
 mkdir -p "$root/docs"
