@@ -182,7 +182,9 @@ SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
             sketch->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
             smallFont(sketch);
             sketch->adjustSize();
-            sketch->move((Frame1[i]->width() - sketch->width()) / 2, ToPixelsY(tops[i][k]));
+            // The lower caption keeps its whole line inside the sketch.
+            sketch->move((Frame1[i]->width() - sketch->width()) / 2,
+                         qMin(ToPixelsY(tops[i][k]), Frame1[i]->height() - sketch->height()));
         }
     }
     ModeOption[0]->setChecked(true);

@@ -145,6 +145,11 @@ void tst_SubtitleSettings::dropTakesFileForRow() {
     SubtitlesFrm window(m_video);
     window.show();
     QCOMPARE(window.StatusLbl[1]->text(), QStringLiteral("Empty"));
+    // The two layout sketches keep their captions' whole lines inside.
+    for (QWidget* sketch : window.Frame1) {
+        for (QLabel* caption : sketch->findChildren<QLabel*>())
+            QVERIFY2(sketch->rect().contains(caption->geometry()), qPrintable(caption->text()));
+    }
     // The drop tip is read whole: its text fits the row at the size it is drawn.
     ListCMD* tip = window.LastSubText[1];
     QCOMPARE(tip->Caption(), QStringLiteral("Tip: Drag and drop subtitle file here to load"));
