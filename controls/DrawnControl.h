@@ -24,6 +24,9 @@ public:
     void DrawSmall();
     // -1 unknown (the next Draw method repaints), 0 normal, 1 hover, 2 pressed.
     qint32 ButtonState() const { return m_ButtonState; }
+    // Where the caption was last painted, in pixels of the control; empty before the first paint or
+    // without a caption. A caption reaching past the control's edges shows cut off.
+    QRect CaptionRect() const { return m_captionRect; }
 
 signals:
     void mDragDrop(const QMimeData* Data);
@@ -42,6 +45,7 @@ protected:
 
     QImage m_surface;
     qint32 m_ButtonState = -1;
+    QRect m_captionRect;
 
 private:
     void setState(qint32 state);

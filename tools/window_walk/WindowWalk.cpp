@@ -1,0 +1,183 @@
+#include "tools/window_walk/WindowWalk.h"
+
+#include "platform/gui/PageWait.h"
+#include "tools/window_walk/WindowCheck.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+
+namespace WindowWalk {
+
+namespace {
+
+QList<QWidget*> shownWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() != Qt::ToolTip)
+            windows << window;
+    }
+    return windows;
+}
+
+// A window manager puts a frame around a window once it manages it; until then the window's place on
+// the screen is not yet its own.
+bool placed(QWidget* window) {
+    const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint) && window->windowType() != Qt::Popup &&
+                        window->windowType() != Qt::ToolTip && window->windowType() != Qt::SplashScreen;
+    return window->windowHandle() && window->windowHandle()->isExposed() &&
+           (!framed || window->frameGeometry() != window->geometry());
+}
+
+QImage screenPicture() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+} // namespace
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void Walker::run(const QList<Step>& steps) {
+    // A message the program shows on the way is told and answered as the step says, else as the box's
+    // Escape would: from a timer of its own, so that boxes shown inside a step's own actions get answered.
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        std::printf("  the program says: %s\n", qPrintable(box->text().simplified()));
+        std::fflush(stdout);
+        QAbstractButton* answer = m_answer != QMessageBox::NoButton ? box->button(m_answer) : nullptr;
+        if (!answer)
+            answer = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+        if (answer)
+            answer->click();
+        else
+            box->reject();
+    });
+    answerer.start(100);
+    for (int i = 0; i < steps.size(); ++i) {
+        std::printf("window_walk: %s\n", qPrintable(steps.at(i).name));
+        std::fflush(stdout);
+        if (runStep(steps.at(i), QStringLiteral("%1-%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(steps.at(i).name)))
+            continue;
+        // The next steps start from this one's window: they are not taken.
+        for (int j = i + 1; j < steps.size(); ++j)
+            m_failures << steps.at(j).name + QStringLiteral(": not reached");
+        break;
+    }
+}
+
+bool Walker::runStep(const Step& step, const QString& pictureName) {
+    m_answer = step.answer;
+    bool inspected = false;
+    bool timedOut = false;
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (inspected || timedOut)
+            return;
+        if (since.elapsed() > m_timeoutMs) {
+            timedOut = true;
+            poll.stop();
+            // The modal windows' loops hold the walk's own wait: they go, so that the walk can end.
+            for (int tries = 0; tries < 10 && QApplication::activeModalWidget(); ++tries)
+                QApplication::activeModalWidget()->close();
+            return;
+        }
+        // Like the learner's own input, the walk never cuts into a wait for a page.
+        if (platform::PageWait::running())
+            return;
+        QWidget* window = step.ready ? step.ready() : nullptr;
+        if (!window)
+            return;
+        inspected = true;
+        poll.stop();
+        inspect(step.name, pictureName);
+        if (step.leave)
+            step.leave(window);
+    });
+    poll.start(50);
+    if (step.open)
+        step.open();
+    WaitFor([&] { return inspected || timedOut; }, m_timeoutMs + 60000);
+    if (!inspected) {
+        const QString state = m_describe ? m_describe() : QString();
+        m_failures << step.name + QStringLiteral(": the window did not show (") + state + QLatin1Char(')');
+        std::printf("window_walk: %s did not show (%s)\n", qPrintable(step.name), qPrintable(state));
+        return false;
+    }
+    return true;
+}
+
+void Walker::inspect(const QString& stepName, const QString& pictureName) {
+    // The window manager places and frames new windows, and layouts settle, before anything is measured.
+    WaitFor(
+        [] {
+            for (QWidget* window : shownWindows()) {
+                if (!placed(window))
+                    return false;
+            }
+            return true;
+        },
+        10000);
+    QCoreApplication::processEvents();
+    if (!m_pictures.isEmpty())
+        savePicture(pictureName);
+    for (QWidget* window : shownWindows()) {
+        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        QStringList found = WindowCheck::ClippedText(window);
+        if (!available.isEmpty())
+            found += WindowCheck::OutsideTheirPlace(window, available);
+        for (const QString& line : found) {
+            if (m_seen.contains(line))
+                continue;
+            m_seen.insert(line);
+            m_findings << stepName + QStringLiteral(": ") + line;
+            std::printf("  %s\n", qPrintable(line));
+        }
+    }
+    std::fflush(stdout);
+}
+
+void Walker::savePicture(const QString& name) {
+    // The picture is taken once the screen stops changing (a turning busy picture never does: then after
+    // a bounded number of looks).
+    QImage last = screenPicture();
+    for (int look = 0; look < 30; ++look) {
+        WaitFor([] { return false; }, 200);
+        const QImage now = screenPicture();
+        if (now == last)
+            break;
+        last = now;
+    }
+    const QString path = QDir(m_pictures).filePath(name + QStringLiteral(".png"));
+    if (last.isNull() || !last.save(path, "PNG"))
+        m_failures << name + QStringLiteral(": the picture could not be saved to ") + path;
+}
+
+} // namespace WindowWalk
