@@ -27,6 +27,8 @@ public:
     // Where the caption was last painted, in pixels of the control; empty before the first paint or
     // without a caption. A caption reaching past the control's edges shows cut off.
     QRect CaptionRect() const { return m_captionRect; }
+    // The font it was painted in.
+    QFont CaptionFont() const { return m_captionFont; }
 
 signals:
     void mDragDrop(const QMimeData* Data);
@@ -46,6 +48,7 @@ protected:
     QImage m_surface;
     qint32 m_ButtonState = -1;
     QRect m_captionRect;
+    QFont m_captionFont;
 
 private:
     void setState(qint32 state);

@@ -195,6 +195,7 @@ void ListCMD::DrawUnicode(const QString& sText, int top, int left) {
         return;
     const QSize size = measureLine(sText);
     m_captionRect = QRect(QPoint(left, top), size);
+    m_captionFont = surfaceFont();
     DrawnPaint::CaptionText(m_surface, surfaceFont(), mCommon::ResolveColour(m_foreColor),
                             QRect(QPoint(left, top), size), sText, Qt::AlignLeft | Qt::AlignAbsolute, false,
                             m_PictureAlign == 2, m_underline);

@@ -81,16 +81,21 @@ void tst_WindowCheck::controls_data() {
         b->setGeometry(10, 10, 200, 30);
         return b;
     }) << QString();
-    const auto drawn = [](int width) -> Maker {
+    const auto drawn = [](const QString& caption, int width, int height) -> Maker {
         return [=](QWidget* window) {
             auto* b = new cmd(window);
-            b->setCaption(QStringLiteral("Incomprehensibilities"));
-            b->setGeometry(10, 10, width, 30);
+            b->setCaption(caption);
+            b->setFontSize(14);
+            b->setGeometry(10, 10, width, height);
             return b;
         };
     };
-    QTest::newRow("drawn button fits") << drawn(300) << QString();
-    QTest::newRow("drawn caption wider than its button") << drawn(50) << QString("painted at");
+    const QString word = QStringLiteral("Incomprehensibilities");
+    QTest::newRow("drawn button fits") << drawn(word, 300, 30) << QString();
+    QTest::newRow("drawn caption wider than its button") << drawn(word, 50, 30) << QString("painted at");
+    // A dash's line is taller than the button, its ink is not; a word's ink is.
+    QTest::newRow("drawn dash in a low button") << drawn(QStringLiteral("-"), 30, 12) << QString();
+    QTest::newRow("drawn word in a low button") << drawn(QStringLiteral("Shy"), 100, 12) << QString("painted at");
 }
 
 void tst_WindowCheck::controls() {

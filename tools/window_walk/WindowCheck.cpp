@@ -141,9 +141,17 @@ void checkComboBox(const QComboBox* combo, QStringList& out) {
 }
 
 void checkDrawn(const DrawnControl* control, const QString& caption, QStringList& out) {
-    const QRect painted = control->CaptionRect();
+    QRect painted = control->CaptionRect();
     if (caption.trimmed().isEmpty() || painted.isEmpty())
         return;
+    // A line of text is measured by its ink from top to bottom: the line's box has room above and below
+    // that a short button may cut without cutting a letter.
+    const QFontMetrics metrics(control->CaptionFont());
+    if (painted.height() <= metrics.height() + Slack) {
+        const QRect ink = metrics.tightBoundingRect(caption);
+        painted.setTop(painted.top() + metrics.ascent() + ink.top());
+        painted.setHeight(ink.height());
+    }
     const QRect room = control->rect().adjusted(-Slack, -Slack, Slack, Slack);
     if (!room.contains(painted))
         out << finding(control, caption,
