@@ -24,11 +24,6 @@ public:
     void DrawSmall();
     // -1 unknown (the next Draw method repaints), 0 normal, 1 hover, 2 pressed.
     qint32 ButtonState() const { return m_ButtonState; }
-    // Where the caption was last painted, in pixels of the control; empty before the first paint or
-    // without a caption. A caption reaching past the control's edges shows cut off.
-    QRect CaptionRect() const { return m_captionRect; }
-    // The font it was painted in.
-    QFont CaptionFont() const { return m_captionFont; }
 
 signals:
     void mDragDrop(const QMimeData* Data);
@@ -47,8 +42,6 @@ protected:
 
     QImage m_surface;
     qint32 m_ButtonState = -1;
-    QRect m_captionRect;
-    QFont m_captionFont;
 
 private:
     void setState(qint32 state);

@@ -190,12 +190,9 @@ void ListCMD::Calculaterct(const QString& sText) {
 }
 
 void ListCMD::DrawUnicode(const QString& sText, int top, int left) {
-    m_captionRect = QRect();
     if (m_surface.isNull() || sText.isEmpty())
         return;
     const QSize size = measureLine(sText);
-    m_captionRect = QRect(QPoint(left, top), size);
-    m_captionFont = surfaceFont();
     DrawnPaint::CaptionText(m_surface, surfaceFont(), mCommon::ResolveColour(m_foreColor),
                             QRect(QPoint(left, top), size), sText, Qt::AlignLeft | Qt::AlignAbsolute, false,
                             m_PictureAlign == 2, m_underline);

@@ -460,8 +460,6 @@ void cmd::DrawUnicode(const QString& sText, int top, int left) {
     }
     const QSize size = measureWrapped(sText, right - left);
     m_TextRect = QRect(left, top, size.width(), size.height());
-    m_captionRect = sText.isEmpty() ? QRect() : m_TextRect;
-    m_captionFont = controlFont();
     if (m_surface.isNull() || sText.isEmpty())
         return;
     DrawnPaint::CaptionText(m_surface, controlFont(), m_textColour, m_TextRect, sText,

@@ -48,6 +48,17 @@ QString Tr(const char* text) {
     return StringMod::Translate(QString::fromLatin1(text));
 }
 
+// A track's status takes the size of its new text and keeps its edge beside the title: its left edge,
+// or its right edge under right to left (the window is mirrored before any status is written).
+void ShowStatus(QLabel* status, const QString& text, const QString& colour) {
+    const int right = status->geometry().right();
+    status->setText(text);
+    status->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    status->adjustSize();
+    if (BaseMod::RightToLeft)
+        status->move(right - status->width() + 1, status->y());
+}
+
 } // namespace
 
 SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
@@ -244,17 +255,14 @@ void SubtitlesFrm::LoadSubtitleSettings() {
         SubShowCheck[i]->setChecked(SubtitlesMod::SubtitleTrackShown[i]);
         SubShowCheck[i]->setEnabled(SubtitlesMod::SubtitleTrackLoaded[i]);
         if (SubtitlesMod::SubtitleTrackLoaded[i]) {
-            StatusLbl[i]->setText(Tr("Loaded"));
-            StatusLbl[i]->setStyleSheet(QStringLiteral("color: rgb(0, 192, 0);"));
+            ShowStatus(StatusLbl[i], Tr("Loaded"), QStringLiteral("rgb(0, 192, 0)"));
             const QString shown = SubtitlesMod::ShownCues[i].CaptionText;
             ShowRowText(i, StringMod::TextBefore(shown.isEmpty() ? SubtitlesMod::FirstCaptionText[i] : shown,
                                                  QStringLiteral("<br>")));
         } else {
-            StatusLbl[i]->setText(Tr("Empty"));
-            StatusLbl[i]->setStyleSheet(QStringLiteral("color: red;"));
+            ShowStatus(StatusLbl[i], Tr("Empty"), QStringLiteral("red"));
             ShowRowText(i, Tr("Tip: Drag and drop subtitle file here to load"));
         }
-        StatusLbl[i]->adjustSize();
         LastSubText[i]->redraw();
     }
 }
@@ -283,9 +291,7 @@ void SubtitlesFrm::CaptureSubtitlesFile(int track, const QString& path) {
             return;
         SubShowCheck[track]->setChecked(true);
         SubShowCheck[track]->setEnabled(true);
-        StatusLbl[track]->setText(Tr("Loaded"));
-        StatusLbl[track]->setStyleSheet(QStringLiteral("color: rgb(0, 192, 0);"));
-        StatusLbl[track]->adjustSize();
+        ShowStatus(StatusLbl[track], Tr("Loaded"), QStringLiteral("rgb(0, 192, 0)"));
         SubtitlesMod::SubtitleTrackLoaded[track] = FileHandlingMod::FileExists(target);
         // Stays set until the window closes: media requests wait meanwhile.
         MediaMod::MediaBusy = true;

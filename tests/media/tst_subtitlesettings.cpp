@@ -327,6 +327,22 @@ void tst_SubtitleSettings::mirroredRightToLeft() {
     QCOMPARE(rightToLeft.ApplyCmd->x(), rightToLeft.width() - leftToRight.ApplyCmd->geometry().right() - 1);
     QVERIFY(rightToLeft.Frame1[0]->x() > rightToLeft.Frame1[1]->x());
     QCOMPARE(sketchLabels(rightToLeft), sketchLabels(leftToRight));
+    // A track's status ("Empty", then "Loaded" once a file is dropped) stands beside its title, on the
+    // title's left under right to left, and never over it.
+    BaseMod::RightToLeft = true;
+    QVERIFY(DropFiles(rightToLeft.subLbl[1], {file("other.srt")}));
+    BaseMod::RightToLeft = false;
+    for (int i : {0, 1}) {
+        const QRect status = rightToLeft.StatusLbl[i]->geometry();
+        const QRect title = rightToLeft.subLbl[i]->geometry();
+        QVERIFY2(!status.isEmpty() && status.right() < title.left(),
+                 qPrintable(QStringLiteral("%1 at %2..%3, title at %4..%5")
+                                .arg(rightToLeft.StatusLbl[i]->text())
+                                .arg(status.left())
+                                .arg(status.right())
+                                .arg(title.left())
+                                .arg(title.right())));
+    }
 }
 
 QTEST_MAIN(tst_SubtitleSettings)
