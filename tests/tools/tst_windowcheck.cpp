@@ -25,6 +25,7 @@ class tst_WindowCheck : public QObject {
 private slots:
     void controls_data();
     void controls();
+    void overlappingText();
     void windowOutOfTheScreen();
     void titleWiderThanItsBar();
 };
@@ -106,9 +107,9 @@ void tst_WindowCheck::controls() {
     QWidget* control = make(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Drawn controls know where their caption went once they have painted.
+    // Drawn controls lay out their caption when they paint.
     if (auto* button = qobject_cast<cmd*>(control))
-        QTRY_VERIFY(!button->CaptionRect().isEmpty());
+        QTRY_VERIFY(button->TextWidth() > 0);
     const QStringList lines =
         WindowCheck::ClippedText(&window) + WindowCheck::OutsideTheirPlace(&window, QRect(-5000, -5000, 10000, 10000));
     if (found.isEmpty()) {
@@ -117,6 +118,26 @@ void tst_WindowCheck::controls() {
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(found), qPrintable(lines.first()));
     }
+}
+
+void tst_WindowCheck::overlappingText() {
+    // A status beside a title: apart, then grown over it.
+    QWidget window;
+    window.resize(400, 100);
+    auto* title = new QLabel(QStringLiteral("Subtitles File #1"), &window);
+    title->adjustSize();
+    title->move(200, 10);
+    auto* status = new QLabel(QStringLiteral("Loaded"), &window);
+    status->adjustSize();
+    status->move(200 - status->width() - 8, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(WindowCheck::OverlappingText(&window), QStringList());
+    status->move(190, 10);
+    const QStringList out = WindowCheck::OverlappingText(&window);
+    QCOMPARE(out.size(), 1);
+    QVERIFY2(out.first().contains("over \"Subtitles File #1\"") || out.first().contains("over \"Loaded\""),
+             qPrintable(out.first()));
 }
 
 void tst_WindowCheck::windowOutOfTheScreen() {

@@ -3,12 +3,14 @@
 #include "controls/DrawnControl.h"
 #include "controls/ListCMD.h"
 #include "controls/cmd.h"
+#include "platform/Twips.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +22,51 @@
 namespace WindowCheck {
 
 namespace {
+
+// Where a drawn control paints its caption, and in what font, from what the controls tell of their
+// layout (twips); the button's font is read through a member pointer taken in a derived class.
+struct CmdFont : cmd {
+    static QFont of(const cmd* control) { return (control->*(&CmdFont::controlFont))(); }
+};
+
+constexpr double TwipsX = platform::Twips::TwipsPerPixelX;
+constexpr double TwipsY = platform::Twips::TwipsPerPixelY;
+
+QFont rowFont(const ListCMD* row) {
+    QFont font = DrawnPaint::CaptionFont(QStringLiteral("Arial Unicode MS"), row->FontSize());
+    font.setBold(row->FontBold());
+    return font;
+}
+
+QRect buttonCaption(const cmd* button) {
+    const int width = int(button->TextWidth() / TwipsX);
+    const int height = int(button->TextHeight() / TwipsY);
+    const int left = int(platform::Twips::RoundHalfEven(button->CaptionLeft() / TwipsX));
+    return QRect(left, (button->height() - height) / 2, width, height);
+}
+
+QRect rowCaption(const ListCMD* row) {
+    const QFontMetrics metrics(rowFont(row));
+    const int height = metrics.height();
+    return QRect(int(platform::Twips::RoundHalfEven(row->textX() / TwipsX)), (row->height() - height) / 2,
+                 metrics.horizontalAdvance(row->Caption()), height);
+}
+
+QRect captionPlace(const QWidget* control) {
+    if (auto* button = qobject_cast<const cmd*>(control))
+        return buttonCaption(button);
+    if (auto* row = qobject_cast<const ListCMD*>(control))
+        return rowCaption(row);
+    return QRect();
+}
+
+QFont captionFont(const QWidget* control) {
+    if (auto* button = qobject_cast<const cmd*>(control))
+        return CmdFont::of(button);
+    if (auto* row = qobject_cast<const ListCMD*>(control))
+        return rowFont(row);
+    return control->font();
+}
 
 // A pixel of slack: metrics round, and antialiased edges may spill into the next pixel.
 constexpr int Slack = 1;
@@ -141,12 +188,12 @@ void checkComboBox(const QComboBox* combo, QStringList& out) {
 }
 
 void checkDrawn(const DrawnControl* control, const QString& caption, QStringList& out) {
-    QRect painted = control->CaptionRect();
+    QRect painted = captionPlace(control);
     if (caption.trimmed().isEmpty() || painted.isEmpty())
         return;
     // A line of text is measured by its ink from top to bottom: the line's box has room above and below
     // that a short button may cut without cutting a letter.
-    const QFontMetrics metrics(control->CaptionFont());
+    const QFontMetrics metrics(captionFont(control));
     if (painted.height() <= metrics.height() + Slack) {
         const QRect ink = metrics.tightBoundingRect(caption);
         painted.setTop(painted.top() + metrics.ascent() + ink.top());
@@ -197,7 +244,7 @@ QString textOf(const QWidget* widget) {
 // in a label, the whole control otherwise.
 QRect textRect(const QWidget* widget) {
     if (auto* drawn = qobject_cast<const DrawnControl*>(widget))
-        return drawn->CaptionRect().isEmpty() ? widget->rect() : drawn->CaptionRect();
+        return captionPlace(drawn).isEmpty() ? widget->rect() : captionPlace(drawn);
     if (auto* label = qobject_cast<const QLabel*>(widget)) {
         const QRect room = label->contentsRect();
         const QSize need = label->wordWrap() ? room.size() : label->minimumSizeHint().boundedTo(room.size());
@@ -253,6 +300,28 @@ QStringList ClippedText(QWidget* window) {
             checkDrawn(drawn, drawn->Caption(), out);
         else if (auto* row = qobject_cast<ListCMD*>(control))
             checkDrawn(row, row->Caption(), out);
+    }
+    return out;
+}
+
+QStringList OverlappingText(QWidget* window) {
+    QStringList out;
+    QHash<QWidget*, QList<QWidget*>> byParent;
+    for (QWidget* control : shownControls(window)) {
+        if (hasText(control))
+            byParent[control->parentWidget()] << control;
+    }
+    for (const QList<QWidget*>& siblings : std::as_const(byParent)) {
+        for (int i = 0; i < siblings.size(); ++i) {
+            const QRect a = (textRect(siblings[i]) & siblings[i]->rect()).translated(siblings[i]->pos());
+            for (int j = i + 1; j < siblings.size(); ++j) {
+                const QRect b = (textRect(siblings[j]) & siblings[j]->rect()).translated(siblings[j]->pos());
+                if (a.intersects(b))
+                    out << finding(
+                        siblings[i], textOf(siblings[i]),
+                        QStringLiteral("over \"%1\" (%2)").arg(shortText(textOf(siblings[j])), pathOf(siblings[j])));
+            }
+        }
     }
     return out;
 }

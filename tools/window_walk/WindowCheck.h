@@ -20,6 +20,10 @@ int TitleBarWidthNeeded(const QString& title);
 // list rows, and the window's title.
 QStringList ClippedText(QWidget* window);
 
+// Text of one control lying over the text of another beside it (controls of the same parent), as a
+// control that grew after the window was mirrored for right to left may.
+QStringList OverlappingText(QWidget* window);
+
 // The window's frame outside the available area, and controls with text cut off by an edge of the
 // window (scrolled contents excepted).
 QStringList OutsideTheirPlace(QWidget* window, const QRect& available);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -116,7 +117,7 @@ bool Walker::runStep(const Step& step, const QString& pictureName) {
             return;
         inspected = true;
         poll.stop();
-        inspect(step.name, pictureName);
+        inspect(step.name, pictureName, window);
         if (step.leave)
             step.leave(window);
     });
@@ -133,7 +134,7 @@ bool Walker::runStep(const Step& step, const QString& pictureName) {
     return true;
 }
 
-void Walker::inspect(const QString& stepName, const QString& pictureName) {
+void Walker::inspect(const QString& stepName, const QString& pictureName, QWidget* stepWindow) {
     // The window manager places and frames new windows, and layouts settle, before anything is measured.
     WaitFor(
         [] {
@@ -146,11 +147,11 @@ void Walker::inspect(const QString& stepName, const QString& pictureName) {
         10000);
     QCoreApplication::processEvents();
     if (!m_pictures.isEmpty())
-        savePicture(pictureName);
+        savePicture(pictureName, stepWindow);
     for (QWidget* window : shownWindows()) {
         QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect();
-        QStringList found = WindowCheck::ClippedText(window);
+        QStringList found = WindowCheck::ClippedText(window) + WindowCheck::OverlappingText(window);
         if (!available.isEmpty())
             found += WindowCheck::OutsideTheirPlace(window, available);
         for (const QString& line : found) {
@@ -164,12 +165,15 @@ void Walker::inspect(const QString& stepName, const QString& pictureName) {
     std::fflush(stdout);
 }
 
-void Walker::savePicture(const QString& name) {
+void Walker::savePicture(const QString& name, QWidget* window) {
     // The picture is taken once the screen stops changing (a turning busy picture never does: then after
-    // a bounded number of looks).
+    // a bounded number of looks), or the last look while the window was there, when it goes by itself.
+    const QPointer<QWidget> shown(window);
     QImage last = screenPicture();
     for (int look = 0; look < 30; ++look) {
         WaitFor([] { return false; }, 200);
+        if (!shown || !shown->isVisible())
+            break;
         const QImage now = screenPicture();
         if (now == last)
             break;

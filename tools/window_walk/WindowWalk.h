@@ -41,8 +41,9 @@ public:
 
 private:
     bool runStep(const Step& step, const QString& pictureName);
-    void inspect(const QString& stepName, const QString& pictureName);
-    void savePicture(const QString& name);
+    // stepWindow: the step's window; the picture is not waited for once it has gone by itself.
+    void inspect(const QString& stepName, const QString& pictureName, QWidget* stepWindow);
+    void savePicture(const QString& name, QWidget* window);
 
     QString m_pictures;
     int m_timeoutMs;
