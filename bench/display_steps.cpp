@@ -14,7 +14,7 @@
 //   study       a star clicked on the study screen, to the next card's front and back painted
 //   backviewer  Down in the card-set browser's list (Browse All), to the next card's back painted
 //   cardwindow  Enter on a card of the browser's list, to the card window's pages painted (closed
-//               with Esc between steps)
+//               with Esc, and the next card clicked, between steps)
 
 #include "platform/Twips.h"
 #include "shell/IntroFrmLayout.h"
@@ -465,12 +465,17 @@ private:
                         {"CardSetStatusBar", {0, 10395, 19200, 405}},
                         {"ShowStatisticsCMD", {8400, 7260, 2400, 420}}};
         const QRectF panel = IntroFrmLayout::Arrange(input).places.value("Picture2");
-        // The browser's list shows its first card selected (lilac), where the overview is near white.
+        // The browser's list shows a card selected (lilac) among its first rows, where the overview is
+        // near white.
         const auto browsing = [&] {
-            const unsigned long row =
-                m_x.pixel(main.topLeft() + QPoint(main.width() * 11 / 20, main.height() * 97 / 800));
-            const unsigned long red = (row >> 16) & 0xff, blue = row & 0xff;
-            return red < 0xd0 && blue > red + 0x10;
+            for (int row = 0; row < 13; ++row) {
+                const unsigned long colour =
+                    m_x.pixel(main.topLeft() + QPoint(main.width() * 11 / 20, (97 + 28 * row) * main.height() / 800));
+                const unsigned long red = (colour >> 16) & 0xff, blue = colour & 0xff;
+                if (red < 0xd0 && blue > red + 0x10)
+                    return true;
+            }
+            return false;
         };
         for (int attempt = 0; attempt < 5 && !browsing(); ++attempt) {
             clickAt(main.topLeft() + pixels(panel.topLeft() + QRectF(240, 195, 2040, 540).center()));
@@ -494,13 +499,29 @@ private:
         // The card window opens over the middle of the screen.
         const QRect middle(main.left() + main.width() / 4, main.top() + main.height() / 4, main.width() / 2,
                            main.height() / 2);
+        // Without a window manager the keyboard goes nowhere once the card window is gone: the main
+        // window is given it again before the next card is chosen.
         return measure("cardwindow", middle, [&](int step) {
             if (step > 0) {
+                // The card window's caption tells the card's state.
+                QStringList cardWindows;
+                for (int wait = 0; wait < 100 && cardWindows.isEmpty(); ++wait) {
+                    cardWindows = windows(QStringLiteral("^(New Card|Suspended Card|Revision)"));
+                    if (cardWindows.isEmpty())
+                        QThread::msleep(100);
+                }
+                if (cardWindows.isEmpty())
+                    return -1.0;
+                runTool(m_displayName, "xdotool", {"windowfocus", "--sync", cardWindows.first()});
                 m_x.key(XK_Escape);
                 m_x.settle(middle, nowMs(), 500, 5000);
-                m_x.key(XK_Down);
+                runTool(m_displayName, "xdotool", {"windowfocus", "--sync", m_main});
+                // The next card: a click on its row gives the list the keyboard as well.
+                clickAt(main.topLeft() + QPoint(main.width() / 2, (97 + 28 * (step % 12)) * main.height() / 800));
                 m_x.settle(viewer, nowMs(), 500, 5000);
             }
+            if (!browsing())
+                return -1.0;
             const double at = nowMs();
             m_x.key(XK_Return);
             return at;
@@ -520,6 +541,8 @@ private:
         for (int i = 0; i < m_options.steps; ++i) {
             const QHash<int, double> before = cpuOf(pids);
             const double at = input(i);
+            if (at < 0)
+                return fail(mode + ": the screen the step starts from is not there, step " + QString::number(i)) == 0;
             Step step;
             QList<Display::Drawn> drawn;
             double last = m_x.settle(area, at, m_options.settleMs, 10000, &step.frames, &drawn);

@@ -45,10 +45,12 @@ protected:
 
 KeyStateTracker* Tracker() {
     static KeyStateTracker* tracker = nullptr;
-    if (!tracker && qApp) {
+    // The core application object: a program without windows (a tool, a test) has no QApplication.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!tracker && app) {
         tracker = new KeyStateTracker;
-        tracker->setParent(qApp);
-        qApp->installEventFilter(tracker);
+        tracker->setParent(app);
+        app->installEventFilter(tracker);
     }
     return tracker;
 }

@@ -13,12 +13,12 @@ namespace platform {
 class InputHold : public QObject {
 public:
     explicit InputHold(QWidget* window) : m_window(window) {
-        if (qApp)
-            qApp->installEventFilter(this);
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
     }
     ~InputHold() override {
-        if (qApp)
-            qApp->removeEventFilter(this);
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
     }
     InputHold(const InputHold&) = delete;
     InputHold& operator=(const InputHold&) = delete;
