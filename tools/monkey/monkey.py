@@ -155,7 +155,9 @@ class Session:
             "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox --disable-gpu",
             "MNEMORA_UPDATE_INFO_URL": "http://127.0.0.1:9/update-info.txt",
             # Memory errors and undefined behaviour end the run at once; leaks at the end are not input faults.
-            "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1:halt_on_error=1:exitcode=86" +
+            # The web engine frees some of its own objects with a size other than their allocation's
+            # (inside the library, at every page's end): not ours, and it would end every run.
+            "ASAN_OPTIONS": "detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1:halt_on_error=1:exitcode=86" +
                             (f":log_path={logs}/asan" if logs else ""),
             "UBSAN_OPTIONS": "halt_on_error=1:abort_on_error=1:print_stacktrace=1" +
                              (f":log_path={logs}/ubsan" if logs else ""),
