@@ -41,6 +41,14 @@ void ForwardBinding::adopt(int generation, const QVariantList& elements) {
     adoptInto(*m_state, generation, elements);
 }
 
+std::function<void(const QVariantList&)> ForwardBinding::adopter(int generation) const {
+    const std::weak_ptr<State> state = m_state;
+    return [state, generation](const QVariantList& elements) {
+        if (const std::shared_ptr<State> alive = state.lock())
+            adoptInto(*alive, generation, elements);
+    };
+}
+
 void ForwardBinding::adoptInto(State& state, int generation, const QVariantList& elements) {
     // A binding asked for after this one has its own answer coming.
     if (generation != state.generation)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class clsForward;
@@ -34,6 +35,9 @@ public:
     int nextGeneration();
     static QString MarkScript();
     void adopt(int generation, const QVariantList& elements);
+    // adopt for an answer that may come after this binding went (a page answers its pending scripts as
+    // it goes, which may be after its host's members): then it does nothing.
+    std::function<void(const QVariantList&)> adopter(int generation) const;
     // Plays the record of the oldest queued mouse-up of page, when it is of the current binding. owner
     // holds this binding: it may go away while the page answers.
     void playNext(platform::Browser& page, const QObject* owner);

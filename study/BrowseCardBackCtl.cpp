@@ -219,16 +219,19 @@ bool BrowseCardBackCtl::setBackData(const QString& htmlText) {
     // One script, no wait: no selection, the card's HTML, the top in view and, while read-only, its
     // pictures bound (their records come with the answer).
     const int binding = EditorReadOnly ? Forwarders.nextGeneration() : -1;
-    QPointer<BrowseCardBackCtl> self(this);
+    // The answer may come while this control is being destroyed (the page answers as it goes).
+    std::function<void(const QVariantList&)> adopt;
+    if (binding >= 0)
+        adopt = Forwarders.adopter(binding);
     BackWB->run(QStringLiteral("(function(h,g){var s=window.getSelection();if(s)s.removeAllRanges();"
                                "var b=document.body;if(!b)return null;b.innerHTML=h;window.scrollTo(0,0);"
                                "return g<0?null:%1;})(%2,%3)")
                     .arg(ForwardBinding::MarkScript(),
                          Browser::jsString(RelocateImageSources(htmlText, BaseMod::MediaFolder)),
                          QString::number(binding)),
-                [self, binding](const QVariant& marked) {
-                    if (self && binding >= 0)
-                        self->Forwarders.adopt(binding, marked.toList());
+                [adopt](const QVariant& marked) {
+                    if (adopt)
+                        adopt(marked.toList());
                 });
     // Taken once it is on its way: the page runs the scripts it gets in order.
     return true;
