@@ -315,8 +315,12 @@ void tst_NetGrab::largeBodyStreamsToDisk() {
     QTRY_VERIFY_WITH_TIMEOUT(events.ended(), 300000);
     QCOMPARE(events.complete.count(), 1);
     QCOMPARE(events.complete.at(0).at(0).toLongLong(), size);
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps what the download freed: no bound to read
     const qint64 growth = peakMemoryKiB() - before;
     QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
+#else
+    Q_UNUSED(before);
+#endif
 }
 
 QTEST_MAIN(tst_NetGrab)
