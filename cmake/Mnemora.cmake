@@ -33,8 +33,10 @@ endfunction()
 # A sanitized build's findings end the test that made them, with a stack; leaks of the libraries
 # under the program (not of our code) are listed in tests/sanitizers/. The web engine frees some of its
 # own objects through a base of another size, which is not ours to mend: sizes at delete are not compared.
+# Strings are checked to the length a call is given, not to their end: the X keyboard library copies
+# counted names that have no end mark, and the real program on a display stopped in it at every start.
 set(MNEMORA_ASAN_OPTIONS
-    "abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:new_delete_type_mismatch=0")
+    "abort_on_error=0:halt_on_error=1:detect_leaks=1:check_initialization_order=1:new_delete_type_mismatch=0")
 set(MNEMORA_SANITIZER_ENVIRONMENT
     "ASAN_OPTIONS=${MNEMORA_ASAN_OPTIONS}"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
