@@ -30,6 +30,16 @@
 
 namespace ImportExportCheckMediaMod {
 
+namespace {
+
+// What a merge has done so far, for the import run around it.
+struct MergeProgress {
+    bool cardsDone = false; // every card is in: nothing cancels the merge any more
+    qint64 lastCard = -1;   // the row the last card took; -1 without cards
+};
+
+} // namespace
+
 qint64 MaxImportCardRows = 1000000;
 qint64 MaxImportStatisticsRows = 100000;
 
@@ -159,11 +169,11 @@ QString CheckExchangeDatabase(const QString& path) {
 
 namespace {
 
-// The merge inside the caller's open transaction on the card database; *cardsDone (when given)
-// becomes true once every card is in, after which nothing cancels the merge.
-// The package's media files named in newNames arrive under their new names, and the cards refer to
-// those.
-ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, bool* cardsDone,
+// The merge inside the caller's open transaction on the card database; progress (when given) tells
+// the caller once every card is in, after which nothing cancels the merge, and which row the last
+// card took. The package's media files named in newNames arrive under their new names, and the cards
+// refer to those.
+ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, MergeProgress* progress,
                           const QHash<QString, QString>& newNames) {
     const ImportedCardSet failed;
     platform::Database exchange;
@@ -262,8 +272,10 @@ ImportedCardSet mergeInto(MediaCheckWindow& window, const QString& path, bool* c
         if (rows < kPageRows)
             break;
     }
-    if (cardsDone)
-        *cardsDone = true;
+    if (progress) {
+        progress->lastCard = done > 0 ? cards.lastInsertId() : -1;
+        progress->cardsDone = true;
+    }
 
     platform::Command statisticsPage = exchange.createCommand(QStringLiteral(
         "SELECT ID, StudyDate, NewCards, DueCards, others FROM [StatisticsTable] WHERE ID>? ORDER BY ID LIMIT ?"));
@@ -367,32 +379,80 @@ bool MoveWithoutReplacing(const QString& from, const QString& to) {
                        RENAME_NOREPLACE) == 0;
 }
 
+// The card row by which a repair tells whether the merge committed: the merge's last card, in its set.
+// The settings file and the card database cannot change together, so a kill between the commit and
+// "ImportMerged" leaves "Import" over cards that name the brought files.
+struct MergeMark {
+    qint32 set = -1;
+    qint64 lastCard = -1;
+};
+
+const QLatin1String kMergeLine("merge ");
+
 // Written and flushed to the disk before the first file moves, so that a kill at any later moment
 // finds it.
-bool WriteManifest(const QStringList& names) {
+bool WriteManifest(const QStringList& names, const MergeMark& mark) {
     const QString path = ManifestPath();
     const QString temporary = path + QStringLiteral(".new");
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray bytes = (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    QStringList lines = names;
+    if (mark.set != -1 && mark.lastCard != -1)
+        lines.prepend(kMergeLine + QString::number(mark.set) + QLatin1Char(' ') + QString::number(mark.lastCard));
+    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
     file.close();
     return written && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
-// The suffixed media names the manifest lists (only plain names ending in the suffix).
-QStringList ReadManifest(bool* exists) {
+// The suffixed media names the manifest lists (only plain names ending in the suffix), and its
+// merge's mark when it has one.
+QStringList ReadManifest(bool* exists, MergeMark* mark = nullptr) {
     QFile file(ManifestPath());
     *exists = file.open(QIODevice::ReadOnly);
     QStringList names;
     if (!*exists)
         return names;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (platform::Paths::IsPlainFileName(line) && line.endsWith(PackageFormat::PackageSuffix()))
+        if (platform::Paths::IsPlainFileName(line) && line.endsWith(PackageFormat::PackageSuffix())) {
             names << line;
+        } else if (mark && line.startsWith(kMergeLine)) {
+            const QStringList numbers = line.mid(kMergeLine.size()).split(QLatin1Char(' '));
+            bool setRead = false;
+            bool cardRead = false;
+            if (numbers.size() == 2) {
+                mark->set = numbers[0].toInt(&setRead);
+                mark->lastCard = numbers[1].toLongLong(&cardRead);
+            }
+            if (!setRead || !cardRead)
+                *mark = {};
+        }
     }
     return names;
+}
+
+// Whether the card database holds the merge the manifest marks. When the database cannot be asked,
+// the files are kept: a file too many costs room, a file too few loses a card's media.
+bool MarkedMergeCommitted() {
+    bool exists = false;
+    MergeMark mark;
+    ReadManifest(&exists, &mark);
+    if (mark.set == -1 || mark.lastCard == -1)
+        return false;
+    const QString path = NewDBFunctionsMod::CardDatabasePath();
+    if (!QFileInfo::exists(path))
+        return false;
+    platform::Database db;
+    if (!db.openDatabase(path, GraphicsModule::CardDatabasePassPhrase()))
+        return true;
+    platform::Command find =
+        db.createCommand(QStringLiteral("SELECT count(*) FROM [Table1] WHERE rowid=? AND CardSetID=?"));
+    QVector<QVariant> found;
+    if (!find.isValid() || !find.bindInt64(1, mark.lastCard) || !find.bindInt32(2, mark.set) ||
+        !find.executeSelect(&found) || found.isEmpty())
+        return true;
+    return found[0].toLongLong() > 0;
 }
 
 void DeleteBroughtFiles() {
@@ -449,7 +509,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
     // The exchange database is checked and merged while the tool extracts the media; the merge
     // commits only once the media lie in the media folder under the manifest's names.
     std::unique_ptr<platform::Transaction> merge;
-    bool cardsDone = false;
+    ImportExportCheckMediaMod::MergeProgress progress;
     BarLeftToTheTool mergeWindow(window);
     PackageExtraction::ExchangeDatabaseUse use;
     use.target = exchangeDatabase;
@@ -464,7 +524,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
         newNames = ImportedMediaNames::Plan(plainMediaNames(listed));
         merge = std::make_unique<platform::Transaction>(NewDBFunctionsMod::CardDb());
         if (merge->isActive())
-            result.set = ImportExportCheckMediaMod::mergeInto(mergeWindow, path, &cardsDone, newNames);
+            result.set = ImportExportCheckMediaMod::mergeInto(mergeWindow, path, &progress, newNames);
         if (result.set.ID != -1)
             return true;
         merge.reset();
@@ -473,7 +533,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
     };
     window.setStatusText(1, QStringLiteral("Extracting..."));
     PackageExtraction::StagedPackage staged = PackageExtraction::ExtractPackage(
-        run, packagePath, dataPath, [&] { return !cardsDone && window.cancelProcess(); }, -1, use);
+        run, packagePath, dataPath, [&] { return !progress.cardsDone && window.cancelProcess(); }, -1, use);
     if (staged.outcome != PackageExtraction::StagedPackage::Staged) {
         merge.reset();
         result.set = {};
@@ -494,7 +554,7 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
     QStringList arriving; // the names in the media folder, suffixed, in the order of media
     for (const QString& name : media)
         arriving << newNames.value(name, name) + PackageFormat::PackageSuffix();
-    if (!WriteManifest(arriving)) {
+    if (!WriteManifest(arriving, {result.set.ID, progress.lastCard})) {
         merge.reset();
         result.set = {};
         result.reason = QStringLiteral("The manifest cannot be written.");
@@ -536,7 +596,10 @@ Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::Archiv
 
 bool RepairInterruptedImport(const QString& exportImport) {
     if (exportImport == QLatin1String("Import")) {
-        DeleteBroughtFiles();
+        if (MarkedMergeCommitted())
+            InstallBroughtFiles();
+        else
+            DeleteBroughtFiles();
         return true;
     }
     if (exportImport == QLatin1String("ImportMerged")) {

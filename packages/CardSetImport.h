@@ -58,8 +58,9 @@ QString ManifestPath();
 Result Run(ImportExportCheckMediaMod::MediaCheckWindow& window, platform::ArchiveRun& run, const QString& packagePath);
 
 // The start-up repair of an import that did not end, for the setting's value: "Import" deletes what
-// the manifest names (every suffixed file when there is none), "ImportMerged" takes the suffix off.
-// False for any other value (nothing done).
+// the manifest names (every suffixed file when there is none), unless the card database holds the
+// merge the manifest marks (a kill between the commit and "ImportMerged"); "ImportMerged", and
+// "Import" over a committed merge, take the suffix off. False for any other value (nothing done).
 bool RepairInterruptedImport(const QString& exportImport);
 
 } // namespace CardSetImport

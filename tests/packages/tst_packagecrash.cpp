@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 
 using NewDBFunctionsMod::CardDb;
@@ -111,6 +112,49 @@ int runSeries(const QStringList& args) {
     }
 }
 
+// Kills its own process at one step of an import, told by the calls the run makes on its window
+// once its files are staged: "finishing" as the run starts to bring them in, "committing" as the
+// merge is about to commit, "committed" right after the commit.
+class KillingWindow : public ImportExportCheckMediaMod::MediaCheckWindow {
+public:
+    explicit KillingWindow(const QString& step) : m_step(step) {}
+    void setStatusVisible(int, bool) override {}
+    bool cancelProcess() const override { return false; }
+    void setStatusText(int index, const QString& text) override {
+        if (index == 1 && text == QLatin1String("Finishing...")) {
+            m_finishing = true;
+            killAt(QStringLiteral("finishing"));
+        }
+    }
+    void setProgressValue(int) override {
+        if (m_finishing)
+            killAt(QStringLiteral("committed"));
+    }
+    void processMessages() override {
+        if (m_finishing)
+            killAt(QStringLiteral("committing"));
+    }
+
+private:
+    void killAt(const QString& step) const {
+        if (step == m_step)
+            ::raise(SIGKILL);
+    }
+    QString m_step;
+    bool m_finishing = false;
+};
+
+// Arguments: settings file, data folder, program folder, package, step.
+int runKilledImport(const QStringList& args) {
+    openStore(args.value(2), args.value(3), args.value(4));
+    if (!CardDb().isOpen())
+        return 3;
+    KillingWindow window(args.value(6));
+    platform::ArchiveRun run;
+    CardSetImport::Run(window, run, args.value(5));
+    return 5; // the step was never reached
+}
+
 // ---- the test -------------------------------------------------------------------------------
 
 struct SetShape {
@@ -193,32 +237,93 @@ qint32 setId(const QString& name) {
     return values.first().toInt();
 }
 
+// A data folder with the seeded sets, the archive tool in a program folder of its own, and a folder
+// for packages; the store is open after make().
+struct CrashStore {
+    testsupport::TempSettings settings;
+    testsupport::TempDataFolder folder;
+    QTemporaryDir program;
+    QTemporaryDir packageDir;
+    QString programFolder = program.path() + QLatin1Char('/');
+    QString packages = packageDir.path() + QLatin1Char('/');
+    QString dataPath = folder.dataPath();
+    QString media = folder.mediaFolder();
+    QHash<QString, SetShape> shapes;
+
+    bool make() {
+        if (!QFile::link(QStringLiteral("/usr/bin/7zz"), programFolder + QStringLiteral("Mnemora_7z")))
+            return false;
+        platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"),
+                              QStringLiteral("Yes"));
+        openStore(settings.file(), dataPath, programFolder);
+        for (const auto& [name, shape] : kSeededSets)
+            shapes.insert(name, shape);
+        return CardDb().isOpen() && seed(media);
+    }
+
+    // As the main window's start finds the data folder after a kill.
+    void repair() const {
+        BaseMod::SetDataPath(dataPath);
+        PackageRunRepair::RepairInterruptedRun(exportImport());
+        platform::RemoveLeftoverStagingFolders(dataPath);
+    }
+
+    // What is wrong with the data folder after a repair: empty when every set has all the cards and
+    // statistics of its name, every file a card names is there, and no working file is left.
+    QString problem() const {
+        if (platform::IsFileRunning(programFolder + QStringLiteral("Mnemora_7z")))
+            return QStringLiteral("the archive tool still runs");
+        if (!leftovers(dataPath).isEmpty())
+            return QStringLiteral("left: ") + leftovers(dataPath).join(QLatin1Char(' '));
+        const QStringList parts = QDir(packages).entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden);
+        if (!parts.isEmpty())
+            return QStringLiteral("part file left beside the target: ") + parts.join(' ');
+        if (!CardSetExport::PartFileSetting().isEmpty())
+            return QStringLiteral("the part file's setting is left");
+        platform::Database db;
+        if (!db.openDatabase(dataPath + QStringLiteral("ConfigDB.db"), GraphicsModule::CardDatabasePassPhrase()))
+            return db.lastError();
+        if (db.openRecordset(QStringLiteral("PRAGMA integrity_check")).value(0).toString() != QLatin1String("ok"))
+            return QStringLiteral("the card database is damaged");
+        for (platform::Recordset rs = db.openRecordset(QStringLiteral(
+                 "SELECT Name, (SELECT count(*) FROM Table1 WHERE CardSetID=CardSets.ID), (SELECT count(*) FROM "
+                 "StatisticsTable WHERE CardSetID=CardSets.ID) FROM CardSets"));
+             !rs.eof(); rs.moveNext()) {
+            const SetShape shape = shapes.value(rs.value(0).toString());
+            if (rs.value(1).toLongLong() != shape.cards || rs.value(2).toLongLong() != shape.statistics)
+                return QStringLiteral("set %1 holds %2 cards and %3 statistics rows")
+                    .arg(rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString());
+        }
+        for (platform::Recordset rs = db.openRecordset(QStringLiteral("SELECT DISTINCT Card_Files FROM Table1"));
+             !rs.eof(); rs.moveNext()) {
+            for (const QString& name : rs.value(0).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                if (!QFile::exists(media + name))
+                    return QStringLiteral("media file gone: ") + name;
+            }
+        }
+        return QString();
+    }
+};
+
+qint64 count(platform::Database& db, const QString& sql) {
+    return db.openRecordset(sql).value(0).toLongLong();
+}
+
 } // namespace
 
 class tst_PackageCrash : public QObject {
     Q_OBJECT
 private slots:
     void killedRunsLeaveTheStoreWhole();
+    void importKilledAtEachStep_data();
+    void importKilledAtEachStep();
 };
 
 void tst_PackageCrash::killedRunsLeaveTheStoreWhole() {
     QVERIFY(QFile::exists(QStringLiteral("/usr/bin/7zz")));
-    testsupport::TempSettings settings;
-    testsupport::TempDataFolder folder;
-    QTemporaryDir program;
-    QTemporaryDir packageDir;
-    const QString programFolder = program.path() + QLatin1Char('/');
-    const QString packages = packageDir.path() + QLatin1Char('/');
-    const QString dataPath = folder.dataPath();
-    const QString media = folder.mediaFolder();
-    QVERIFY(QFile::link(QStringLiteral("/usr/bin/7zz"), programFolder + QStringLiteral("Mnemora_7z")));
-    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("CreateDefaultCardsets"), QStringLiteral("Yes"));
-    openStore(settings.file(), dataPath, programFolder);
-    QVERIFY(CardDb().isOpen());
-    QVERIFY(seed(media));
-    QHash<QString, SetShape> shapes;
-    for (const auto& [name, shape] : kSeededSets)
-        shapes.insert(name, shape);
+    CrashStore store;
+    QVERIFY(store.make());
+    const QString& packages = store.packages;
 
     // One export and one import undisturbed: the packages the children import, and how long a run takes.
     ReportingWindow window;
@@ -249,15 +354,14 @@ void tst_PackageCrash::killedRunsLeaveTheStoreWhole() {
     qInfo("seed %u (replay with MNEMORA_CRASH_SEED=%u); a run took %lld ms (export), %lld ms (import)", seedValue,
           seedValue, exportMs, importMs);
     QRandomGenerator random(seedValue);
-    const QString tool = programFolder + QStringLiteral("Mnemora_7z");
     QStringList landings;
     for (int kill = 0; kill < 10; ++kill) {
         const bool exporting = kill % 2 == 0;
         const QByteArray run = "kill " + QByteArray::number(kill) + (exporting ? " (export)" : " (import)");
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--package-series"), settings.file(), dataPath, programFolder, packages,
-                     exporting ? QStringLiteral("export") : QStringLiteral("import"),
+                    {QStringLiteral("--package-series"), store.settings.file(), store.dataPath, store.programFolder,
+                     packages, exporting ? QStringLiteral("export") : QStringLiteral("import"),
                      QString::number(seedValue ^ quint32(kill + 1) * 2654435761u)});
         QVERIFY(child.waitForStarted(10000));
         QByteArray output;
@@ -275,56 +379,78 @@ void tst_PackageCrash::killedRunsLeaveTheStoreWhole() {
         landings << QString::fromUtf8(lines.last());
         QVERIFY2(!output.contains("exported 1") && !output.contains("imported 1"), run + ": a run failed: " + output);
 
-        // The main window's start, as it would find the data folder.
-        BaseMod::SetDataPath(dataPath);
-        PackageRunRepair::RepairInterruptedRun(exportImport());
-        platform::RemoveLeftoverStagingFolders(dataPath);
-        QVERIFY2(!platform::IsFileRunning(tool), run);
-        QVERIFY2(leftovers(dataPath).isEmpty(), run + ": left: " + leftovers(dataPath).join(QLatin1Char(' ')).toUtf8());
-        const QStringList parts = QDir(packages).entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden);
-        QVERIFY2(parts.isEmpty(), run + ": part file left beside the target: " + parts.join(' ').toUtf8());
-        QVERIFY2(CardSetExport::PartFileSetting().isEmpty(), run);
-
-        platform::Database db;
-        QVERIFY2(db.openDatabase(dataPath + QStringLiteral("ConfigDB.db"), GraphicsModule::CardDatabasePassPhrase()),
-                 qPrintable(db.lastError()));
-        QCOMPARE(db.openRecordset(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
-        // Every set, imported ones too, has all the cards and statistics of its name or is not there.
-        for (platform::Recordset rs = db.openRecordset(QStringLiteral(
-                 "SELECT Name, (SELECT count(*) FROM Table1 WHERE CardSetID=CardSets.ID), (SELECT count(*) FROM "
-                 "StatisticsTable WHERE CardSetID=CardSets.ID) FROM CardSets"));
-             !rs.eof(); rs.moveNext()) {
-            const SetShape shape = shapes.value(rs.value(0).toString());
-            QVERIFY2(rs.value(1).toLongLong() == shape.cards && rs.value(2).toLongLong() == shape.statistics,
-                     run + ": set " + rs.value(0).toString().toUtf8() + " holds " + rs.value(1).toByteArray() +
-                         " cards and " + rs.value(2).toByteArray() + " statistics rows");
-        }
-        for (platform::Recordset rs = db.openRecordset(QStringLiteral("SELECT DISTINCT Card_Files FROM Table1"));
-             !rs.eof(); rs.moveNext()) {
-            for (const QString& name : rs.value(0).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts))
-                QVERIFY2(QFile::exists(media + name), run + ": media file gone: " + name.toUtf8());
-        }
+        store.repair();
+        const QString problem = store.problem();
+        QVERIFY2(problem.isEmpty(), run + ": " + problem.toUtf8());
     }
     qInfo("the kills landed after: %s", qPrintable(landings.join(QStringLiteral("; "))));
 
     // The store takes the next import, of a package an interrupted child made when there is one.
-    openStore(settings.file(), dataPath, programFolder);
+    openStore(store.settings.file(), store.dataPath, store.programFolder);
     const QStringList made = packagesIn(packages);
-    const qint64 setsBefore =
-        CardDb().openRecordset(QStringLiteral("SELECT count(*) FROM CardSets")).value(0).toLongLong();
+    const qint64 setsBefore = count(CardDb(), QStringLiteral("SELECT count(*) FROM CardSets"));
     platform::ArchiveRun run;
     const CardSetImport::Result result = CardSetImport::Run(window, run, packages + made.last());
     QCOMPARE(result.outcome, CardSetImport::Outcome::Imported);
-    QCOMPARE(CardDb().openRecordset(QStringLiteral("SELECT count(*) FROM CardSets")).value(0).toLongLong(),
-             setsBefore + 1);
-    const SetShape shape = shapes.value(result.set.Name);
-    QCOMPARE(CardDb()
-                 .openRecordset(QStringLiteral("SELECT count(*) FROM Table1 WHERE CardSetID=%1").arg(result.set.ID))
-                 .value(0)
-                 .toLongLong(),
-             shape.cards);
-    QCOMPARE(leftovers(dataPath), QStringList());
+    QCOMPARE(count(CardDb(), QStringLiteral("SELECT count(*) FROM CardSets")), setsBefore + 1);
+    QCOMPARE(count(CardDb(), QStringLiteral("SELECT count(*) FROM Table1 WHERE CardSetID=%1").arg(result.set.ID)),
+             store.shapes.value(result.set.Name).cards);
+    QCOMPARE(leftovers(store.dataPath), QStringList());
     NewDBFunctionsMod::CloseListsRS();
+    BaseMod::SetDataPath(QString());
+    platform::Paths::SetAppFolder(QString());
+}
+
+void tst_PackageCrash::importKilledAtEachStep_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("files staged, nothing brought in") << QStringLiteral("finishing") << false;
+    QTest::newRow("files brought in, merge not committed") << QStringLiteral("committing") << false;
+    QTest::newRow("merge committed, files still suffixed") << QStringLiteral("committed") << true;
+}
+
+// A package whose every name is taken in the media folder (the store's own set, exported): its files
+// come in under new names, which the merged cards name.
+void tst_PackageCrash::importKilledAtEachStep() {
+    QFETCH(QString, step);
+    QFETCH(bool, merged);
+    QVERIFY(QFile::exists(QStringLiteral("/usr/bin/7zz")));
+    CrashStore store;
+    QVERIFY(store.make());
+    const QString package = store.packages + QStringLiteral("Gamma.Mnemora");
+    {
+        ReportingWindow window;
+        platform::ArchiveRun run;
+        QCOMPARE(CardSetExport::Run(window, run, package, setId("Gamma")), CardSetExport::Outcome::Exported);
+    }
+    const QStringList mediaBefore = QDir(store.media).entryList(QDir::Files, QDir::Name);
+    QSet<QString> packaged;
+    for (platform::Recordset rs = CardDb().openRecordset(
+             QStringLiteral("SELECT Card_Files FROM Table1 WHERE CardSetID=%1").arg(setId("Gamma")));
+         !rs.eof(); rs.moveNext()) {
+        for (const QString& name : rs.value(0).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            packaged.insert(name);
+    }
+    NewDBFunctionsMod::CloseListsRS();
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--killed-import"), store.settings.file(),
+                                                          store.dataPath, store.programFolder, package, step});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    store.repair();
+    const QString problem = store.problem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    platform::Database db;
+    QVERIFY(db.openDatabase(store.dataPath + QStringLiteral("ConfigDB.db"), GraphicsModule::CardDatabasePassPhrase()));
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM CardSets WHERE Name='Gamma'")), merged ? 2 : 1);
+    const QStringList mediaAfter = QDir(store.media).entryList(QDir::Files, QDir::Name);
+    if (merged)
+        QCOMPARE(mediaAfter.size(), mediaBefore.size() + packaged.size());
+    else
+        QCOMPARE(mediaAfter, mediaBefore);
     BaseMod::SetDataPath(QString());
     platform::Paths::SetAppFolder(QString());
 }
@@ -333,6 +459,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--package-series") == 0)
         return runSeries(app.arguments());
+    if (argc > 1 && qstrcmp(argv[1], "--killed-import") == 0)
+        return runKilledImport(app.arguments());
     tst_PackageCrash test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
