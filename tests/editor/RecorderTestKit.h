@@ -12,20 +12,35 @@ namespace recordertest {
 
 inline const QByteArray ToneConfig = "input = lavfi sine=frequency=440:sample_rate=48000\nrealtime = yes\n";
 
-// The built recorder, copied into folder (ending in "/") as "ToneRecorder" with the tone as its input, and
-// "Mnra_fmedia" there a script that becomes it. Under a name of its own, since a program start in a test
-// running beside this one ends every recorder it finds by name. Returns the copy's path, "" on failure.
+// "Mnra_fmedia" in folder (ending in "/"): a script that becomes the program "name" there at once.
+// A program start in a test running beside this one ends every recorder it finds by that name, so a
+// recorder of a test runs under a name of its own; only the moment before the exec is exposed.
+inline bool InstallRecorderStandIn(const QString& folder, const QString& name) {
+    const QString script = folder + QStringLiteral("Mnra_fmedia");
+    QFile::remove(script);
+    return testsupport::writeFile(script, "#!/bin/sh\nexec \"$(dirname \"$0\")/" + name.toUtf8() + "\" \"$@\"\n") &&
+           QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The built recorder, copied into folder (ending in "/") as "ToneRecorder" with the tone as its input,
+// started as "Mnra_fmedia" there. Returns the copy's path, "" on failure.
 inline QString InstallToneRecorder(const QString& folder) {
     const QString copy = folder + QStringLiteral("ToneRecorder");
-    const QString script = folder + QStringLiteral("Mnra_fmedia");
     QFile::remove(copy);
-    QFile::remove(script);
     if (!QFile::copy(qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QStringLiteral("/Mnra_fmedia"), copy) ||
         !testsupport::writeFile(folder + QStringLiteral("fmedia.conf"), ToneConfig) ||
-        !testsupport::writeFile(script, "#!/bin/sh\nexec \"$(dirname \"$0\")/ToneRecorder\" \"$@\"\n") ||
-        !QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        !InstallRecorderStandIn(folder, QStringLiteral("ToneRecorder")))
         return QString();
     return copy;
+}
+
+// A recorder of the test's own making (a "#!" script), started as "Mnra_fmedia" in folder.
+inline bool InstallScriptedRecorder(const QString& folder, const QByteArray& script) {
+    const QString path = folder + QStringLiteral("ScriptedRecorder");
+    QFile::remove(path);
+    return testsupport::writeFile(path, script) &&
+           QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+           InstallRecorderStandIn(folder, QStringLiteral("ScriptedRecorder"));
 }
 
 } // namespace recordertest

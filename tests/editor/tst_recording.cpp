@@ -195,10 +195,7 @@ void tst_Recording::cleanup() {
 }
 
 void tst_Recording::useRecorderScript(const QByteArray& script) {
-    const QString path = m_program + "Mnra_fmedia";
-    QFile::remove(path);
-    QVERIFY(testsupport::writeFile(path, script));
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(recordertest::InstallScriptedRecorder(m_program, script));
 }
 
 InsertRecordFileFrm* tst_Recording::startRecording() {
