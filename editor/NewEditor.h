@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -197,6 +198,9 @@ signals:
     // A mouse button went down on the toolbar frame itself; Button 1 left, 2 right, 4 middle; Shift 1,
     // Ctrl 2, Alt 4; X and Y in twips.
     void ToolbarMouseDown(qint16 Button, qint16 Shift, float X, float Y);
+    // The texts of the card showCard gave, as the pages hold them right after it, once both pages have
+    // answered (texts set later do not count).
+    void cardShown(const QString& front, const QString& back);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -379,6 +383,16 @@ private:
     // The answer of the back page: its HTML as the page holds it and, for the binding, the pictures'
     // markup.
     void backTextSet(int generation, int binding, const QVariant& answer);
+    // The answers to the last showCard, for cardShown.
+    struct ShownCard {
+        int frontGeneration = -1;
+        int backGeneration = -1;
+        std::optional<QString> front;
+        std::optional<QString> back;
+    };
+    ShownCard m_shown;
+    void noteShownCard(int frontGeneration, int backGeneration);
+    void reportShownCard();
     // The window a toolbar drag moves, by hand where the window system cannot.
     QPointer<QWidget> m_toolbarDrag;
     bool m_toolbarDragByHand = false;

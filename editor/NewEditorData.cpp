@@ -9,6 +9,7 @@
 #include "store/StringModHtml.h"
 
 #include <QPointer>
+#include <utility>
 
 using platform::Browser;
 
@@ -131,6 +132,10 @@ void NewEditor::setFrontData(const QString& text) {
 
 void NewEditor::frontTextSet(int generation, const QVariant& answer) {
     const QVariantList set = answer.toList();
+    if (generation == m_shown.frontGeneration && set.size() == 2) {
+        m_shown.front = set.at(0).toString();
+        reportShownCard();
+    }
     if (generation != m_frontGeneration || set.size() != 2)
         return;
     m_frontText = set.at(0).toString();
@@ -186,12 +191,27 @@ void NewEditor::setBackData(const QString& htmlText) {
 
 void NewEditor::backTextSet(int generation, int binding, const QVariant& answer) {
     const QVariantList set = answer.toList();
+    if (generation == m_shown.backGeneration && set.size() == 2) {
+        m_shown.back = set.at(0).toString();
+        reportShownCard();
+    }
     if (generation != m_backGeneration || set.size() != 2)
         return;
     m_backHtml = set.at(0).toString();
     m_backKnown = true;
     if (binding >= 0)
         Forwarders.adopt(binding, set.at(1).toList());
+}
+
+void NewEditor::noteShownCard(int frontGeneration, int backGeneration) {
+    m_shown = ShownCard{frontGeneration, backGeneration, std::nullopt, std::nullopt};
+}
+
+void NewEditor::reportShownCard() {
+    if (!m_shown.front || !m_shown.back)
+        return;
+    const ShownCard shown = std::exchange(m_shown, ShownCard{});
+    emit cardShown(*shown.front, *shown.back);
 }
 
 void NewEditor::ClearSelection() {

@@ -339,6 +339,7 @@ void NewEditor::showCard(const QString& front, const QString& back, bool backSho
             return;
         setFrontData(front);
         setBackData(back);
+        noteShownCard(m_frontGeneration, m_backGeneration);
         CardBackVisibility(backShown);
         if (self && backShown)
             FocusBackElement();
@@ -412,6 +413,7 @@ void NewEditor::showCard(const QString& front, const QString& back, bool backSho
             if (self)
                 self->backTextSet(backGeneration, binding, answer);
         });
+    noteShownCard(frontGeneration, backGeneration);
     if (rows)
         FSize->setCurrentIndex(FSize->findText(rows->fsizeText));
 

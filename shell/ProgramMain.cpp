@@ -25,8 +25,16 @@
 #include "study/StudyCardSetCtl.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace GraphicsModule {
+
+namespace {
+
+// How often the main window's warm-up is looked at before the card window is made ahead.
+constexpr int CardWindowWarmUpPollMs = 500;
+
+} // namespace
 
 void WireMnemora() {
     // Web addresses open through the program's watched opener: a missing browser is said.
@@ -99,6 +107,18 @@ void WireMnemora() {
         // The shared audio player shows its bar along the study screen's bottom edge.
         const QPointer<StudyCardSetCtl> screen(study);
         MediaHooks::handlers().PlayerBar = [screen]() -> StudyPlayerBar* { return screen.data(); };
+        // A card window waits loaded for the first card, made once the window's own warm-up is over.
+        QObject::connect(window, &IntroFrm::startUpFinished, window, [window] {
+            auto* idle = new QTimer(window);
+            QObject::connect(idle, &QTimer::timeout, window, [window, idle] {
+                if (!window->WarmedUp())
+                    return;
+                idle->stop();
+                idle->deleteLater();
+                MathModule::PrepareDisplayCardFrm();
+            });
+            idle->start(CardWindowWarmUpPollMs);
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class card;
 
 namespace MathModule {
@@ -14,5 +15,13 @@ void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing);
 
 // Runs just before the window is made (tests make that step fail with it).
 extern std::function<void()> BeforeDisplayCardFrm;
+
+// Makes a card window ahead of its card and loads its editor's pages, hidden, for the next opening to
+// take (a card shows in a loaded window without waiting for pages). Nothing when one is there or being
+// made, without a main window, or while the program ends. Every window opened makes the next one once
+// it has gone.
+void PrepareDisplayCardFrm();
+// The window made ahead, while it is not yet taken (tests look at it).
+QWidget* PreparedDisplayCardFrm();
 
 } // namespace MathModule

@@ -164,6 +164,12 @@ void DisplayCardFrm::buildControls() {
     connect(SelectListCtl1, &SelectListCtl::LoseFocus, this, [this] { closePicker(false); });
     for (cmd* button : {EditorReadOnlyCmd, SuspendCardCMD, DeleteCardCMD, HelpCMD, SearchCardCMD, LangToolsCMD})
         connect(button, &cmd::MouseEnter, this, [this, button] { showButtonTip(button); });
+    connect(NewEditor1, &NewEditor::cardShown, this, [this](const QString& front, const QString& back) {
+        if (!Card2Edit || m_loadedTextsKnown)
+            return;
+        LoadedTexts = front + QStringLiteral("\r\n") + back;
+        m_loadedTextsKnown = true;
+    });
     connect(NewEditor1, &NewEditor::escapekey, this, [this] {
         if (isEnabled())
             closeBySelf();

@@ -39,6 +39,10 @@ public:
     void Form_QueryUnload(bool& Cancel, int UnloadMode);
     // Shows the card; the window keeps the caller's object and changes it when it saves.
     void SetCard(std::shared_ptr<card> xCard);
+    // Loads the editor's pages (waits for them) unless they are loaded; false when the window cannot show
+    // a card (the pages did not come in time, or the window is closing or gone). SetCard calls it; a window
+    // made ahead of its card calls it while hidden, so that its card shows without a wait.
+    bool LoadEditor();
     void ValidateCardFront() override;
     void EditorReadOnlyCmd_Click();
     // The card shown; empty before SetCard and after closing.
@@ -118,7 +122,9 @@ private:
     bool m_CardLoaded = false;
     bool ClosingStarted = false;
     bool TextsChanged = false;
+    // The texts as the editor holds them after SetCard: the card's own until the pages have answered.
     QString LoadedTexts;
+    bool m_loadedTextsKnown = false;
     bool CardRated = false;
     bool SuspendToggled = false;
     bool CardSetChanged = false;

@@ -45,25 +45,32 @@ QString DisplayCardFrm::EditorBackData() {
     return NewEditor1->getBackData();
 }
 
+bool DisplayCardFrm::LoadEditor() {
+    if (NewEditor1->loaded)
+        return !ClosingStarted;
+    QPointer<DisplayCardFrm> self(this);
+    NewEditor1->loadControls();
+    QElapsedTimer waited;
+    waited.start();
+    while (self && !NewEditor1->loaded) {
+        if (ClosingStarted)
+            return false;
+        if (waited.elapsed() > EditorWaitMs) {
+            // The card cannot be shown; the window goes without touching it.
+            close();
+            return false;
+        }
+        platform::PageWait::letEventsRun(this);
+    }
+    return self && !ClosingStarted;
+}
+
 void DisplayCardFrm::SetCard(std::shared_ptr<card> xCard) {
     try {
         if (!xCard)
             return;
         QPointer<DisplayCardFrm> self(this);
-        NewEditor1->loadControls();
-        QElapsedTimer waited;
-        waited.start();
-        while (self && !NewEditor1->loaded) {
-            if (ClosingStarted)
-                return;
-            if (waited.elapsed() > EditorWaitMs) {
-                // The card cannot be shown; the window goes without touching it.
-                close();
-                return;
-            }
-            platform::PageWait::letEventsRun(this);
-        }
-        if (!self || ClosingStarted)
+        if (!LoadEditor() || !self)
             return;
         NewEditor1->show();
         Card2Edit = std::move(xCard);
@@ -71,17 +78,11 @@ void DisplayCardFrm::SetCard(std::shared_ptr<card> xCard) {
         PassBottomsContainer->CardxAttemptNumber = Card2Edit->xAttemptNumber;
         CardSetChanged = DeleteRequested = TextsChanged = SuspendToggled = CardRated = false;
         LoadedCardSetID = Card2Edit->listID;
-        NewEditor1->setFrontData(Card2Edit->Card_Front_Plain_Text);
-        if (!self)
-            return;
-        NewEditor1->setBackData(Card2Edit->Card_Back);
-        if (!self)
-            return;
-        // The editor's own form of the back, so that the comparison at the close sees only real edits.
-        const QString front = NewEditor1->getFrontData();
-        if (!self)
-            return;
-        LoadedTexts = front + CrLf + NewEditor1->getBackData();
+        // One script per page and no wait; the editor's own form of the texts (so that the comparison at
+        // the close sees only real edits) comes back with the pages' answers.
+        LoadedTexts = Card2Edit->Card_Front_Plain_Text + CrLf + Card2Edit->Card_Back;
+        m_loadedTextsKnown = false;
+        NewEditor1->showCard(Card2Edit->Card_Front_Plain_Text, Card2Edit->Card_Back, true);
         if (!self || !Card2Edit)
             return;
         const QString setName = NewDBFunctionsMod::GetCardSetNameById(Card2Edit->listID);
@@ -105,6 +106,9 @@ void DisplayCardFrm::SetCard(std::shared_ptr<card> xCard) {
 void DisplayCardFrm::ValidateCardFront() {
     try {
         if (!Card2Edit || Card2Edit->CardID == -1)
+            return;
+        // Read-only and not yet answered by the pages: the front is still the card's own.
+        if (!m_loadedTextsKnown && NewEditor1->EditorReadOnly)
             return;
         if (StringMod::TrimBlanks(NewEditor1->getFrontData()).isEmpty() && Card2Edit)
             NewEditor1->setFrontData(Card2Edit->Card_Front_Plain_Text);

@@ -73,6 +73,7 @@ private slots:
     void escClosesThePickerFirst();
     void refusedCloses();
     void closeDuringTheEditorLoadSavesNothing();
+    void windowMadeAheadShowsTheNextCard();
     void blankedFrontKeepsTheStoredOne();
     void openerRefusesFocusesAndRecovers();
     void ctrlFOpensTheOneCard();
@@ -460,6 +461,46 @@ void tst_CardWindow::closeDuringTheEditorLoadSavesNothing() {
     w->SetCard(xCard);
     QVERIFY(gone(w));
     QCOMPARE(StudyRun::column(id, "Card_Front_Plain_Text").toString(), QStringLiteral("front"));
+}
+
+void tst_CardWindow::windowMadeAheadShowsTheNextCard() {
+    // A back that the editor writes in its own form: the window must compare with that form at the close.
+    const qint32 a = StudyRun::addCard(1, Row{"alpha", "<P>first"});
+    const qint32 b = StudyRun::addCard(1, Row{"beta", "<P>second"});
+    const auto madeAhead = [] {
+        QPointer<QWidget> window;
+        return QTest::qWaitFor([&] { return bool(window = MathModule::PreparedDisplayCardFrm()); }, 30000)
+                   ? window
+                   : QPointer<QWidget>();
+    };
+    QPointer<DisplayCardFrm> w = open(a);
+    QVERIFY(w);
+    closeBox(w);
+    QVERIFY(gone(w));
+    // The next window is made once this one has gone, hidden and not counted among the open ones.
+    QPointer<QWidget> ahead = madeAhead();
+    QVERIFY(ahead && !ahead->isVisible());
+    QVERIFY(cardWindows().isEmpty());
+    w = open(b);
+    QCOMPARE(w.data(), ahead.data());
+    QCOMPARE(w->NewEditor1->getFrontData(), QStringLiteral("beta"));
+    QCOMPARE(w->NewEditor1->getBackData(), QStringLiteral("<p>second</p>"));
+    QCOMPARE(w->SelectListCMD->Caption(), QStringLiteral("Set 1"));
+    // Closed unchanged: nothing is written.
+    db().execute(QString("UPDATE [Table1] SET Card_Back='outside' WHERE ID=%1").arg(b));
+    closeBox(w);
+    QVERIFY(gone(w));
+    QCOMPARE(StudyRun::column(b, "Card_Back").toString(), QStringLiteral("outside"));
+    // Opened for editing in the next one made ahead: the edit is saved.
+    ahead = madeAhead();
+    QVERIFY(ahead);
+    w = open(a, true);
+    QCOMPARE(w.data(), ahead.data());
+    QVERIFY(!w->NewEditor1->EditorReadOnly);
+    w->NewEditor1->setBackData("<p>edited</p>");
+    closeBox(w);
+    QVERIFY(gone(w));
+    QCOMPARE(StudyRun::column(a, "Card_Back").toString(), QStringLiteral("<p>edited</p>"));
 }
 
 void tst_CardWindow::blankedFrontKeepsTheStoredOne() {
