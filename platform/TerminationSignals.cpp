@@ -1,10 +1,13 @@
 #include "platform/TerminationSignals.h"
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -43,10 +46,29 @@ TerminationSignals::TerminationSignals() {
     ::sigaction(SIGHUP, &action, nullptr);
 }
 
+void TerminationSignals::endWithin(int signalNumber, int graceMs) {
+    static std::atomic_bool armed = false;
+    if (armed.exchange(true))
+        return;
+    // A thread of its own: the GUI thread may be the one that hangs.
+    std::thread([signalNumber, graceMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(graceMs));
+        ::signal(signalNumber, SIG_DFL);
+        ::kill(::getpid(), signalNumber);
+        // A signal whose default is not to end the process still ends it.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::_exit(128 + signalNumber);
+    }).detach();
+}
+
 void TerminationSignals::readPipe() {
     unsigned char number = 0;
-    while (::read(pipeEnds[1], &number, 1) == 1)
+    while (::read(pipeEnds[1], &number, 1) == 1) {
+        // Before any handler runs: a handler may be what hangs.
+        if (m_endGraceMs > 0)
+            endWithin(number, m_endGraceMs);
         emit received(number);
+    }
 }
 
 } // namespace platform

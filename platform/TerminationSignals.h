@@ -14,6 +14,13 @@ public:
     // The one receiver; the handlers are installed on first use.
     static TerminationSignals* instance();
 
+    // The orderly end that a termination signal starts must not hang the process (a wait that never
+    // ends, a library stuck at exit): from the first signal on, the process has graceMs to end before it
+    // is ended as the signal's own default action ends it, wherever it is. Off (0) unless set.
+    void setEndGrace(int graceMs) { m_endGraceMs = graceMs; }
+    // Arms that end now for this signal. Armed once; later calls change nothing.
+    static void endWithin(int signalNumber, int graceMs);
+
 signals:
     // SIGTERM or SIGHUP arrived.
     void received(int signalNumber);
@@ -23,6 +30,7 @@ private:
     void readPipe();
 
     QSocketNotifier* m_notifier = nullptr;
+    int m_endGraceMs = 0;
 };
 
 } // namespace platform

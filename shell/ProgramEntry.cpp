@@ -22,6 +22,9 @@
 namespace GraphicsModule {
 namespace {
 
+// How long the windows have to close after a termination signal before the process ends regardless.
+constexpr int TerminationGraceMs = 20000;
+
 QWidget* TopLevelTagged(const QString& tag) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == tag && window->isVisible())
@@ -110,6 +113,8 @@ bool Main(const QStringList& arguments) {
     Try([] {
         // From the session's end or a termination signal on, every close is the program's.
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [] { SetProgramIsEnding(true); });
+        // Whatever keeps the orderly end from getting through, the program still ends.
+        platform::TerminationSignals::instance()->setEndGrace(TerminationGraceMs);
         QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp, [] {
             SetProgramIsEnding(true);
             CloseAllWindows();

@@ -6,10 +6,14 @@
 #include "platform/Twips.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class tst_Platform : public QObject {
     Q_OBJECT
@@ -23,6 +27,7 @@ private slots:
     void plainFileNames();
     void privateTempFolder();
     void terminationSignalsArriveAsQtSignals();
+    void hungEndIsEndedByTheSignal();
 };
 
 void tst_Platform::twipsRoundHalfToEven_data() {
@@ -131,6 +136,32 @@ void tst_Platform::terminationSignalsArriveAsQtSignals() {
     QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
     QCOMPARE(spy.at(1).at(0).toInt(), SIGHUP);
     QCOMPARE(spy.at(2).at(0).toInt(), SIGTERM);
+}
+
+void tst_Platform::hungEndIsEndedByTheSignal() {
+    // A process whose orderly end hangs (here: it ignores the signal and sleeps for good) once the
+    // program's handler has armed the grace.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::signal(SIGTERM, SIG_IGN);
+        platform::TerminationSignals::endWithin(SIGTERM, 200);
+        for (;;)
+            ::pause();
+    }
+    int status = 0;
+    pid_t ended = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        QFAIL("the process still ran after its grace");
+    }
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGTERM);
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)
