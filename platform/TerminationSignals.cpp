@@ -61,6 +61,16 @@ void TerminationSignals::endWithin(int signalNumber, int graceMs) {
     }).detach();
 }
 
+void TerminationSignals::eventLoopEnded() {
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    unsigned char number = 0;
+    if (pipeEnds[1] >= 0 && ::read(pipeEnds[1], &number, 1) == 1 && m_endGraceMs > 0)
+        endWithin(number, m_endGraceMs);
+}
+
 void TerminationSignals::readPipe() {
     unsigned char number = 0;
     while (::read(pipeEnds[1], &number, 1) == 1) {

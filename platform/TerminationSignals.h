@@ -20,6 +20,10 @@ public:
     void setEndGrace(int graceMs) { m_endGraceMs = graceMs; }
     // Arms that end now for this signal. Armed once; later calls change nothing.
     static void endWithin(int signalNumber, int graceMs);
+    // The event loop is over (the program's main calls it after exec): nothing reads the signals from
+    // now on, so a termination signal ends the process as it would without a handler, and one that came
+    // in the loop's last moment gets its grace.
+    void eventLoopEnded();
 
 signals:
     // SIGTERM or SIGHUP arrived.

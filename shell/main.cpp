@@ -1,5 +1,6 @@
 // The program Mnemora: its entry.
 
+#include "platform/TerminationSignals.h"
 #include "platform/gui/Rendering.h"
 #include "platform/gui/StepTrace.h"
 #include "shell/ProgramEnd.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     int code = 0;
     if (GraphicsModule::Main(QCoreApplication::arguments()) && !GraphicsModule::ProgramEnded())
         code = QApplication::exec();
+    // What is left (the databases, the web engine's end) must not outlive a termination signal.
+    platform::TerminationSignals::instance()->eventLoopEnded();
     GraphicsModule::CloseMnemoraDatabases();
     return code;
 }

@@ -27,6 +27,7 @@ private slots:
     void plainFileNames();
     void privateTempFolder();
     void terminationSignalsArriveAsQtSignals();
+    void hungEndIsEndedByTheSignal_data();
     void hungEndIsEndedByTheSignal();
 };
 
@@ -138,14 +139,33 @@ void tst_Platform::terminationSignalsArriveAsQtSignals() {
     QCOMPARE(spy.at(2).at(0).toInt(), SIGTERM);
 }
 
+void tst_Platform::hungEndIsEndedByTheSignal_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("in the loop, its close hangs") << "loop";
+    QTest::newRow("in the loop's last moment, the end hangs") << "last moment";
+    QTest::newRow("after the loop") << "after";
+}
+
 void tst_Platform::hungEndIsEndedByTheSignal() {
-    // A process whose orderly end hangs (here: it ignores the signal and sleeps for good) once the
-    // program's handler has armed the grace.
+    // A process whose orderly end hangs (it sleeps for good) is ended by the termination signal.
+    QFETCH(QString, when);
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        ::signal(SIGTERM, SIG_IGN);
-        platform::TerminationSignals::endWithin(SIGTERM, 200);
+        platform::TerminationSignals* receiver = platform::TerminationSignals::instance();
+        receiver->setEndGrace(200);
+        if (when == QLatin1String("loop")) {
+            // As the program's handler arms it; the close that follows never gets through.
+            ::signal(SIGTERM, SIG_IGN);
+            platform::TerminationSignals::endWithin(SIGTERM, 200);
+        } else if (when == QLatin1String("last moment")) {
+            // Arrived, but no loop read it before the loop ended.
+            ::raise(SIGTERM);
+            receiver->eventLoopEnded();
+        } else {
+            receiver->eventLoopEnded();
+            ::raise(SIGTERM);
+        }
         for (;;)
             ::pause();
     }
@@ -158,7 +178,7 @@ void tst_Platform::hungEndIsEndedByTheSignal() {
     if (ended == 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        QFAIL("the process still ran after its grace");
+        QFAIL("the process still ran");
     }
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), SIGTERM);
