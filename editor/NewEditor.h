@@ -70,6 +70,9 @@ public:
     QWidget* hwnd() { return this; }
     // Writes both documents, applies the editor type and starts the timers.
     void loadControls();
+    // The same without a wait: returns at once; `loaded` becomes True and then() runs once both
+    // documents are done (from the event loop; nothing when the control is gone first).
+    void loadControlsThen(std::function<void()> then);
     // Empties the editor for the next card: a new empty front text area and a fresh back document.
     void reset();
     // The next card in place of the one shown, as reset, setFrontData, setBackData and
@@ -211,7 +214,12 @@ private:
     // Defines do_resize() in our script world of the front pane's pages.
     void prepareFront();
     void loadFront();
+    // The front document is written: it takes the events and the card set's background.
+    void frontWritten();
     void CreateFrontTextArea();
+    // The script that makes the front's text area (its answer: made), and what follows once it is made.
+    QString frontAreaScript() const;
+    void frontAreaMade();
     void loadBack();
     // A fresh back document in place of the loaded one; a full load when there is none.
     void rebuildBack();
@@ -223,6 +231,8 @@ private:
     void ApplyEditorTypeFlags();
     // The back-body rows of the style table, the text of FSize and the picture size rule.
     void styleBack();
+    QString styleBackScript() const;
+    void backStyled();
     // The main window when ForIntroForm, else the window that holds the control.
     QWidget* ParentForm() const;
 

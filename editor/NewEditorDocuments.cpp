@@ -5,6 +5,7 @@
 #include "editor/CardBackDocument.h"
 #include "editor/EditorData.h"
 #include "editor/NewEditor.h"
+#include "platform/Settings.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/PageWait.h"
 #include "store/BaseMod.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 using platform::Browser;
@@ -189,27 +191,92 @@ void NewEditor::loadFront() {
     platform::PageWait::letEventsRun(this);
     if (!self)
         return;
+    frontWritten();
+    CreateFrontTextArea();
+}
+
+void NewEditor::frontWritten() {
     CardFrontDoc = FrontWB;
     if (CurrentCardSetExists())
         FrontWB->run(QStringLiteral("if(document.body)document.body.style.backgroundColor=%1;")
                          .arg(Browser::jsString(mCommon::FindRGB(FormsModule::CurrentCardSet.CardFrontBC))));
-    CreateFrontTextArea();
+}
+
+void NewEditor::loadControlsThen(std::function<void()> then) {
+    FormsModule::WordSelectionBarEnabled = platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("FlyFrm"),
+                                                                QStringLiteral("True")) == QLatin1String("True");
+    loaded = false;
+    FrontDocLoaded = false;
+    BackDocLoaded = false;
+    ++m_backGeneration;
+    m_backKnown = false;
+    m_backEdited = false;
+    // Both documents load side by side; each step goes on in the answer of the one before, and the
+    // editor is loaded once both are done, written or not (as loadControls).
+    auto pending = std::make_shared<int>(2);
+    const QPointer<NewEditor> self(this);
+    const auto oneDone = [self, pending, then] {
+        if (!self || --*pending > 0)
+            return;
+        self->ApplyEditorTypeDefaults();
+        self->loaded = true;
+        self->BackUndoRedoTimer.start();
+        self->FitFrontHeight();
+        if (then)
+            then();
+    };
+    FrontWB->loadHtmlThen(FrontHTMLTxt(), BaseMod::DataPath, [self, oneDone](bool written) {
+        if (!self)
+            return;
+        if (!written)
+            return oneDone();
+        self->FrontDocLoaded = true;
+        self->frontWritten();
+        self->FrontTextArea = false;
+        self->CardFrontDoc->run(self->frontAreaScript(), [self, oneDone](const QVariant& created) {
+            if (self && created.toBool())
+                self->frontAreaMade();
+            oneDone();
+        });
+    });
+    BackWB->loadHtmlThen(CardBackDocument::BackHTMLTxt(), BaseMod::DataPath, [self, oneDone](bool written) {
+        if (!self)
+            return;
+        if (!written)
+            return oneDone();
+        self->BackWB->run(CardBackDocument::CompleteScript(), [self, oneDone](const QVariant& completed) {
+            if (!self)
+                return;
+            if (!completed.toBool())
+                return oneDone();
+            self->BackDocLoaded = true;
+            self->EditorDocument = self->BackWB;
+            self->BackWB->run(self->styleBackScript(), [self, oneDone](const QVariant& styled) {
+                if (self && styled.toBool())
+                    self->backStyled();
+                oneDone();
+            });
+        });
+    });
+}
+
+QString NewEditor::frontAreaScript() const {
+    return QStringLiteral("window.__mnemoraMakeFrontArea.apply(null,%1)")
+        .arg(frontAreaArguments(StyleRowsFor(m_EditorType)));
 }
 
 void NewEditor::CreateFrontTextArea() {
     if (!CardFrontDoc)
         return;
     QPointer<NewEditor> self(this);
-    const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType);
     FrontTextArea = false;
     bool ok = false;
-    const bool created =
-        CardFrontDoc
-            ->evaluate(QStringLiteral("window.__mnemoraMakeFrontArea.apply(null,%1)").arg(frontAreaArguments(rows)),
-                       &ok)
-            .toBool();
-    if (!self || !ok || !created)
-        return;
+    const bool created = CardFrontDoc->evaluate(frontAreaScript(), &ok).toBool();
+    if (self && ok && created)
+        frontAreaMade();
+}
+
+void NewEditor::frontAreaMade() {
     FrontTextArea = true;
     ++m_frontGeneration;
     m_frontText.clear();
@@ -278,22 +345,28 @@ void NewEditor::rebuildBack() {
     loadBack();
 }
 
+QString NewEditor::styleBackScript() const {
+    const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType);
+    return QStringLiteral("(function(bc,fs,fc){var b=document.body;if(!b)return false;"
+                          "b.style.fontFamily='Arial Unicode MS';"
+                          "if(bc!==null)b.style.backgroundColor=bc;if(fs!==null)b.style.fontSize=fs;"
+                          "if(fc!==null)b.style.color=fc;imgStyleDimensions();return true;})(%1,%2,%3)")
+        .arg(valueOrNull(rows, &StyleRows::backBodyColor), valueOrNull(rows, &StyleRows::backFontSize),
+             valueOrNull(rows, &StyleRows::backTextColor));
+}
+
 void NewEditor::styleBack() {
     QPointer<NewEditor> self(this);
-    const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType);
-    const QString script =
-        QStringLiteral("(function(bc,fs,fc){var b=document.body;if(!b)return false;"
-                       "b.style.fontFamily='Arial Unicode MS';"
-                       "if(bc!==null)b.style.backgroundColor=bc;if(fs!==null)b.style.fontSize=fs;"
-                       "if(fc!==null)b.style.color=fc;imgStyleDimensions();return true;})(%1,%2,%3)")
-            .arg(valueOrNull(rows, &StyleRows::backBodyColor), valueOrNull(rows, &StyleRows::backFontSize),
-                 valueOrNull(rows, &StyleRows::backTextColor));
     bool ok = false;
-    const bool styled = BackWB->evaluate(script, &ok).toBool();
-    if (!self || !ok || !styled || !rows)
-        return;
+    const bool styled = BackWB->evaluate(styleBackScript(), &ok).toBool();
+    if (self && ok && styled)
+        backStyled();
+}
+
+void NewEditor::backStyled() {
     // A size that the list does not offer shows as none rather than as another size.
-    FSize->setCurrentIndex(FSize->findText(rows->fsizeText));
+    if (const std::optional<StyleRows> rows = StyleRowsFor(m_EditorType))
+        FSize->setCurrentIndex(FSize->findText(rows->fsizeText));
 }
 
 void NewEditor::reloadStyles() {

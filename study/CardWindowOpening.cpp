@@ -9,12 +9,12 @@
 #include "shell/ProgramEnd.h"
 #include "store/BaseMod.h"
 #include "store/FormsModuleState.h"
+#include "store/GraphicsModule.h"
 #include "store/StringMod.h"
 #include "store/card.h"
 #include "study/DisplayCardFrm.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTimer>
 
 namespace MathModule {
@@ -28,7 +28,7 @@ namespace {
 struct Prepared {
     QPointer<DisplayCardFrm> window;
     QString dataPath; // the folder its pages were written for
-    bool loading = false;
+    QString language; // the display language it was translated into
 };
 
 Prepared& prepared() {
@@ -37,16 +37,20 @@ Prepared& prepared() {
 }
 
 const QString PreparedTag = QStringLiteral("PreparedDisplayCardFrm");
-// After a card window has gone: the list it came from is painted before the next one loads.
+// The next window loads once this one's card is painted, and again after it has gone when it could not
+// (the program had no main window then, or one was there already and has been taken since).
+constexpr int PrepareAfterOpenMs = 500;
 constexpr int PrepareAfterCloseMs = 300;
 
-// The prepared window when it is loaded for this owner and data folder; a stale one goes.
+// The prepared window when it is loaded for this owner and data folder (one still loading stays for a
+// later opening); a stale one goes.
 DisplayCardFrm* TakePrepared(QWidget* owner) {
     Prepared& p = prepared();
-    if (p.loading || !p.window)
+    if (!p.window || !p.window->NewEditor1->loaded)
         return nullptr;
     DisplayCardFrm* window = std::exchange(p.window, nullptr);
-    if (window->parentWidget() != owner || p.dataPath != BaseMod::DataPath || !window->NewEditor1->loaded) {
+    if (window->parentWidget() != owner || p.dataPath != BaseMod::DataPath ||
+        p.language != GraphicsModule::DisplayLanguage) {
         window->deleteLater();
         return nullptr;
     }
@@ -54,8 +58,8 @@ DisplayCardFrm* TakePrepared(QWidget* owner) {
     return window;
 }
 
-// Once the window has gone, the next one is made.
 void PrepareAfter(DisplayCardFrm* window) {
+    QTimer::singleShot(PrepareAfterOpenMs, qApp, &PrepareDisplayCardFrm);
     QObject::connect(window, &QObject::destroyed, qApp,
                      [] { QTimer::singleShot(PrepareAfterCloseMs, qApp, &PrepareDisplayCardFrm); });
 }
@@ -112,27 +116,24 @@ void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing) {
 void PrepareDisplayCardFrm() {
     Prepared& p = prepared();
     QWidget* main = FormsModule::MainWindow;
-    if (p.window || p.loading || !main || GraphicsModule::ProgramIsEnding())
+    if (p.window || !main || GraphicsModule::ProgramIsEnding())
         return;
-    p.loading = true;
-    const auto over = qScopeGuard([&p] { p.loading = false; });
     try {
         auto* window = new DisplayCardFrm(main);
         window->setObjectName(PreparedTag);
         p.window = window;
         p.dataPath = BaseMod::DataPath;
-        // The pages load hidden; the window (or the program) may go meanwhile.
-        if (!window->LoadEditor() && p.window) {
-            p.window->deleteLater();
-            p.window = nullptr;
-        }
+        p.language = GraphicsModule::DisplayLanguage;
+        // The pages load hidden, each step in the engine's answer to the one before: nothing waits.
+        window->NewEditor1->loadControlsThen({});
     } catch (...) {
         // The next opening makes its window itself.
     }
 }
 
 QWidget* PreparedDisplayCardFrm() {
-    return prepared().loading ? nullptr : prepared().window.data();
+    const Prepared& p = prepared();
+    return p.window && p.window->NewEditor1->loaded ? p.window.data() : nullptr;
 }
 
 } // namespace MathModule

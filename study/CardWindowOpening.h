@@ -16,12 +16,12 @@ void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing);
 // Runs just before the window is made (tests make that step fail with it).
 extern std::function<void()> BeforeDisplayCardFrm;
 
-// Makes a card window ahead of its card and loads its editor's pages, hidden, for the next opening to
-// take (a card shows in a loaded window without waiting for pages). Nothing when one is there or being
-// made, without a main window, or while the program ends. Every window opened makes the next one once
-// it has gone.
+// Makes a card window ahead of its card, hidden, and starts loading its editor's pages without a wait,
+// for the next opening to take (a card shows in a loaded window without waiting for pages). Nothing when
+// one is there, without a main window, or while the program ends. Every window opened makes the next one
+// half a second after it opened, and again once it has gone.
 void PrepareDisplayCardFrm();
-// The window made ahead, while it is not yet taken (tests look at it).
+// The window made ahead once its pages are loaded, while it is not yet taken (tests look at it).
 QWidget* PreparedDisplayCardFrm();
 
 } // namespace MathModule

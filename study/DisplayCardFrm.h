@@ -39,9 +39,9 @@ public:
     void Form_QueryUnload(bool& Cancel, int UnloadMode);
     // Shows the card; the window keeps the caller's object and changes it when it saves.
     void SetCard(std::shared_ptr<card> xCard);
-    // Loads the editor's pages (waits for them) unless they are loaded; false when the window cannot show
-    // a card (the pages did not come in time, or the window is closing or gone). SetCard calls it; a window
-    // made ahead of its card calls it while hidden, so that its card shows without a wait.
+    // Loads the editor's pages (waits for them) unless they are loaded (a window made ahead of its card
+    // has them); false when the window cannot show a card (the pages did not come in time, or the window
+    // is closing or gone).
     bool LoadEditor();
     void ValidateCardFront() override;
     void EditorReadOnlyCmd_Click();

@@ -10,6 +10,7 @@
 #include <QChildEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -434,11 +435,10 @@ void Browser::releasePage() {
     m_page = nullptr;
 }
 
-bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeoutMs) {
-    QPointer<Browser> self(this);
+int Browser::startLoad(const QString& html, const QString& baseFolder, bool* direct) {
     m_loaded = false;
     if (!m_page)
-        return false;
+        return -1;
     const int generation = ++m_generation;
     m_rendererGone = false;
     m_baseFolder = baseFolder;
@@ -454,12 +454,29 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
         baseFolder.isEmpty()
             ? QUrl(QStringLiteral("about:blank"))
             : QUrl::fromLocalFile(baseFolder.endsWith(QLatin1Char('/')) ? baseFolder : baseFolder + QLatin1Char('/'));
-    const bool direct = html.size() < DirectLoadLimit && html.toUtf8().size() < DirectLoadLimit;
+    *direct = html.size() < DirectLoadLimit && html.toUtf8().size() < DirectLoadLimit;
     m_loadStarted = false;
     m_loadDone = false;
     m_page->allowNextNavigation();
-    m_page->setHtml(direct ? html : QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>"), base);
+    m_page->setHtml(*direct ? html : QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>"), base);
+    return generation;
+}
 
+QString Browser::replaceDocumentScript(const QString& html) {
+    // A fresh document from the text, put in place of the small one; our listeners sit on the document
+    // and stay.
+    return QStringLiteral("(function(h){var d=new DOMParser().parseFromString(h,'text/html');"
+                          "document.replaceChild(document.adoptNode(d.documentElement),"
+                          "document.documentElement);return true;})(") +
+           jsString(html) + QStringLiteral(")");
+}
+
+bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeoutMs) {
+    QPointer<Browser> self(this);
+    bool direct = true;
+    const int generation = startLoad(html, baseFolder, &direct);
+    if (generation < 0)
+        return false;
     if (!waitFor(self, timeoutMs, [&] { return m_loadDone || m_generation != generation; }))
         return false;
     if (m_generation != generation || !m_page)
@@ -472,15 +489,8 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
         m_bridgeGeneration != generation)
         return false;
     if (!direct) {
-        // A fresh document from the text, put in place of the small one; our listeners sit on the
-        // document and stay.
         bool ok = false;
-        const QVariant done =
-            evaluate(QStringLiteral("(function(h){var d=new DOMParser().parseFromString(h,'text/html');"
-                                    "document.replaceChild(document.adoptNode(d.documentElement),"
-                                    "document.documentElement);return true;})(") +
-                         jsString(html) + QStringLiteral(")"),
-                     &ok, timeoutMs);
+        const QVariant done = evaluate(replaceDocumentScript(html), &ok, timeoutMs);
         if (!self || !ok || !done.toBool())
             return false;
     }
@@ -488,6 +498,47 @@ bool Browser::loadHtml(const QString& html, const QString& baseFolder, int timeo
         return false;
     m_loaded = true;
     return true;
+}
+
+void Browser::loadHtmlThen(const QString& html, const QString& baseFolder, std::function<void(bool)> then,
+                           int timeoutMs) {
+    bool direct = true;
+    const int generation = startLoad(html, baseFolder, &direct);
+    if (generation < 0) {
+        QTimer::singleShot(0, this, [then] { then(false); });
+        return;
+    }
+    // Looked at from the event loop, as loadHtml's wait looks; the look goes with the control.
+    auto* look = new QTimer(this);
+    look->setInterval(5);
+    QElapsedTimer since;
+    since.start();
+    connect(look, &QTimer::timeout, this, [this, look, since, timeoutMs, generation, direct, html, then] {
+        const bool stale = m_generation != generation || !m_page;
+        const bool ready = m_loadDone && (m_bridgeGeneration == generation || m_rendererGone);
+        if (!stale && !ready && since.elapsed() < timeoutMs)
+            return;
+        look->stop();
+        look->deleteLater();
+        if (stale || !ready || m_bridgeGeneration != generation) {
+            then(false);
+            return;
+        }
+        if (direct) {
+            m_loaded = true;
+            then(true);
+            return;
+        }
+        const QPointer<Browser> self(this);
+        run(replaceDocumentScript(html), [self, generation, then](const QVariant& done) {
+            if (!self)
+                return;
+            const bool loaded = done.toBool() && self->m_generation == generation && self->m_page;
+            self->m_loaded = loaded;
+            then(loaded);
+        });
+    });
+    look->start();
 }
 
 bool Browser::navigate(const QUrl& url) {

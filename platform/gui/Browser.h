@@ -137,6 +137,11 @@ public:
     // page may read; empty: no base, no file access. Waits until the document is loaded and our
     // script bridge is ready (or timeoutMs passed); true when it is. Documents of any size are taken.
     bool loadHtml(const QString& html, const QString& baseFolder = QString(), int timeoutMs = 30000);
+    // The same load without a wait: returns at once, and then() gets what loadHtml would return, from
+    // the event loop (false also when a later load replaced this one). Nothing comes once the control
+    // is gone.
+    void loadHtmlThen(const QString& html, const QString& baseFolder, std::function<void(bool)> then,
+                      int timeoutMs = 30000);
     // True between a successful loadHtml() and the next one.
     bool isLoaded() const { return m_loaded; }
     QString baseFolder() const { return m_baseFolder; }
@@ -265,6 +270,10 @@ private:
     void emitPending();
 
     void onLoadingChanged(int status, const QUrl& url, int errorDomain, int errorCode);
+    // Starts a load of the document (a small stand-in when it is too large to give directly); its
+    // generation, or -1 without a page.
+    int startLoad(const QString& html, const QString& baseFolder, bool* direct);
+    static QString replaceDocumentScript(const QString& html);
 
     Content m_content = Content::Local;
     QWebEngineView* m_view = nullptr;

@@ -10,6 +10,7 @@
 #include "editor/NewEditor.h"
 #include "platform/Settings.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/PageWait.h"
 #include "store/BaseMod.h"
 #include "store/FormsModuleState.h"
 #include "tests/controls/BrowserTestKit.h"
@@ -251,10 +252,12 @@ void tst_NewEditor::loadAppliesTheEditorType_data() {
     QTest::addColumn<bool>("panes");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("selTimerRuns");
-    QTest::newRow("create-card window") << 1 << true << false << true;
-    QTest::newRow("preview window") << 2 << true << true << true;
-    QTest::newRow("study screen") << 3 << true << true << false;
-    QTest::newRow("no type: values as they were") << 0 << false << false << true;
+    QTest::addColumn<bool>("withoutWait"); // loadControlsThen
+    QTest::newRow("create-card window") << 1 << true << false << true << false;
+    QTest::newRow("preview window") << 2 << true << true << true << false;
+    QTest::newRow("preview window, loaded without a wait") << 2 << true << true << true << true;
+    QTest::newRow("study screen") << 3 << true << true << false << false;
+    QTest::newRow("no type: values as they were") << 0 << false << false << true << false;
 }
 
 void tst_NewEditor::loadAppliesTheEditorType() {
@@ -262,12 +265,29 @@ void tst_NewEditor::loadAppliesTheEditorType() {
     QFETCH(bool, panes);
     QFETCH(bool, readOnly);
     QFETCH(bool, selTimerRuns);
+    QFETCH(bool, withoutWait);
     NewEditor editor(&m_window);
     QVERIFY(!editor.loaded);
     QVERIFY(editor.SelTimer.isActive());
     QCOMPARE(editor.SelTimer.interval(), 300);
     editor.setEditorType(type);
-    editor.loadControls();
+    if (withoutWait) {
+        // Back at once, and no page wait runs while the documents load.
+        bool done = false, waited = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] { waited = waited || platform::PageWait::running(); });
+        look.start(1);
+        editor.loadControlsThen([&] { done = true; });
+        QVERIFY(!editor.loaded);
+        QTRY_VERIFY(done);
+        QVERIFY(!waited);
+        // The documents are there: a card shows in them.
+        editor.showCard(QStringLiteral("front"), QStringLiteral("<p>back</p>"), true);
+        QCOMPARE(editor.getFrontData(), QStringLiteral("front"));
+        QCOMPARE(editor.getBackData(), QStringLiteral("<p>back</p>"));
+    } else {
+        editor.loadControls();
+    }
     QVERIFY(editor.loaded);
     QCOMPARE(editor.EditorCardFrontVisibility, panes);
     QCOMPARE(editor.EditorCardBackVisibility, panes);

@@ -477,7 +477,7 @@ void tst_CardWindow::windowMadeAheadShowsTheNextCard() {
     QVERIFY(w);
     closeBox(w);
     QVERIFY(gone(w));
-    // The next window is made once this one has gone, hidden and not counted among the open ones.
+    // The next window is made ahead, hidden and not counted among the open ones.
     QPointer<QWidget> ahead = madeAhead();
     QVERIFY(ahead && !ahead->isVisible());
     QVERIFY(cardWindows().isEmpty());
