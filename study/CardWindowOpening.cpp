@@ -105,6 +105,9 @@ void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing) {
             window->move(place.topLeft());
         }
         window->show();
+        // The learner's keys (Esc, the search keys) go to the card just opened.
+        window->raise();
+        window->activateWindow();
         window->SetCard(std::move(xCard));
         if (window && editing)
             window->EditorReadOnlyCmd_Click();
