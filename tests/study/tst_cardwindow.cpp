@@ -74,6 +74,7 @@ private slots:
     void refusedCloses();
     void closeDuringTheEditorLoadSavesNothing();
     void windowMadeAheadShowsTheNextCard();
+    void windowMadeAheadGoesWhileItsPagesLoad();
     void blankedFrontKeepsTheStoredOne();
     void openerRefusesFocusesAndRecovers();
     void ctrlFOpensTheOneCard();
@@ -501,6 +502,24 @@ void tst_CardWindow::windowMadeAheadShowsTheNextCard() {
     closeBox(w);
     QVERIFY(gone(w));
     QCOMPARE(StudyRun::column(a, "Card_Back").toString(), QStringLiteral("<p>edited</p>"));
+}
+
+void tst_CardWindow::windowMadeAheadGoesWhileItsPagesLoad() {
+    // The window made ahead may go while its pages load (with the main window, at the program's end):
+    // the answers still under way find nothing, and the next one made works.
+    MathModule::PrepareDisplayCardFrm();
+    const QList<QPointer<QWidget>> loading = FormsModule::LoadedWindows(QStringLiteral("PreparedDisplayCardFrm"));
+    QCOMPARE(loading.size(), 1);
+    QVERIFY(!MathModule::PreparedDisplayCardFrm());
+    delete loading.first().data();
+    MathModule::PrepareDisplayCardFrm();
+    QTRY_VERIFY_WITH_TIMEOUT(MathModule::PreparedDisplayCardFrm(), 30000);
+    const qint32 id = StudyRun::addCard(1, Row{"gamma", "<p>third</p>"});
+    QPointer<DisplayCardFrm> w = open(id);
+    QVERIFY(w);
+    QCOMPARE(w->NewEditor1->getFrontData(), QStringLiteral("gamma"));
+    closeBox(w);
+    QVERIFY(gone(w));
 }
 
 void tst_CardWindow::blankedFrontKeepsTheStoredOne() {
