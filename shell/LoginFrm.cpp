@@ -2,9 +2,9 @@
 
 #include "controls/FormsModule.h"
 #include "controls/MyGifCtl.h"
-#include "controls/MyHtmlLabel.h"
 #include "controls/OleColor.h"
 #include "controls/PropertyBag.h"
+#include "controls/RichTextLabel.h"
 #include "controls/WindowIcons.h"
 #include "controls/cmd.h"
 #include "platform/Settings.h"
@@ -25,14 +25,11 @@
 #include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
 using platform::Twips::ToPixelsX;
 using platform::Twips::ToPixelsY;
-
-int LoginFrm::LabelWaitLimitMs = 10000;
 
 namespace {
 
@@ -80,24 +77,13 @@ LoginFrm::LoginFrm(QWidget* parent)
     setFont(QFont(QStringLiteral("Tahoma"), 12));
     setFixedSize(ToPixelsX(ClientWidthTwips), ToPixelsY(ClientHeightTwips));
 
-    // The one-second wait runs from here: the browser engine that the status label needs starts, and
-    // the label's page loads, while it runs. The start-up step still comes only after the load.
     ActionAfterShowTimer.setSingleShot(true);
     ActionAfterShowTimer.setInterval(1000);
     connect(&ActionAfterShowTimer, &QTimer::timeout, this, &LoginFrm::ActionAfterShowTimer_Timer);
-    ActionAfterShowTimer.start();
 
-    LoginFrmStatusLbl = new MyHtmlLabel(this);
+    LoginFrmStatusLbl = new RichTextLabel(this);
     LoginFrmStatusLbl->setBackColor(OleColor::RGB(255, 255, 255));
     Place(LoginFrmStatusLbl, 1125, 180, 5820, 2280);
-
-    PlainStatusLbl = new QLabel(this);
-    PlainStatusLbl->setAlignment(Qt::AlignCenter);
-    QFont big = font();
-    big.setPointSize(18);
-    PlainStatusLbl->setFont(big);
-    Place(PlainStatusLbl, 1125, 180, 5820, ClientHeightTwips - BottomBarTwips - 180);
-    PlainStatusLbl->hide();
 
     WaitingGIF = new MyGifCtl(this);
     WaitingGIF->ReadProperties(PropertyBag(QVariantMap{{QStringLiteral("Mode"), 3}}));
@@ -142,25 +128,12 @@ void LoginFrm::Form_Load() {
     });
     platform::SaveSetting(QStringLiteral("HWNDS"), QStringLiteral("MAIN"), m_endpoint->name());
 
-    QPointer<LoginFrm> self(this);
-    LoginFrmStatusLbl->loadControls(LabelWaitLimitMs);
-    if (!self || m_unloaded)
-        return; // closed by the program while the page loaded
-    if (!LoginFrmStatusLbl->loaded) {
-        LoginFrmStatusLbl->hide();
-        PlainStatusLbl->show();
-    }
     LoadingState();
     setWindowTitle(QStringLiteral("Mnemora v") + QLatin1String(GraphicsModule::ProgramVersion));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    m_loaded = true;
-    // A second already gone by while the page loaded: the step follows at once, after the window shows.
-    if (m_stepDue)
-        ActionAfterShowTimer.start(0);
-    else if (!ActionAfterShowTimer.isActive())
-        ActionAfterShowTimer.start();
+    ActionAfterShowTimer.start();
 }
 
 void LoginFrm::setStatus(qint32 value) {
@@ -171,10 +144,7 @@ void LoginFrm::setStatus(qint32 value) {
 }
 
 void LoginFrm::LoadingState() {
-    const QString word = LoadingWord();
-    if (LoginFrmStatusLbl->loaded)
-        LoginFrmStatusLbl->setData(QStringLiteral("<font size = \"5\">") + word + QStringLiteral("</font>"));
-    PlainStatusLbl->setText(word);
+    LoginFrmStatusLbl->setData(QStringLiteral("<font size = \"5\">") + LoadingWord() + QStringLiteral("</font>"));
     WaitingGIF->PlayAction();
 }
 
@@ -265,10 +235,6 @@ bool LoginFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LoginFrm::ActionAfterShowTimer_Timer() {
-    if (!m_loaded) {
-        m_stepDue = true; // the load ends first
-        return;
-    }
     StartUpSequence(this).run();
 }
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class MyGifCtl;
-class MyHtmlLabel;
+class RichTextLabel;
 class ShadowStrip;
 class cmd;
 
@@ -13,19 +13,17 @@ namespace platform {
 class WindowEndpoint;
 }
 
-// The splash window: shown while the program starts, it runs the start-up one second after it was
-// made, once its load has ended. Until the main window exists, closing it asks whether to exit, and its unload ends the
-// program. Sizes are twips.
+// The splash window: shown while the program starts, it runs the start-up one second after its load.
+// Until the main window exists, closing it asks whether to exit, and its unload ends the program.
+// Sizes are twips.
 class LoginFrm : public QWidget {
     Q_OBJECT
 public:
     explicit LoginFrm(QWidget* parent = nullptr);
     ~LoginFrm() override;
 
-    // The load: icons, the endpoint published in HWNDS\MAIN, the status label's page (waited for
-    // up to LabelWaitLimitMs, after which a plain label stands in), the loading state and the caption.
-    // The timer that runs the start-up one second later was started with the window, so that the
-    // label's load goes on beside that second; the start-up never runs before the load has ended.
+    // The load: icons, the endpoint published in HWNDS\MAIN, the loading state, the caption, and the
+    // timer that runs the start-up one second later.
     void Form_Load();
 
     // The start-up status; 3 (loading) is the only value used: setting it restarts the loading state.
@@ -43,17 +41,14 @@ public:
     // The endpoint's name, as HWNDS\MAIN holds it.
     QString EndpointName() const;
 
-    MyHtmlLabel* LoginFrmStatusLbl = nullptr;
-    QLabel* PlainStatusLbl = nullptr; // stands in when the status label's page does not load
+    // Rich text drawn by the toolkit: the browser engine starts only after the main window's list.
+    RichTextLabel* LoginFrmStatusLbl = nullptr;
     MyGifCtl* WaitingGIF = nullptr;
     ShadowStrip* ShadowBarImg = nullptr;
     QWidget* ToReceiveFocusPicMustBeVisible = nullptr;
     QLabel* Image1 = nullptr;
     cmd* CMD4 = nullptr;
     QTimer ActionAfterShowTimer;
-
-    // The longest wait for the status label's page.
-    static int LabelWaitLimitMs;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,8 +64,6 @@ private:
     void CMD4_Click();
 
     qint32 m_Status = 0;
-    bool m_loaded = false;
-    bool m_stepDue = false;
     bool m_unloaded = false;
     bool m_escapeClose = false;
     platform::WindowEndpoint* m_endpoint = nullptr;

@@ -124,7 +124,7 @@ bool Main(const QStringList& arguments) {
     Try([] {
         QPointer<LoginFrm> splash = new LoginFrm;
         splash->Form_Load();
-        // The load lets events run: a termination signal may have closed the window meanwhile.
+        // A window that its load closed (the program ending) is not shown.
         if (splash && !splash->Unloaded())
             splash->show();
     });

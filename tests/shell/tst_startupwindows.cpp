@@ -2,10 +2,11 @@
 #include "controls/FormsModule.h"
 #include "controls/ListCMD.h"
 #include "controls/MyGifCtl.h"
-#include "controls/MyHtmlLabel.h"
 #include "controls/NewCMD.h"
+#include "controls/RichTextLabel.h"
 #include "platform/Settings.h"
 #include "platform/WindowEndpoint.h"
+#include "platform/gui/Browser.h"
 #include "shell/GetUrlText.h"
 #include "shell/LoginFrm.h"
 #include "shell/ProgramEnd.h"
@@ -96,23 +97,16 @@ struct StartUpWorld {
 
     void servePage(const QByteArray& page, int status = 200) { server.setPage("/update-info.txt", page, status); }
 
-    // Shows the splash window as the program does; its start-up runs a second after it was made, once
-    // its load has ended. A late load begins only after that second has gone by.
-    LoginFrm* showSplash(bool lateLoad = false) {
+    // Shows the splash window as the program does; its start-up runs a second after its load.
+    LoginFrm* showSplash() {
         splash = new LoginFrm;
-        if (lateLoad) {
-            if (!QTest::qWaitFor([this] { return !splash->ActionAfterShowTimer.isActive(); }, 10000))
-                return nullptr;
-            if (!steps.isEmpty())
-                return nullptr; // the step ran before the load
-        }
         splash->Form_Load();
         splash->show();
         return splash;
     }
     // Runs the start from the splash window until it has ended one way or another.
-    bool start(bool lateLoad = false) {
-        if (!showSplash(lateLoad))
+    bool start() {
+        if (!showSplash())
             return false;
         return QTest::qWaitFor([this] { return !splash || splash->Unloaded() || !ends.isEmpty(); }, 60000);
     }
@@ -213,10 +207,8 @@ class tst_StartUpWindows : public QObject {
 private slots:
     void initTestCase();
     void loadShowsCaptionIconAndEndpoint();
-    void plainLabelWhenThePageDoesNotLoad();
     void closeRules_data();
     void closeRules();
-    void normalStartOpensTheMainWindow_data();
     void normalStartOpensTheMainWindow();
     void withoutMainWindowTheProgramEnds();
     void waitingUpdateGoesToTheUpdater_data();
@@ -256,7 +248,10 @@ void tst_StartUpWindows::loadShowsCaptionIconAndEndpoint() {
     QCOMPARE(splash->objectName(), QString("LoginFrm"));
     const QList<QSize> sizes = splash->windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
-    QVERIFY(splash->LoginFrmStatusLbl->loaded);
+    // The loading word, drawn without the browser engine: the engine starts after the main window's list.
+    QVERIFY(splash->LoginFrmStatusLbl->isVisible());
+    QVERIFY(splash->LoginFrmStatusLbl->text().contains("Loading"));
+    QVERIFY(splash->findChildren<platform::Browser*>().isEmpty());
     QVERIFY(splash->WaitingGIF->Timer1().isActive());
     QCOMPARE(splash->WaitingGIF->Mode(), 3);
     // HWNDS\MAIN names the splash window's endpoint, which brings it forward.
@@ -266,18 +261,6 @@ void tst_StartUpWindows::loadShowsCaptionIconAndEndpoint() {
     splash->showMinimized();
     QVERIFY(platform::Endpoints::Send(endpoint, platform::EndpointFrame::activate()));
     QTRY_VERIFY(!splash->isMinimized());
-}
-
-void tst_StartUpWindows::plainLabelWhenThePageDoesNotLoad() {
-    StartUpWorld world;
-    LoginFrm::LabelWaitLimitMs = 0;
-    LoginFrm* splash = world.showSplash();
-    LoginFrm::LabelWaitLimitMs = 10000;
-    splash->ActionAfterShowTimer.stop();
-    QVERIFY(!splash->LoginFrmStatusLbl->loaded);
-    QVERIFY(splash->PlainStatusLbl->isVisible());
-    QCOMPARE(splash->PlainStatusLbl->text(), QString("Loading"));
-    QVERIFY(!splash->LoginFrmStatusLbl->isVisible());
 }
 
 void tst_StartUpWindows::closeRules_data() {
@@ -359,16 +342,9 @@ void tst_StartUpWindows::closeRules() {
     QCOMPARE(!StringMod::LanguageDatabaseConnection, answer == "Yes");
 }
 
-void tst_StartUpWindows::normalStartOpensTheMainWindow_data() {
-    QTest::addColumn<bool>("lateLoad");
-    QTest::newRow("load within the second") << false;
-    QTest::newRow("load after the second") << true; // the step waits for the load, then follows it
-}
-
 void tst_StartUpWindows::normalStartOpensTheMainWindow() {
-    QFETCH(bool, lateLoad);
     StartUpWorld world;
-    QVERIFY(world.start(lateLoad));
+    QVERIFY(world.start());
     QCOMPARE(world.steps, kAllSteps);
     QCOMPARE(world.mainWindowLoads, QStringList{"-1"});
     QVERIFY(world.mainWindow->isVisible());
