@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     UpdateRecovery::AtStart(argv);
+    platform::Rendering::BeforeApplication();
     // Qt Multimedia reads its backend once, when it first loads.
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/PageWait.h"
+#include "platform/gui/Rendering.h"
 
 #include "platform/Twips.h"
 #include "platform/gui/BrowserParts.h"
@@ -305,6 +306,7 @@ void BrowserBridge::linkClicked(const QString& href) {
 // --- Browser -----------------------------------------------------------------------------------
 
 Browser::Browser(QWidget* parent, Content content) : QWidget(parent), m_content(content) {
+    Rendering::BeforeFirstPage();
     const bool remote = content == Content::Remote;
     m_view = new QWebEngineView(this);
     m_page = new BrowserPage(remote ? remoteProfile() : sharedProfile(), this);
