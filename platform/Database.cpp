@@ -279,14 +279,10 @@ bool Database::attach(const QString& file, const QString& key, bool create) {
 bool Database::useWriteAheadLog() {
     if (!isOpen())
         return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
-    Recordset mode = openRecordset(QStringLiteral("PRAGMA journal_mode"));
-    if (!mode.isValid())
-        return false;
-    if (mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-        QFile::remove(m_fileName + QStringLiteral("-wal"));
-        QFile::remove(m_fileName + QStringLiteral("-shm"));
-    }
-    mode = openRecordset(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // A log beside the file is never removed here: another program may have turned the file to a log
+    // since this connection read it, and its commits may still be in the log alone. The library's own
+    // locks decide; it ignores a broken log.
+    Recordset mode = openRecordset(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!mode.isValid())
         return false;
     if (mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)

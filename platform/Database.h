@@ -79,8 +79,8 @@ public:
     void close();
     // Write-ahead logging with synchronous NORMAL, for the program's own files while it runs: a
     // commit writes the log without waiting for the disk; a killed program loses nothing that was
-    // committed, a power cut at most the last commits before it, never the file's integrity. A log
-    // beside a file in rollback mode belongs to some other copy of the file and is removed first.
+    // committed, a power cut at most the last commits before it, never the file's integrity. Several
+    // programs may use the file this way at once (each sees the others' commits).
     bool useWriteAheadLog();
     QString fileName() const;
 

@@ -2,8 +2,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 #include <sqlite3.h>
 
 using platform::Database;
@@ -52,6 +54,7 @@ private slots:
     void closedConnectionFailsCleanly();
     void filesOfTheLibrarysDefaultKeyingStillOpen();
     void writeAheadLogEndsWithTheConnection();
+    void anotherProgramsLogIsNeverTakenAway();
 };
 
 void tst_Database::openFailsClearly() {
@@ -430,7 +433,6 @@ void tst_Database::closedConnectionFailsCleanly() {
     QVERIFY(!f.db.openRecordset(QStringLiteral("SELECT 1")).isValid());
 }
 
-QTEST_GUILESS_MAIN(tst_Database)
 // Files written before our cheaper key derivation (keyed with the library's default) still open.
 void tst_Database::filesOfTheLibrarysDefaultKeyingStillOpen() {
     QTemporaryDir dir;
@@ -456,7 +458,7 @@ void tst_Database::filesOfTheLibrarysDefaultKeyingStillOpen() {
 
 void tst_Database::writeAheadLogEndsWithTheConnection() {
     Fixture f;
-    // A log left beside a file in rollback mode belongs to another copy of the file: never replayed.
+    // A broken log found beside the file is not replayed (and stays no obstacle to a log of its own).
     QVERIFY(testsupport::writeFile(f.path + QStringLiteral("-wal"), QByteArray(4096, 'x')));
     QVERIFY(f.db.useWriteAheadLog());
     QCOMPARE(f.db.openRecordset(QStringLiteral("PRAGMA journal_mode")).value(0).toString(), QStringLiteral("wal"));
@@ -477,6 +479,97 @@ void tst_Database::writeAheadLogEndsWithTheConnection() {
     QVERIFY(db.openDatabase(copy, kKey));
     QCOMPARE(db.openRecordset(QStringLiteral("PRAGMA journal_mode")).value(0).toString(), QStringLiteral("delete"));
     QCOMPARE(db.openRecordset(QStringLiteral("SELECT Stars FROM Cards WHERE ID=1")).value(0).toInt(), 9);
+}
+
+// Another program on the same file: its commits still sit in its log (never checkpointed, as the
+// program is killed at the end) when this connection turns to the log, and when it closes.
+void tst_Database::anotherProgramsLogIsNeverTakenAway() {
+    Fixture f; // opened in rollback mode before the other program turns the file to a log
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-log"), f.path, kKey});
+    QVERIFY(other.waitForStarted());
+    QByteArray said;
+    // The other program commits its first card on its own, each further one when told.
+    const auto committed = [&](const QByteArray& front) {
+        return QTest::qWaitFor(
+                   [&] {
+                       said += other.readAllStandardOutput();
+                       return said.contains(front + '\n') || other.state() == QProcess::NotRunning;
+                   },
+                   30000) &&
+               said.contains(front + '\n');
+    };
+    const auto commit = [&](const QByteArray& front) {
+        other.write(front + '\n');
+        return committed(front);
+    };
+    QVERIFY2(committed("one"), said.constData());
+    QVERIFY(QFileInfo(f.path + QStringLiteral("-wal")).size() > 0);
+
+    const auto fronts = [](Database& db) {
+        QStringList list;
+        Recordset rs = db.openRecordset(QStringLiteral("SELECT Front FROM Cards WHERE ID>4 ORDER BY ID"));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            list << rs.value(0).toString();
+        return list;
+    };
+    QVERIFY2(f.db.useWriteAheadLog(), qPrintable(f.db.lastError()));
+    QCOMPARE(fronts(f.db), QStringList({"one"}));
+    QVERIFY(commit("two"));
+    QCOMPARE(fronts(f.db), QStringList({"one", "two"}));
+    f.db.close(); // cannot end the log while the other program holds it
+    QVERIFY(commit("three"));
+    other.kill();
+    QVERIFY(other.waitForFinished(10000));
+
+    Database db;
+    QVERIFY2(db.openDatabase(f.path, kKey), qPrintable(db.lastError()));
+    QCOMPARE(fronts(db), QStringList({"one", "two", "three"}));
+    QCOMPARE(db.openRecordset(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
+}
+
+namespace {
+
+// The other program: opens the file with a log and commits a card for each line it reads, telling
+// each commit; it never closes (it is killed).
+int holdLog(const QString& path, const QString& key) {
+    Database db;
+    if (!db.openDatabase(path, key) || !db.useWriteAheadLog()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
+        return 1;
+    }
+    const auto tell = [](const QByteArray& text) {
+        std::fputs(text.constData(), stdout);
+        std::fflush(stdout);
+    };
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    QByteArray front = "one";
+    for (;;) {
+        platform::Command insert = db.createCommand(QStringLiteral("INSERT INTO Cards (Front) VALUES (?)"));
+        insert.bindValue(1, QString::fromUtf8(front));
+        if (!insert.execute()) {
+            std::fprintf(stderr, "%s\n", qPrintable(insert.error()));
+            return 1;
+        }
+        tell(front + '\n');
+        front = input.readLine().trimmed();
+        if (front.isEmpty())
+            return 0;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--hold-log") == 0)
+        return holdLog(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    tst_Database test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_database.moc"
