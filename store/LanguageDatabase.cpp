@@ -76,9 +76,12 @@ void ConnectTovConfigDB() {
             g_message = QStringLiteral("The language database %1 is damaged: %2").arg(file, rs.error());
         return rs.isValid();
     };
+    // The session counters are read at every card; a file that cannot give them is damaged.
+    platform::Recordset counters;
     open(LanguageNamesRs, QStringLiteral("SELECT * FROM [LangNamesT]")) &&
         open(SubtitlesMod::SubtitleTableRs[0], QStringLiteral("SELECT * FROM ") + QStringLiteral("SubT1")) &&
-        open(SubtitlesMod::SubtitleTableRs[1], QStringLiteral("SELECT * FROM ") + QStringLiteral("SubT2"));
+        open(SubtitlesMod::SubtitleTableRs[1], QStringLiteral("SELECT * FROM ") + QStringLiteral("SubT2")) &&
+        open(counters, QStringLiteral("SELECT * FROM [StudyTable]"));
 }
 
 void CloseLanguageDatabase() {

@@ -6,6 +6,7 @@
 #include "store/LanguageDatabase.h"
 #include "store/StatsMod.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace StudyingSchedualeMod {
@@ -75,17 +76,34 @@ bool IsStudyTypeAllowed(qint32 StudyCardType) {
     return allowed(StudyCardType, today);
 }
 
-qint32 GetNextCardID2Study() {
+NextCard ChooseNextCard() {
     const qint32 setId = FormsModule::CurrentCardSetStatus.ID;
     const Stamps stamps = CurrentStamps();
+    const auto cannotRead = [](const QString& what) {
+        NextCard failed;
+        failed.failure = what + QStringLiteral(" could not be read; it may be damaged.");
+        return failed;
+    };
+    const auto cardsUnreadable = [&] { return cannotRead(QStringLiteral("The card database")); };
 
     QVector<QVariant> types;
     if (!QueryRows(StringMod::LanguageDb(), QStringLiteral("SELECT TYPE FROM [StudyTable] ORDER BY VALUE ASC, ID ASC"),
                    {}, &types))
-        return -1;
+        return cannotRead(QStringLiteral("The language database lang.db"));
     const HotQuery::ReadBatch batch(NewDBFunctionsMod::CardDb());
-    if (FormsModule::StudyKind == 6)
-        return FirstCard(kAheadIndex, kAhead, kScheduleOrder, setId, stamps).value_or(-1);
+    NextCard next;
+    if (FormsModule::StudyKind == 6) {
+        const std::optional<qint32> ahead = FirstCard(kAheadIndex, kAhead, kScheduleOrder, setId, stamps);
+        if (!ahead)
+            return cardsUnreadable();
+        next.id = *ahead;
+        return next;
+    }
+
+    // The table ships with a row for each type: without them no card would ever be offered.
+    if (std::none_of(types.cbegin(), types.cend(),
+                     [](const QVariant& type) { return GetStudyCardTypeByTable(type.toString()) != 0; }))
+        return cannotRead(QStringLiteral("The session counters of the language database lang.db"));
 
     std::optional<StatsMod::TodayStudyCounts> today;
     for (const QVariant& typeText : types) {
@@ -108,11 +126,17 @@ qint32 GetNextCardID2Study() {
             break;
         }
         if (!candidate)
-            return -1;
-        if (*candidate != -1)
-            return *candidate;
+            return cardsUnreadable();
+        if (*candidate != -1) {
+            next.id = *candidate;
+            return next;
+        }
     }
-    return -1;
+    return next;
+}
+
+qint32 GetNextCardID2Study() {
+    return ChooseNextCard().id;
 }
 
 } // namespace StudyingSchedualeMod

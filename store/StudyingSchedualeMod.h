@@ -16,10 +16,16 @@ qint32 GetStudyCardTypeByTable(const QString& TYPE);
 // One more in the counter of type 1, 2 or 3; any other type changes nothing. Runs on the
 // language database, outside any card-database transaction.
 void Add2StudyTable(qint32 StudyCardType);
-// The ID of the next card to study, -1 when none is left. Types are tried fewest-counted first
-// (ties: lower StudyTable ID); within a type the earliest due card, then the one added last.
-// Under StudyKind 6 only review-ahead cards are offered. A card is offered as due from its due
-// minute on.
+// The next card to study, or why none could be chosen.
+struct NextCard {
+    qint32 id = -1;  // -1 when no card is left or the choice failed
+    QString failure; // empty unless a database could not be read: no card is then not the end
+};
+// Types are tried fewest-counted first (ties: lower StudyTable ID); within a type the earliest due
+// card, then the one added last. Under StudyKind 6 only review-ahead cards are offered. A card is
+// offered as due from its due minute on.
+NextCard ChooseNextCard();
+// ChooseNextCard's ID alone: -1 when none is left or on a failure.
 qint32 GetNextCardID2Study();
 // Whether the running StudyKind admits the type now (kinds 0 to 2 also check today's counts
 // against the set's daily limits).

@@ -157,6 +157,8 @@ private:
     void AddCardToForwardAndBackwardList(const QString& cardId);
     void UpdateNavigationButtons();
     void WhenFinishAllCards();
+    // The next card could not be chosen (a database could not be read): that is no end of the run.
+    void WhenNoCardCanBeChosen(const QString& reason);
     // The offer label's look: plain "OR" or a clickable offer.
     void setOfferLook(bool clickable);
     // A card of the history loaded into ThisCard; entries whose card is gone are dropped on the way.

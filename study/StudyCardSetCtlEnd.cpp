@@ -11,8 +11,10 @@
 #include "store/StudyingSchedualeMod.h"
 #include "store/card.h"
 #include "study/EndOfRunOffer.h"
+#include "study/StarsCtl.h"
 #include "study/StudyCardSetCtl.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -44,6 +46,19 @@ void StudyCardSetCtl::WhenFinishAllCards() {
     ContinueStudyCMD->setCaption(offer.ContinueCaption);
     ContinueStudyCMD->setEnabled(offer.ContinuePossible);
     ContinueStudyCMD->setFlash(offer.ContinuePossible);
+}
+
+void StudyCardSetCtl::WhenNoCardCanBeChosen(const QString& reason) {
+    // The last card was saved before the choice; the counters stay as they are. The learner is told
+    // and goes back to the card-set list, where the set still shows its due cards.
+    ThisCard.reset();
+    ShowingStarsTimer.stop();
+    PassBottomsContainer->hide();
+    const QPointer<StudyCardSetCtl> self = this;
+    QMessageBox::warning(window(), QStringLiteral("Mnemora"),
+                         QStringLiteral("Mnemora could not choose the next card to study.\n\n") + reason);
+    if (self)
+        FormsModule::BackToIntrofrm(0);
 }
 
 void StudyCardSetCtl::ContinueStudyCMD_Click() {

@@ -94,13 +94,17 @@ void StudyCardSetCtl::ShowNextCard() {
     MediaMod::CloseAllMedia();
     // The learner's clicks stay out while the card is chosen and shown, on every way out.
     const platform::InputHold hold(FormsModule::MainWindow);
-    const qint32 id = StudyingSchedualeMod::GetNextCardID2Study();
-    if (id < 0) {
+    const StudyingSchedualeMod::NextCard chosen = StudyingSchedualeMod::ChooseNextCard();
+    if (!chosen.failure.isEmpty()) {
+        WhenNoCardCanBeChosen(chosen.failure);
+        return;
+    }
+    if (chosen.id < 0) {
         WhenFinishAllCards();
         return;
     }
     auto next = std::make_shared<card>();
-    if (!next->SearchCardByID(id)) {
+    if (!next->SearchCardByID(chosen.id)) {
         notice(QStringLiteral("The next card could not be loaded."));
         return;
     }

@@ -125,6 +125,8 @@ void tst_LanguageDb::failedOpenLeavesEverythingEmpty_data() {
     QTest::newRow("other key") << "key";
     QTest::newRow("missing file") << "missing";
     QTest::newRow("missing table") << "table";
+    // The session counters' page spoilt: the file opens and the other tables read.
+    QTest::newRow("spoilt table") << "spoilt";
 }
 
 void tst_LanguageDb::failedOpenLeavesEverythingEmpty() {
@@ -138,8 +140,17 @@ void tst_LanguageDb::failedOpenLeavesEverythingEmpty() {
         QVERIFY(db.openDatabase(LanguageDatabasePath(), GraphicsModule::LanguageDatabasePassPhrase()));
         QVERIFY(db.execute(QStringLiteral("DROP TABLE SubT2")));
     }
+    if (kind == QLatin1String("spoilt"))
+        QVERIFY(testsupport::spoilTable(LanguageDatabasePath(), GraphicsModule::LanguageDatabasePassPhrase(),
+                                        QStringLiteral("StudyTable")));
     ConnectTovConfigDB();
     QVERIFY(!LanguageDatabaseErrorMessage().isEmpty());
+    if (kind == QLatin1String("spoilt")) {
+        QVERIFY(SubtitlesMod::SubtitleTableRs[1].isValid());
+        QVERIFY2(LanguageDatabaseErrorMessage().contains(QStringLiteral("damaged")),
+                 qPrintable(LanguageDatabaseErrorMessage()));
+        return;
+    }
     QVERIFY(!SubtitlesMod::SubtitleTableRs[1].isValid());
     if (kind == QLatin1String("table")) {
         // The steps before the failing one stay done.

@@ -13,11 +13,14 @@
 #include "shell/ProgramWiring.h"
 #include "store/CardDatabase.h"
 #include "store/CardSets.h"
+#include "store/GraphicsModule.h"
 #include "store/IntervalSchedule.h"
 #include "store/StudyingSchedualeMod.h"
 #include "store/card.h"
 #include "study/EndOfRunOffer.h"
+#include "tests/controls/ModalDriver.h"
 #include "tests/study/StudyFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtTest>
 
@@ -84,6 +87,8 @@ private slots:
     void refusedSaveKeepsTheCard();
     void unusualRows();
     void cardOrSetDeletedWhileShown();
+    void aChoiceThatFailsIsNoEndOfTheRun_data();
+    void aChoiceThatFailsIsNoEndOfTheRun();
 };
 
 void tst_StudyScreen::cleanup() {
@@ -582,4 +587,62 @@ void tst_StudyScreen::cardOrSetDeletedWhileShown() {
 }
 
 QTEST_MAIN(tst_StudyScreen)
+// A database that cannot be read when the next card is chosen is told, and the run does not end as if
+// every card were done: the learner goes back to the list, the answer given before it kept.
+void tst_StudyScreen::aChoiceThatFailsIsNoEndOfTheRun_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("afterAnAnswer");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("lang.db spoilt, at the start") << "spoil" << false << "lang.db";
+    QTest::newRow("lang.db spoilt, after an answer") << "spoil" << true << "lang.db";
+    QTest::newRow("session counters gone") << "counters" << false << "session counters";
+    // The card database's due-order index gone: the choice among due cards cannot be made.
+    QTest::newRow("card database unreadable") << "cards" << false << "card database";
+}
+
+void tst_StudyScreen::aChoiceThatFailsIsNoEndOfTheRun() {
+    QFETCH(QString, damage);
+    QFETCH(bool, afterAnAnswer);
+    QFETCH(QString, named);
+    StudyRun run;
+    IntroFrm* w = run.start();
+    QVERIFY(w);
+    const qint32 first = StudyRun::addCard(1, StudyRun::due("first"));
+    StudyRun::addCard(1, StudyRun::due("second"));
+    const auto damageNow = [&] {
+        if (damage == "spoil") {
+            StringMod::CloseLanguageDatabase();
+            if (!testsupport::spoilTable(StringMod::LanguageDatabasePath(),
+                                         GraphicsModule::LanguageDatabasePassPhrase(), "StudyTable"))
+                return false;
+            StringMod::ConnectTovConfigDB();
+            return StringMod::LanguageDb().isOpen();
+        }
+        if (damage == "counters")
+            return StringMod::LanguageDb().execute("DELETE FROM StudyTable");
+        return db().execute("DROP INDEX IX_Table1_SetSchedule");
+    };
+    QStringList told;
+    ModalDriver driver({answerQuestion(QMessageBox::Ok, &told)});
+    if (afterAnAnswer) {
+        run.startStudy(1, 2);
+        QVERIFY(run.waitForStars());
+        QCOMPARE(run.study->ShownCardID(), first);
+        QVERIFY(damageNow());
+        run.study->SubmitAnswer(3);
+        QCOMPARE(StudyRun::column(first, "Last_Study_Date").toString(), day(0));
+    } else {
+        QVERIFY(damageNow());
+        run.startStudy(1, 2);
+    }
+    QVERIFY(driver.done());
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(named), qPrintable(told.first()));
+    QVERIFY(!run.study->StudyFinishedFrame->isVisible());
+    QVERIFY(!run.study->isVisible());
+    QVERIFY(!run.study->ThisCard);
+    QCOMPARE(w->Mode, 0);
+    QVERIFY(w->isEnabled());
+}
+
 #include "tst_studyscreen.moc"

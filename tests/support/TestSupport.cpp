@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -87,6 +88,23 @@ bool ProgramFolderCopy::link(const QString& name, const QString& target) {
 
 QString builtProgramFolder() {
     return qEnvironmentVariable("MNEMORA_PROGRAM_DIR") + QLatin1Char('/');
+}
+
+bool spoilTable(const QString& file, const QString& key, const QString& table) {
+    qint64 at = 0;
+    {
+        platform::Database db;
+        if (!db.openDatabase(file, key))
+            return false;
+        platform::Command root = db.createCommand(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name=?"));
+        QVector<QVariant> page;
+        if (!root.bindValue(1, table) || !root.executeSelect(&page) || page.isEmpty() || page.first().toInt() < 2)
+            return false;
+        at = qint64(page.first().toInt() - 1) * 4096;
+    }
+    QFile spoilt(file);
+    return spoilt.size() >= at + 4096 && spoilt.open(QIODevice::ReadWrite) && spoilt.seek(at) &&
+           spoilt.write(QByteArray(4096, 'x')) == 4096;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

@@ -74,6 +74,10 @@ private:
 // The built program folder (MNEMORA_PROGRAM_DIR), ending in "/": only to read from.
 QString builtProgramFolder();
 
+// Overwrites the first page of a table in a keyed database file (4 KiB pages, closed) with other bytes,
+// as a disk fault or a broken copy leaves it: the file opens and the other tables read, that one does not.
+bool spoilTable(const QString& file, const QString& key, const QString& table);
+
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
