@@ -16,9 +16,8 @@
 //   cardwindow  Enter on a card of the browser's list, to the card window's pages painted (closed
 //               with Esc, and the next card clicked, between steps)
 
-#include "platform/Twips.h"
-#include "shell/IntroFrmLayout.h"
-#include "study/StudyCardSetCtlLayout.h"
+#include "tests/support/ProgramOnDisplay.h"
+#include "tests/support/ScreenPlaces.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +25,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <X11/Xlib.h>
@@ -41,8 +39,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-using platform::Twips::ToPixelsX;
-using platform::Twips::ToPixelsY;
+using screenplaces::pixels;
+using testsupport::processesOf;
 
 namespace {
 
@@ -50,14 +48,6 @@ double nowMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-QPoint pixels(const QPointF& twips) {
-    return QPoint(ToPixelsX(twips.x()), ToPixelsY(twips.y()));
-}
-
-QRect pixels(const QRectF& twips) {
-    return QRect(pixels(twips.topLeft()), pixels(twips.bottomRight()));
 }
 
 struct Options {
@@ -193,22 +183,6 @@ QByteArray runTool(const QString& display, const QString& program, const QString
     }
     const QByteArray out = process.readAllStandardOutput();
     return out.isNull() ? QByteArray("") : out;
-}
-
-// The processes whose environment names this HOME: the program and the web-engine processes it started.
-QList<int> processesOf(const QString& home) {
-    QList<int> found;
-    const QByteArray mark = "HOME=" + QFile::encodeName(home);
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
-            found.append(pid);
-    }
-    return found;
 }
 
 // CPU time in milliseconds of these processes, by process.
@@ -373,15 +347,8 @@ private:
             .split('\n', Qt::SkipEmptyParts);
     }
     QRect geometry(const QString& id) const {
-        const QString shell =
-            QString::fromLatin1(runTool(m_displayName, "xdotool", {"getwindowgeometry", "--shell", id}));
-        const auto field = [&](const char* key) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(key), QRegularExpression::MultilineOption)
-                    .match(shell);
-            return m.hasMatch() ? m.captured(1).toInt() : 0;
-        };
-        return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+        return testsupport::xdotoolGeometry(
+            QString::fromLatin1(runTool(m_displayName, "xdotool", {"getwindowgeometry", "--shell", id})));
     }
     bool keys(const QString& sequence) const {
         return !runTool(m_displayName, "xdotool",
@@ -423,19 +390,11 @@ private:
         if (!title().startsWith(QLatin1String("Seeded set")))
             return fail("the study screen did not come (title " + title() + ")") == 0;
         const QRect main = geometry(m_main);
-        StudyCardSetCtlLayout::Input input;
-        input.scaleWidth = main.width() * 15.0;
-        input.scaleHeight = main.height() * 15.0;
-        input.places = StudyCardSetCtlLayout::DesignPlaces();
-        const auto places = StudyCardSetCtlLayout::Arrange(input).places;
-        const QRect stars = pixels(places.value("PassBottomsContainer")).translated(main.topLeft());
+        const QRect stars =
+            pixels(screenplaces::studyPlace(main.size(), "PassBottomsContainer")).translated(main.topLeft());
         // The card: the editor (the stars lie above it).
-        const QRect card = pixels(places.value("NewEditor1")).translated(main.topLeft());
-        constexpr int StarLefts[5] = {0, 543, 1086, 1629, 2175};
-        const auto starPoint = [&](int index) {
-            return main.topLeft() + pixels(QPointF(places.value("PassBottomsContainer").left() + StarLefts[index] + 240,
-                                                   places.value("PassBottomsContainer").top() + 240));
-        };
+        const QRect card = pixels(screenplaces::studyPlace(main.size(), "NewEditor1")).translated(main.topLeft());
+        const auto starPoint = [&](int index) { return main.topLeft() + screenplaces::starPoint(main.size(), index); };
         QThread::msleep(2000);
         return measure("study", card, [&](int step) {
             // The stars come a second after the card.
@@ -454,17 +413,6 @@ private:
         if (!openSet())
             return fail("the set's overview") == 0;
         const QRect main = geometry(m_main);
-        IntroFrmLayout::Input input;
-        input.mode = 1;
-        input.scaleWidth = main.width() * 15.0;
-        input.scaleHeight = main.height() * 15.0;
-        input.width = input.scaleWidth;
-        input.height = input.scaleHeight;
-        input.places = {{"TopPic", {0, 0, 19200, 480}},
-                        {"Picture2", {5880, 1800, 7440, 5400}},
-                        {"CardSetStatusBar", {0, 10395, 19200, 405}},
-                        {"ShowStatisticsCMD", {8400, 7260, 2400, 420}}};
-        const QRectF panel = IntroFrmLayout::Arrange(input).places.value("Picture2");
         // The browser's list shows a card selected (lilac) among its first rows, where the overview is
         // near white.
         const auto browsing = [&] {
@@ -478,7 +426,7 @@ private:
             return false;
         };
         for (int attempt = 0; attempt < 5 && !browsing(); ++attempt) {
-            clickAt(main.topLeft() + pixels(panel.topLeft() + QRectF(240, 195, 2040, 540).center()));
+            clickAt(main.topLeft() + screenplaces::browsePoint(main.size()));
             QThread::msleep(4000);
         }
         if (!browsing())

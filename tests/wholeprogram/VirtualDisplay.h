@@ -3,12 +3,13 @@
 // A virtual X display of the test's own (Xvfb picks a free display number), driven with xdotool; every
 // wait is bounded and lets the test's event loop run (its local HTTP server answers meanwhile).
 
+#include "tests/support/ProgramOnDisplay.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QtEndian>
 #include <QtTest>
 
@@ -119,14 +120,7 @@ public:
     }
     QString title(const QString& id) const { return QString::fromUtf8(xdotool({"getwindowname", id})).trimmed(); }
     QRect geometry(const QString& id) const {
-        const QString shell = QString::fromLatin1(xdotool({"getwindowgeometry", "--shell", id}));
-        const auto field = [&](const char* key) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(key), QRegularExpression::MultilineOption)
-                    .match(shell);
-            return m.hasMatch() ? m.captured(1).toInt() : 0;
-        };
-        return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+        return testsupport::xdotoolGeometry(QString::fromLatin1(xdotool({"getwindowgeometry", "--shell", id})));
     }
 
     // Without a window manager keys go where the input focus is: the window gets it first.

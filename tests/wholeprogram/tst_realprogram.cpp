@@ -1,20 +1,23 @@
 #include "platform/Database.h"
-#include "platform/Twips.h"
-#include "shell/IntroFrmLayout.h"
 #include "store/IntervalSchedule.h"
-#include "study/StudyCardSetCtlLayout.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ScreenPlaces.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wholeprogram/VirtualDisplay.h"
 #include "tests/wholeprogram/WholeProgramKit.h"
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace wholeprogram;
-using platform::Twips::ToPixelsX;
-using platform::Twips::ToPixelsY;
+using screenplaces::browsePoint;
+using screenplaces::pixels;
+using screenplaces::showStatisticsPoint;
+using screenplaces::starPoint;
+using screenplaces::studyPlace;
+using testsupport::processesOf;
 
 namespace {
 
@@ -24,36 +27,6 @@ bool isMainWindow(const QRect& r) {
 }
 bool isDialog(const QRect& r) {
     return r.width() > 50 && r.width() < 1000;
-}
-
-// A point of a control placed in twips inside the window, in pixels.
-QPoint pixels(const QPointF& twips) {
-    return QPoint(ToPixelsX(twips.x()), ToPixelsY(twips.y()));
-}
-
-// The overview's places in a main window of that size, by the window's own rules.
-IntroFrmLayout::Result overviewLayout(const QSize& client) {
-    IntroFrmLayout::Input input;
-    input.mode = 1;
-    input.scaleWidth = client.width() * 15.0;
-    input.scaleHeight = client.height() * 15.0;
-    input.width = input.scaleWidth;
-    input.height = input.scaleHeight;
-    input.places = {{"TopPic", {0, 0, 19200, 480}},
-                    {"Picture2", {5880, 1800, 7440, 5400}},
-                    {"CardSetStatusBar", {0, 10395, 19200, 405}},
-                    {"ShowStatisticsCMD", {8400, 7260, 2400, 420}}};
-    return IntroFrmLayout::Arrange(input);
-}
-
-QPoint showStatisticsPoint(const QSize& client) {
-    return pixels(overviewLayout(client).places.value("ShowStatisticsCMD").center());
-}
-
-// "Browse" keeps its place inside the overview panel.
-QPoint browsePoint(const QSize& client) {
-    const QRectF panel = overviewLayout(client).places.value("Picture2");
-    return pixels(panel.topLeft() + QRectF(240, 195, 2040, 540).center());
 }
 
 // The create-card window's places, in twips from its top-left, by its own rules: the card-set bar across
@@ -80,38 +53,6 @@ struct CreateCardPlaces {
 
     double width, height, barWidth, pickerTop, listTop, listWidth, listHeight;
 };
-
-// Where a control of the study screen (which fills a main window of that size) is, by the screen's rules.
-QRectF studyPlace(const QSize& client, const QString& control) {
-    StudyCardSetCtlLayout::Input input;
-    input.scaleWidth = client.width() * 15.0;
-    input.scaleHeight = client.height() * 15.0;
-    input.places = StudyCardSetCtlLayout::DesignPlaces();
-    return StudyCardSetCtlLayout::Arrange(input).places.value(control);
-}
-
-// The centre of a rating star (0 the leftmost).
-QPoint starPoint(const QSize& client, int index) {
-    const QRectF stars = studyPlace(client, "PassBottomsContainer");
-    constexpr int StarLefts[5] = {0, 543, 1086, 1629, 2175};
-    return pixels(QPointF(stars.left() + StarLefts[index] + 240, stars.top() + 240));
-}
-
-// The processes whose environment names this home: the program and every child it started.
-QList<int> processesOf(const QString& home) {
-    QList<int> found;
-    const QByteArray mark = "HOME=" + QFile::encodeName(home);
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
-            found << pid;
-    }
-    return found;
-}
 
 } // namespace
 
