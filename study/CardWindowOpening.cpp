@@ -37,13 +37,13 @@ Prepared& prepared() {
 }
 
 const QString PreparedTag = QStringLiteral("PreparedDisplayCardFrm");
-// The next window loads once this one's card is painted, and again after it has gone when it could not
-// (the program had no main window then, or one was there already and has been taken since).
+// The next window is made half a second after one opens (its card is painted by then), and again after
+// it has gone when it could not be (one was there already and has been taken since).
 constexpr int PrepareAfterOpenMs = 500;
 constexpr int PrepareAfterCloseMs = 300;
 
-// The prepared window when it is loaded for this owner and data folder (one still loading stays for a
-// later opening); a stale one goes.
+// The prepared window when it is loaded and was made for this owner, data folder and display language
+// (one still loading stays for a later opening); a stale one goes.
 DisplayCardFrm* TakePrepared(QWidget* owner) {
     Prepared& p = prepared();
     if (!p.window || !p.window->NewEditor1->loaded)
