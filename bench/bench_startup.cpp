@@ -19,10 +19,9 @@
 
 namespace {
 
-// The start-up step comes one second after the splash window is made (and not before its load has
-// ended) and waits one second before it opens the main window: fixed waits of the program's own, not
-// work. The first of them runs beside the browser engine's start, so leaving out both flatters the
-// figure by up to a second; launch_s has the whole of it.
+// The start-up step comes one second after the splash window's load and waits one second before it
+// opens the main window: fixed waits of the program's own, not work, with nothing else running beside
+// them. launch_s has the whole of it.
 constexpr double FixedWaitsSeconds = 2.0;
 
 // The update-information page, naming this program's own version: no update, the start goes on. A
