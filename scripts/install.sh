@@ -49,13 +49,11 @@ fail() {
 # Mnemora or its updater running from the installed folder: replacing or removing it under them would
 # break the running program.
 running_from_app_dir() {
-    local exe
-    for exe in /proc/[0-9]*/exe; do
-        case "$(readlink "$exe" 2>/dev/null)" in
-        "$app_dir"/*) return 0 ;;
-        esac
-    done
-    return 1
+    # One find reads every process's program link: a readlink started for each process took minutes on
+    # a busy machine. The folder's own wildcard characters are escaped for the pattern.
+    local pattern
+    pattern=$(printf '%s' "$app_dir" | sed 's/[][*?\\]/\\&/g')
+    [ -n "$(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$pattern/*" -print -quit 2>/dev/null)" ]
 }
 
 refresh_desktop_databases() {
