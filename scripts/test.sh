@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test (offscreen, temporary folders only). Arguments go
-# to ctest (-L store, -R tst_card, ...). The run fails when a test fails, or when the tests changed the
-# program folder build/Mnemora/.
+# Installs what is missing, builds the tests' build in build-test/ (AddressSanitizer and
+# UndefinedBehaviorSanitizer, -O1, line tables only, linked by lld, no benchmarks or demo programs) and
+# runs every test in it once, offscreen on temporary folders; nothing is retried. Arguments go to ctest (-L store, -R tst_card, ...). The run fails when a test
+# fails, or when the tests changed the program folder build-test/Mnemora/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
-bash "$root/scripts/build.sh"
+build="$root/build-test"
+bash "$root/scripts/install-deps.sh"
+# A cheap build to make: little optimisation, line tables only, the faster linker.
+flags="-O1 -g1 -DNDEBUG"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMNEMORA_SANITIZE=ON \
+    -DMNEMORA_BUILD_BENCH=OFF -DMNEMORA_BUILD_DEMOS=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+cmake --build "$build"
 
 # Every file of the program folder with its content (a link with its target), to compare after the run.
 listing() {
