@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests' build in build-test/ (AddressSanitizer and
+# Installs what is missing, builds the tests' build in build-test/ (clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, -O1, line tables only, linked by lld, no benchmarks or demo programs) and
-# runs every test in it once, offscreen on temporary folders; nothing is retried. Arguments go to ctest (-L store, -R tst_card, ...). The run fails when a test
-# fails, or when the tests changed the program folder build-test/Mnemora/.
+# runs every test in it once, offscreen on temporary folders; nothing is retried. Arguments go to ctest
+# (-L store, -R tst_card, ...). The run fails when a test fails, or when the tests changed the program
+# folder build-test/Mnemora/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
 bash "$root/scripts/install-deps.sh"
-# A cheap build to make: little optimisation, line tables only, the faster linker.
+# A cheap build to make: clang (it reads Qt's headers in half the time), little optimisation, line
+# tables only, the faster linker.
 flags="-O1 -g1 -DNDEBUG"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMNEMORA_SANITIZE=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DMNEMORA_BUILD_BENCH=OFF -DMNEMORA_BUILD_DEMOS=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
@@ -23,7 +26,8 @@ before=$(listing)
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 status=0
-(cd "$build" && ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@") || status=$?
+# Two tests more than cores: many of them spend their time waiting on pages and child processes.
+(cd "$build" && ctest --output-on-failure --no-tests=error -j "$(($(nproc) + 2))" "$@") || status=$?
 if ! changes=$(diff <(echo "$before") <(listing)); then
     echo "The tests changed the program folder $build/Mnemora/ (a test must work on its own copy):"
     echo "$changes"

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         auto* button = new QPushButton(QString::fromLatin1(caption), &window);
         button->setFocusPolicy(Qt::NoFocus);
         commands->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, editor, [editor, command] {
+        QObject::connect(button, &QPushButton::clicked, editor, [editor, command = command] {
             editor->FocusBackElement();
             (editor->*command)();
         });
