@@ -20,7 +20,6 @@ namespace Rules = EditorKeyRules;
 
 namespace {
 
-constexpr int EnterKey = 13;
 constexpr int SpaceKey = 32;
 
 } // namespace

@@ -72,7 +72,7 @@ SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
     FixedDialog::WhiteBackground(this);
     Parent = video;
 
-    auto label = [this](QWidget* parent, const QString& text, int left, int top, bool bold = false) {
+    auto label = [](QWidget* parent, const QString& text, int left, int top, bool bold = false) {
         auto* l = new QLabel(text, parent);
         if (bold) {
             QFont f = l->font();
@@ -140,7 +140,7 @@ SubtitlesFrm::SubtitlesFrm(VideoFrm* video)
         }
         connect(BrowseSubFile[i], &cmd::Click, this, [this, i] { BrowseSubFile_Click(i); });
         connect(SubShowCheck[i], &QCheckBox::clicked, this,
-                [this, i](bool checked) { SubtitlesMod::SubtitleTrackShown[i] = checked; });
+                [i](bool checked) { SubtitlesMod::SubtitleTrackShown[i] = checked; });
     }
 
     label(this, Tr("Settings:"), 90, 2565, true)->setObjectName(QStringLiteral("Label2"));
