@@ -58,7 +58,7 @@ void tst_PreferencesFrm::opensWithTheLimitsInRange() {
     for (auto [fresh, review, shownFresh, shownReview] :
          {std::tuple{20, 200, 20, 200}, std::tuple{-5, -1, 0, 0}, std::tuple{5000, 99999, 1000, 10000}}) {
         setStored(fresh, review, "");
-        runDialog(w, [&](PreferencesFrm* d) {
+        runDialog(w, [&, shownFresh = shownFresh, shownReview = shownReview](PreferencesFrm* d) {
             QCOMPARE(d->windowTitle(), QString("Study Plan"));
             QCOMPARE(d->NumberOfCardsToStudyTxt->Min(), 0);
             QCOMPARE(d->NumberOfCardsToStudyTxt->Max(), 1000);
