@@ -797,19 +797,20 @@ void tst_NewEditorInput::frontMenu() {
     for (const auto& [id, call] : choices) {
         setFront(QStringLiteral(" word "), 0, 6);
         m_calls.clear();
-        const bool shown = browsertest::withPopupMenu(*m_ed->FrontWB, QStringLiteral("#back"), [&](QMenu* menu) {
-            QCOMPARE(browsertest::menuEntries(menu), entries);
-            QList<int> seen;
-            for (QAction* action : menu->actions()) {
-                if (!action->isSeparator())
-                    seen << action->data().toInt();
-            }
-            QCOMPARE(seen, ids);
-            QVERIFY(!browsertest::menuAction(menu, 123)->icon().isNull());
-            QVERIFY(!browsertest::menuAction(menu, 100)->icon().isNull());
-            QVERIFY(browsertest::menuAction(menu, 109)->icon().isNull());
-            browsertest::choose(menu, id);
-        });
+        const bool shown =
+            browsertest::withPopupMenu(*m_ed->FrontWB, QStringLiteral("#back"), [&, id = id](QMenu* menu) {
+                QCOMPARE(browsertest::menuEntries(menu), entries);
+                QList<int> seen;
+                for (QAction* action : menu->actions()) {
+                    if (!action->isSeparator())
+                        seen << action->data().toInt();
+                }
+                QCOMPARE(seen, ids);
+                QVERIFY(!browsertest::menuAction(menu, 123)->icon().isNull());
+                QVERIFY(!browsertest::menuAction(menu, 100)->icon().isNull());
+                QVERIFY(browsertest::menuAction(menu, 109)->icon().isNull());
+                browsertest::choose(menu, id);
+            });
         QVERIFY(shown);
         QTRY_COMPARE(m_calls, QStringList{call});
     }
