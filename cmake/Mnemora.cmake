@@ -21,7 +21,9 @@ function(mnemora_add_test folder source)
     set(target ${folder}_${name})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE mnemora_testsupport Qt6::Test ${ARG_LIBS})
-    target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h")
+    # The test's own source only: the generated moc file of every test would read QtTest for nothing.
+    set_source_files_properties(${source} PROPERTIES
+        COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h")
     add_test(NAME ${target} COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(MNEMORA_SANITIZE)
