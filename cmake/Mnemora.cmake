@@ -21,6 +21,17 @@ function(mnemora_add_test folder source)
     set(target ${folder}_${name})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE mnemora_testsupport Qt6::Test ${ARG_LIBS})
+    # The test's moc file (the source includes <name>.moc) is made from the source alone: a test class
+    # needs nothing from the headers, and moc reading Qt's headers through every include path took
+    # longer than compiling the test.
+    set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    add_custom_command(OUTPUT ${moc_dir}/${name}.moc
+        COMMAND Qt6::moc ${source} -o ${moc_dir}/${name}.moc
+        DEPENDS ${source} Qt6::moc
+        VERBATIM)
+    target_sources(${target} PRIVATE ${moc_dir}/${name}.moc)
+    target_include_directories(${target} PRIVATE ${moc_dir})
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     # The test's own source only: the generated moc file of every test would read QtTest for nothing.
     set_source_files_properties(${source} PROPERTIES
         COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h")
