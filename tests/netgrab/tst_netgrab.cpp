@@ -9,6 +9,18 @@
 
 using testsupport::LocalHttpServer;
 
+// GCC names a build under AddressSanitizer with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ADDRESS_SANITIZER
+#define ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 QByteArray pattern(qint64 size) {
@@ -315,7 +327,7 @@ void tst_NetGrab::largeBodyStreamsToDisk() {
     QTRY_VERIFY_WITH_TIMEOUT(events.ended(), 300000);
     QCOMPARE(events.complete.count(), 1);
     QCOMPARE(events.complete.at(0).at(0).toLongLong(), size);
-#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps what the download freed: no bound to read
+#if !ADDRESS_SANITIZER // its quarantine keeps what the download freed: no bound to read
     const qint64 growth = peakMemoryKiB() - before;
     QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
 #else
