@@ -29,6 +29,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -98,6 +101,19 @@ QString makeMedia(const QString& mediaFolder, WalkSteps::Material& material) {
     if (!writeText(mediaFolder + "walk_video.txt", english) || !writeText(mediaFolder + "walk_video_2.txt", second))
         return QStringLiteral("the subtitle files could not be written");
     return QString();
+}
+
+// The GL driver that the display's GL context loaded is unloaded when the application closes its
+// display, and with it go the driver's own pointers to what it allocated: a leak check at the end of the
+// process then reports the driver's memory as lost. The driver stays loaded to the end instead.
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 } // namespace
@@ -207,6 +223,7 @@ int main(int argc, char** argv) {
         60000);
     GraphicsModule::CloseMnemoraDatabases();
 
+    keepGlDriverLoaded();
     for (const QString& line : walker.failures())
         std::printf("window_walk: FAILED %s\n", qPrintable(line));
     std::printf("window_walk: %s, %lld finding(s)\n", qPrintable(language), qint64(walker.findings().size()));
