@@ -37,6 +37,9 @@ function(mnemora_add_test folder source)
         COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h")
     add_test(NAME ${target} COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # QtTest's own bound on one test function (5 minutes) was reached by a data-driven function at load
+    # 40; the test's bound below still holds, and QtTest's comes first with its stack trace.
+    list(APPEND environment "QTEST_FUNCTION_TIMEOUT=540000")
     if(MNEMORA_SANITIZE)
         list(APPEND environment ${MNEMORA_SANITIZER_ENVIRONMENT})
     endif()
