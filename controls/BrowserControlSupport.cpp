@@ -9,29 +9,16 @@
 using platform::Browser;
 using platform::BrowserKey;
 
-BrowserHostedControl::BrowserHostedControl(QWidget* parent, bool later) : QWidget(parent) {
+BrowserHostedControl::BrowserHostedControl(QWidget* parent) : QWidget(parent) {
+    m_wb = new Browser(this);
+    m_wb->setOverhang(25, 50, 50);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (!later)
-        browser();
+    layout->addWidget(m_wb);
 }
-
-Browser* BrowserHostedControl::browser() const {
-    if (m_wb)
-        return m_wb;
-    auto* self = const_cast<BrowserHostedControl*>(this);
-    m_wb = new Browser(self);
-    m_wb->setOverhang(25, 50, 50);
-    layout()->addWidget(m_wb);
-    m_wb->show();
-    self->browserMade(*m_wb);
-    return m_wb;
-}
-
-void BrowserHostedControl::browserMade(Browser&) {}
 
 qint16 BrowserHostedControl::copyFlag() {
-    return browser()->queryCommandEnabled(QStringLiteral("copy")) ? 0 : 2;
+    return m_wb->queryCommandEnabled(QStringLiteral("copy")) ? 0 : 2;
 }
 
 namespace {

@@ -12,12 +12,9 @@ const QString wbPreview::BackHTMLTxt =
                    "<style>p { margin: 0; padding: 0; } img { margin: 1px; padding: 0; }</style></head>"
                    "<body style=\"font-family: Tahoma, sans-serif; margin: 0; padding: 0;\"></body></html>");
 
-wbPreview::wbPreview(QWidget* parent) : BrowserHostedControl(parent, true) {}
-
-void wbPreview::browserMade(Browser& browser) {
-    BrowserControlSupport::SetUpReadOnlyPage(browser, this, true,
+wbPreview::wbPreview(QWidget* parent) : BrowserHostedControl(parent) {
+    BrowserControlSupport::SetUpReadOnlyPage(*m_wb, this, true,
                                              [this](const QString& target) { onNavigation(target); });
-    browser.setFileDropsEnabled(m_ForIntroFrm);
 }
 
 void wbPreview::setForIntroFrm(bool value) {
@@ -27,26 +24,25 @@ void wbPreview::setForIntroFrm(bool value) {
 
 void wbPreview::loadHtml(const QString& html) {
     loaded = false;
-    if (!browser()->loadHtml(html))
+    if (!m_wb->loadHtml(html))
         return;
-    browser()->run(QStringLiteral("if(document.body)document.body.contentEditable='false';"));
+    m_wb->run(QStringLiteral("if(document.body)document.body.contentEditable='false';"));
     loaded = true;
 }
 
 void wbPreview::loadControls() {
     loaded = false;
-    if (browser()->loadHtml(BackHTMLTxt))
+    if (m_wb->loadHtml(BackHTMLTxt))
         loaded = true;
 }
 
 void wbPreview::setData(const QString& html) {
-    BrowserControlSupport::ReplaceBody(*browser(), html);
+    BrowserControlSupport::ReplaceBody(*m_wb, html);
 }
 
 void wbPreview::ReadProperties(const PropertyBag& bag) {
     bag.Read(QStringLiteral("ForIntroFrm"), m_ForIntroFrm, false);
-    if (m_wb)
-        m_wb->setFileDropsEnabled(m_ForIntroFrm);
+    m_wb->setFileDropsEnabled(m_ForIntroFrm);
 }
 
 void wbPreview::WriteProperties(PropertyBag& bag) const {
@@ -57,6 +53,6 @@ void wbPreview::onNavigation(const QString& target) {
     if (target == QLatin1String("about:blank"))
         return;
     emit LinkClicked(target);
-    if (browser()->fileDropsEnabled() && FileHandlingMod::ExtensionOf(target).toLower() == QLatin1String("mnemora"))
+    if (m_wb->fileDropsEnabled() && FileHandlingMod::ExtensionOf(target).toLower() == QLatin1String("mnemora"))
         emit ImportDropedFile(target);
 }

@@ -36,9 +36,6 @@ signals:
     void ImportDropedFile(const QString& importfPath);
     void LinkClicked(const QString& URL);
 
-protected:
-    void browserMade(platform::Browser& browser) override;
-
 private:
     void onNavigation(const QString& target);
 

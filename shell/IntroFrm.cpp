@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
-#include <utility>
 
 using platform::Twips::FromPixelsX;
 using platform::Twips::FromPixelsY;
@@ -260,22 +259,6 @@ void IntroFrm::hoverTip(cmd* button, const QString& text) {
 void IntroFrm::setCaptionW(const QString& text) {
     m_captionW = text;
     setWindowTitle(text);
-}
-
-void IntroFrm::setScreenMaker(std::function<void(IntroFrm*)> make) {
-    m_makeScreens = std::move(make);
-}
-
-CardSetBrowserScreen* IntroFrm::CardSetBrowserCtl1() {
-    if (const auto make = std::exchange(m_makeScreens, {}))
-        make(this);
-    return m_browser;
-}
-
-StudyScreen* IntroFrm::StudyCardSetCtl1() {
-    if (const auto make = std::exchange(m_makeScreens, {}))
-        make(this);
-    return m_study;
 }
 
 void IntroFrm::setCardSetBrowserScreen(CardSetBrowserScreen* screen) {

@@ -33,7 +33,7 @@ void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
         return window ? window->Mode : 0;
     });
     HostedScreenSource::install([]() -> CardSetBrowserScreen* {
-        auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
+        const auto* window = qobject_cast<const IntroFrm*>(FormsModule::MainWindow.data());
         return window ? window->CardSetBrowserCtl1() : nullptr;
     });
     // The card search, the create-card window and the language tools for the shortcut keys and menus;
@@ -62,7 +62,8 @@ void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         MediaMod::InstallAudioPlayer(window->Audio());
         window->ClipboardCtl1->PlainTextBox1 = window->PlainTextBox1;
-        window->setScreenMaker(handOverScreens);
+        if (handOverScreens)
+            handOverScreens(window);
         return window;
     });
     QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp,
