@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests' build in build-test/ (clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer, -O1, line tables only, linked by lld, no benchmarks or demo programs) and
-# runs every test in it once, offscreen on temporary folders; nothing is retried. Arguments go to ctest
-# (-L store, -R tst_card, ...). The run fails when a test fails, or when the tests changed the program
-# folder build-test/Mnemora/.
+# Installs what is missing, builds and runs every test once, offscreen on temporary folders; nothing is
+# retried. Arguments go to ctest (-L store, -R tst_card, ...). The run fails when a test fails, or when
+# the tests changed the program folder <build>/Mnemora/.
+# By default the tests run in the plain optimised build in build/. With MNEMORA_TEST_SANITIZED=1 they
+# run in a build of their own in build-test/: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
+# -O1, line tables only, linked by lld, no benchmarks or demo programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-test"
-bash "$root/scripts/install-deps.sh"
-# A cheap build to make: clang (it reads Qt's headers in half the time), little optimisation, line
-# tables only, the faster linker.
-flags="-O1 -g1 -DNDEBUG"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMNEMORA_SANITIZE=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DMNEMORA_BUILD_BENCH=OFF -DMNEMORA_BUILD_DEMOS=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
-cmake --build "$build"
+if [ "${MNEMORA_TEST_SANITIZED:-0}" = 1 ]; then
+    build="$root/build-test"
+    bash "$root/scripts/install-deps.sh"
+    # A cheap build to make: clang (it reads Qt's headers in half the time), little optimisation, line
+    # tables only, the faster linker.
+    flags="-O1 -g1 -DNDEBUG"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMNEMORA_SANITIZE=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DMNEMORA_BUILD_BENCH=OFF -DMNEMORA_BUILD_DEMOS=OFF \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+    cmake --build "$build"
+    # Two tests more than cores: sanitized, many of them spend their time waiting on pages and children.
+    jobs=$(($(nproc) + 2))
+else
+    build="$root/build"
+    bash "$root/scripts/build.sh"
+    jobs=$(nproc)
+fi
 
 # Every file of the program folder with its content (a link with its target), to compare after the run.
 listing() {
@@ -26,8 +35,7 @@ before=$(listing)
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 status=0
-# Two tests more than cores: many of them spend their time waiting on pages and child processes.
-(cd "$build" && ctest --output-on-failure --no-tests=error -j "$(($(nproc) + 2))" "$@") || status=$?
+(cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@") || status=$?
 if ! changes=$(diff <(echo "$before") <(listing)); then
     echo "The tests changed the program folder $build/Mnemora/ (a test must work on its own copy):"
     echo "$changes"
