@@ -423,6 +423,9 @@ Browser::Browser(QWidget* parent, Content content) : QWidget(parent), m_content(
 }
 
 Browser::~Browser() {
+    // A parent deletes its children after its own destructor has run: an answer the page gives as it
+    // goes (an invalid one) would call into an owner whose parts are already gone.
+    m_going = true;
     releasePage();
 }
 
@@ -672,7 +675,11 @@ void Browser::run(const QString& script, const std::function<void(const QVariant
         return;
     StepTrace::Note("call");
     if (callback)
-        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, callback);
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                              [self = QPointer<Browser>(this), callback](const QVariant& value) {
+                                  if (self && !self->m_going)
+                                      callback(value);
+                              });
     else
         m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }

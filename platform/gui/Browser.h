@@ -189,7 +189,9 @@ public:
     // Runs script in the isolated world and waits for its value while window events run.
     // ok (optional) is false when the page is gone, the script threw or timeoutMs passed.
     QVariant evaluate(const QString& script, bool* ok = nullptr, int timeoutMs = 10000);
-    // Runs script in the isolated world without waiting; callback (optional) gets its value.
+    // Runs script in the isolated world without waiting; callback (optional) gets its value, or an
+    // invalid one when the page goes first (releasePage). Nothing comes once the control is being
+    // deleted: its owner may be half destroyed by then.
     void run(const QString& script, const std::function<void(const QVariant&)>& callback = {});
     // Same world, for scripts that must be there before the page's own parts load: they are added to
     // every later document at creation (before its scripts and pictures), in the isolated world.
@@ -291,6 +293,7 @@ private:
     bool m_loadStarted = false;
     bool m_loadDone = false;
     bool m_rendererGone = false;
+    bool m_going = false; // in the destructor: answers that the page gives as it goes are dropped
     bool m_navigating = false;
     bool m_navigationFailed = false;
     bool m_navigationDone = false;

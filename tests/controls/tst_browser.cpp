@@ -41,6 +41,7 @@ private slots:
     void reloadGivesOneFreshPage();
     void editingCommandsWorkFromOurWorld();
     void destroyedWhileWaiting();
+    void noAnswerReachesAnOwnerBeingDeleted();
     void windowClosedInsideAWaitClosesAfterIt();
 
 private:
@@ -399,6 +400,31 @@ void tst_Browser::destroyedWhileWaiting() {
     bool ok = true;
     second->evaluate(QStringLiteral("new Promise(function(){})"), &ok, 5000);
     QVERIFY(!ok);
+}
+
+void tst_Browser::noAnswerReachesAnOwnerBeingDeleted() {
+    // A parent deletes its children after its own destructor has run: an answer still under way when
+    // the control goes with its owner must not come, or it would use the owner's destroyed parts (a
+    // timer of the owner started then fired later on freed memory).
+    class Owner : public QWidget {
+    public:
+        explicit Owner(bool& whole) : m_whole(whole) {}
+        ~Owner() override { m_whole = false; }
+
+    private:
+        bool& m_whole;
+    };
+    bool whole = true;
+    QStringList answers;
+    auto* owner = new Owner(whole);
+    auto* browser = new Browser(owner);
+    QVERIFY(browser->loadHtml(QStringLiteral("<html><body>x</body></html>")));
+    const auto note = [&](const QString& what) { answers << what + (whole ? " to a whole owner" : " too late"); };
+    browser->run(QStringLiteral("6*7"), [&](const QVariant&) { note("script"); });
+    browser->loadHtmlThen(QStringLiteral("<html><body>y</body></html>"), QString(), [&](bool) { note("load"); });
+    delete owner;
+    QCoreApplication::processEvents();
+    QCOMPARE(answers, QStringList());
 }
 
 void tst_Browser::windowClosedInsideAWaitClosesAfterIt() {
