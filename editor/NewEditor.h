@@ -51,7 +51,9 @@ public:
     ~NewEditor() override;
 
     // ---- Public state, False at creation ------------------------------------------------------
-    bool loaded = false;                    // both documents are ready; hosts wait for it
+    bool loaded = false; // both documents are ready; hosts wait for it
+    // Both documents were written by the last load (a load that failed or timed out ends loaded too).
+    bool documentsWritten() const { return FrontDocLoaded && BackDocLoaded; }
     bool EditorCardFrontVisibility = false; // the front pane is shown
     bool EditorCardBackVisibility = false;  // the back pane is shown
     bool EditorReadOnly = false;            // the card is shown read-only

@@ -50,7 +50,7 @@ DisplayCardFrm* TakePrepared(QWidget* owner) {
         return nullptr;
     DisplayCardFrm* window = std::exchange(p.window, nullptr);
     if (window->parentWidget() != owner || p.dataPath != BaseMod::DataPath ||
-        p.language != GraphicsModule::DisplayLanguage) {
+        p.language != GraphicsModule::DisplayLanguage || !window->NewEditor1->documentsWritten()) {
         window->deleteLater();
         return nullptr;
     }
@@ -58,10 +58,13 @@ DisplayCardFrm* TakePrepared(QWidget* owner) {
     return window;
 }
 
-void PrepareAfter(DisplayCardFrm* window) {
-    QTimer::singleShot(PrepareAfterOpenMs, qApp, &PrepareDisplayCardFrm);
-    QObject::connect(window, &QObject::destroyed, qApp,
-                     [] { QTimer::singleShot(PrepareAfterCloseMs, qApp, &PrepareDisplayCardFrm); });
+// The timers go with the owner (the main window) that the next window would be made for.
+void PrepareAfter(DisplayCardFrm* window, QWidget* owner) {
+    if (!owner)
+        return;
+    QTimer::singleShot(PrepareAfterOpenMs, owner, &PrepareDisplayCardFrm);
+    QObject::connect(window, &QObject::destroyed, owner,
+                     [owner] { QTimer::singleShot(PrepareAfterCloseMs, owner, &PrepareDisplayCardFrm); });
 }
 
 // The study screen shows this card now.
@@ -97,7 +100,7 @@ void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing) {
         QPointer<DisplayCardFrm> window = TakePrepared(main);
         if (!window)
             window = new DisplayCardFrm(main);
-        PrepareAfter(window);
+        PrepareAfter(window, main);
         window->Parent = main;
         if (main) {
             QRect place = window->frameGeometry();
@@ -108,9 +111,7 @@ void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing) {
         // The learner's keys (Esc, the search keys) go to the card just opened.
         window->raise();
         window->activateWindow();
-        window->SetCard(std::move(xCard));
-        if (window && editing)
-            window->EditorReadOnlyCmd_Click();
+        window->SetCard(std::move(xCard), editing);
     } catch (...) {
         // The window that could not be made is simply not there.
     }

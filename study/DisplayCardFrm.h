@@ -37,12 +37,11 @@ public:
     // The close logic: Cancel true keeps the window open; UnloadMode 0 is a close by the learner or by
     // the window itself, any other value a close by the program.
     void Form_QueryUnload(bool& Cancel, int UnloadMode);
-    // Shows the card; the window keeps the caller's object and changes it when it saves.
-    void SetCard(std::shared_ptr<card> xCard);
-    // Loads the editor's pages (waits for them) unless they are loaded (a window made ahead of its card
-    // has them); false when the window cannot show a card (the pages did not come in time, or the window
-    // is closing or gone).
-    bool LoadEditor();
+    // Shows the card, switched to editing when asked; the window keeps the caller's object and changes it
+    // when it saves. A window without its editor's pages (one not made ahead of its card) loads them
+    // first, without a wait, and shows the card in their answer; when they could not be written the
+    // window goes without touching the card.
+    void SetCard(std::shared_ptr<card> xCard, bool editing = false);
     void ValidateCardFront() override;
     void EditorReadOnlyCmd_Click();
     // The card shown; empty before SetCard and after closing.
@@ -54,8 +53,6 @@ public:
     QString EditorBackData() override;
     QWidget* notificationLBL() override;
 
-    // The longest wait for the editor's documents, in milliseconds.
-    int EditorWaitMs = 10000;
     // The card set a save writes: the picker's choice, or the card's own set when that is none or gone.
     qint32 TargetCardSetID() const;
     bool CardLoaded() const { return m_CardLoaded; }
@@ -99,6 +96,8 @@ protected:
 
 private:
     void buildControls();
+    // SetCard once the editor's pages are there.
+    void showLoadedCard(std::shared_ptr<card> xCard, bool editing);
     void arrange();
     void ShowCardStatus();
     void ShowRatingStars();
@@ -120,6 +119,9 @@ private:
     KeyDownRecord* m_keys = nullptr;
     cmd* m_notificationLBL = nullptr;
     bool m_CardLoaded = false;
+    // The card to show once the editor's pages are loaded, and whether to switch it to editing then.
+    std::shared_ptr<card> m_pendingCard;
+    bool m_pendingEditing = false;
     bool ClosingStarted = false;
     bool TextsChanged = false;
     // The texts as the editor holds them after SetCard: the card's own until the pages have answered.

@@ -7,7 +7,6 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "media/MediaMod.h"
-#include "platform/gui/PageWait.h"
 #include "shell/IntroFrm.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -19,7 +18,6 @@
 #include "study/StudyCardSetCtl.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -34,44 +32,54 @@ IntroFrm* MainWindowOf(QWidget* window) {
 } // namespace
 
 qint32 DisplayCardFrm::Card2EditID() const {
-    return Card2Edit ? Card2Edit->CardID : -1;
+    // A window still loading its pages is already the card's window.
+    const std::shared_ptr<card>& shown = Card2Edit ? Card2Edit : m_pendingCard;
+    return shown ? shown->CardID : -1;
 }
 
 QString DisplayCardFrm::EditorFrontData() {
+    if (!Card2Edit && m_pendingCard)
+        return m_pendingCard->Card_Front_Plain_Text;
     return NewEditor1->getFrontData();
 }
 
 QString DisplayCardFrm::EditorBackData() {
+    if (!Card2Edit && m_pendingCard)
+        return m_pendingCard->Card_Back;
     return NewEditor1->getBackData();
 }
 
-bool DisplayCardFrm::LoadEditor() {
-    if (NewEditor1->loaded)
-        return !ClosingStarted;
-    QPointer<DisplayCardFrm> self(this);
-    NewEditor1->loadControls();
-    QElapsedTimer waited;
-    waited.start();
-    while (self && !NewEditor1->loaded) {
-        if (ClosingStarted)
-            return false;
-        if (waited.elapsed() > EditorWaitMs) {
-            // The card cannot be shown; the window goes without touching it.
-            close();
-            return false;
-        }
-        platform::PageWait::letEventsRun(this);
+void DisplayCardFrm::SetCard(std::shared_ptr<card> xCard, bool editing) {
+    if (!xCard || ClosingStarted)
+        return;
+    if (NewEditor1->loaded) {
+        showLoadedCard(std::move(xCard), editing);
+        return;
     }
-    return self && !ClosingStarted;
+    // The pages load first, each step in the engine's answer to the one before; a close meanwhile simply
+    // closes the window, as no card is shown yet.
+    const bool loading = m_pendingCard != nullptr;
+    m_pendingCard = std::move(xCard);
+    m_pendingEditing = editing;
+    if (loading)
+        return; // the load under way shows this card
+    const QPointer<DisplayCardFrm> self(this);
+    NewEditor1->loadControlsThen([self] {
+        if (!self || self->ClosingStarted || !self->m_pendingCard)
+            return;
+        std::shared_ptr<card> xCard = std::exchange(self->m_pendingCard, nullptr);
+        if (!self->NewEditor1->documentsWritten()) {
+            // Texts read back from pages that are not there would overwrite the card at the close.
+            self->close();
+            return;
+        }
+        self->showLoadedCard(std::move(xCard), self->m_pendingEditing);
+    });
 }
 
-void DisplayCardFrm::SetCard(std::shared_ptr<card> xCard) {
+void DisplayCardFrm::showLoadedCard(std::shared_ptr<card> xCard, bool editing) {
     try {
-        if (!xCard)
-            return;
         QPointer<DisplayCardFrm> self(this);
-        if (!LoadEditor() || !self)
-            return;
         NewEditor1->show();
         Card2Edit = std::move(xCard);
         Card2Edit->AvoidAdd2Statistics = true;
@@ -97,8 +105,11 @@ void DisplayCardFrm::SetCard(std::shared_ptr<card> xCard) {
         setEnabled(true);
         ShowRatingStars();
         NewEditor1->FocusBackElement();
-        if (self)
-            m_CardLoaded = true;
+        if (!self)
+            return;
+        m_CardLoaded = true;
+        if (editing)
+            EditorReadOnlyCmd_Click();
     } catch (...) {
     }
 }
@@ -219,6 +230,7 @@ void DisplayCardFrm::Form_QueryUnload(bool& Cancel, int UnloadMode) {
     if (!self)
         return;
     Card2Edit.reset();
+    m_pendingCard.reset();
     Parent = nullptr;
 }
 

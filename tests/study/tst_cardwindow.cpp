@@ -449,8 +449,8 @@ void tst_CardWindow::refusedCloses() {
 }
 
 void tst_CardWindow::closeDuringTheEditorLoadSavesNothing() {
-    // The close that comes while the editor's pages load waits for them: the card is shown, then the
-    // window goes without writing anything.
+    // The close that comes while the editor's pages load closes the window at once, as no card is shown
+    // yet: nothing is written, and the pages' answers that come after find nothing.
     const qint32 id = StudyRun::addCard(1, Row());
     auto xCard = std::make_shared<card>();
     QVERIFY(xCard->SearchCardByID(id));
@@ -538,7 +538,12 @@ void tst_CardWindow::openerRefusesFocusesAndRecovers() {
     const qint32 a = StudyRun::addCard(1, StudyRun::due("a"));
     StudyRun::addCard(1, StudyRun::due("b"));
     IntroFrm* main = m_run->window();
-    // A second call focuses the window already open.
+    // A second call while the first window still loads its pages, and one after, focus that window.
+    auto xCard = std::make_shared<card>();
+    QVERIFY(xCard->SearchCardByID(a));
+    MathModule::OpenDisplayCardFrm(xCard, false);
+    QCOMPARE(cardWindows().size(), 1);
+    QVERIFY(!qobject_cast<DisplayCardFrm*>(cardWindows().first().data())->CardLoaded());
     QPointer<DisplayCardFrm> w = open(a);
     QVERIFY(w);
     QCOMPARE(open(a), w.data());
