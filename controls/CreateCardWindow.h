@@ -11,4 +11,6 @@ public:
     virtual bool UserInputsExists() = 0;
     // The front text the window was opened for.
     virtual QString PreSearchedCardFront() const = 0;
+    // The window is made and its editor's pages still load: it shows once they are there.
+    virtual bool Opening() const { return false; }
 };

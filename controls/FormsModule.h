@@ -134,6 +134,8 @@ bool WarnDisplayCardFrmOpen(qint32 cardId);
 // Focuses the create-card window opened for that front (its trimmed PreSearchedCardFront equals it,
 // letter case counting); true when there was one.
 bool FocusCreateCardFrmByFront(const QString& front);
+// A create-card window is made and still loads its pages (it is not shown yet).
+bool CreateCardFrmOpening();
 
 // The help page in the help window, modal and owned by the main window; playing media pause meanwhile.
 void ShowTakeTourFrm(QWidget* parentForm, const QString& pageHtml, bool atStartUp);

@@ -48,6 +48,15 @@ bool FocusCreateCardFrmByFront(const QString& front) {
     return false;
 }
 
+bool CreateCardFrmOpening() {
+    for (const QPointer<QWidget>& window : LoadedWindows(QStringLiteral("CreateCardFrm"))) {
+        auto* createCard = window ? dynamic_cast<CreateCardWindow*>(window.data()) : nullptr;
+        if (createCard && createCard->Opening())
+            return true;
+    }
+    return false;
+}
+
 bool FocusDisplayCardFrmByCardID(qint32 cardId) {
     QPointer<QWidget> window;
     if (!PreviewOf(cardId, &window))

@@ -15,7 +15,6 @@
 #include "media/MediaMod.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
-#include "platform/gui/PageWait.h"
 #include "platform/gui/TwipsGeometry.h"
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
@@ -27,6 +26,7 @@
 #include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QWindow>
 
 using OleColor::RGB;
@@ -250,56 +250,69 @@ void CreateCardFrm::buildControls() {
 CreateCardFrm* CreateCardFrm::Open(const QString& front, const QString& back, qint32 cardSetId) {
     QWidget* owner = FormsModule::MainWindow ? FormsModule::MainWindow.data() : nullptr;
     QPointer<CreateCardFrm> window = new CreateCardFrm(owner);
-    try {
-        window->Form_Load();
-        if (!window)
-            return nullptr;
-        window->setParentForm(owner);
-        window->NewEditor1->setFrontData(front);
-        if (window && !back.isEmpty())
-            window->NewEditor1->setBackData(back);
-        // The pages are waited for: the window may have gone meanwhile.
-        if (!window)
-            return nullptr;
-        if (cardSetId == -1) {
-            window->SelectListCMD->setCaption(StringMod::Translate(QStringLiteral("Select Card Set")));
-            window->SelectListCtl1->ChoosenListID = -1;
-            window->SelectListCtl1->SelectedListName.clear();
-        } else {
-            window->SelectListCtl1->loadit();
-            window->SelectListCtl1->SelectListByID(cardSetId);
-            window->SelectListCMD->setCaption(window->SelectListCtl1->SelectedListName);
-        }
-        if (owner)
-            window->move(owner->frameGeometry().center() - window->rect().center());
-        window->show();
-        window->raise();
-        window->activateWindow();
-        window->NewEditor1->FocusFrontElement();
-    } catch (...) {
-        // A window that could not be filled is not left half made.
+    window->m_opening = true;
+    const QPointer<QWidget> ownerAlive(owner);
+    window->Form_Load([window, ownerAlive, front, back, cardSetId] {
         if (window)
-            window->Unload();
-        return nullptr;
-    }
+            window->showFilled(front, back, cardSetId, ownerAlive);
+    });
     return window;
 }
 
-void CreateCardFrm::Form_Load() {
+void CreateCardFrm::showFilled(const QString& front, const QString& back, qint32 cardSetId, QWidget* owner) {
+    const QPointer<CreateCardFrm> self(this);
+    const auto opened = qScopeGuard([self] {
+        if (self)
+            self->m_opening = false;
+    });
+    try {
+        setParentForm(owner);
+        NewEditor1->setFrontData(front);
+        if (self && !back.isEmpty())
+            NewEditor1->setBackData(back);
+        if (!self)
+            return;
+        if (cardSetId == -1) {
+            SelectListCMD->setCaption(StringMod::Translate(QStringLiteral("Select Card Set")));
+            SelectListCtl1->ChoosenListID = -1;
+            SelectListCtl1->SelectedListName.clear();
+        } else {
+            SelectListCtl1->loadit();
+            SelectListCtl1->SelectListByID(cardSetId);
+            SelectListCMD->setCaption(SelectListCtl1->SelectedListName);
+        }
+        if (owner)
+            move(owner->frameGeometry().center() - rect().center());
+        show();
+        raise();
+        activateWindow();
+        NewEditor1->FocusFrontElement();
+    } catch (...) {
+        // A window that could not be filled is not left half made.
+        if (self)
+            Unload();
+    }
+}
+
+void CreateCardFrm::Form_Load(std::function<void()> then) {
     ShowDuplicatesLBL->raise();
     setWindowIcon(QIcon());
-    QPointer<CreateCardFrm> self(this);
-    NewEditor1->loadControls();
+    const QPointer<CreateCardFrm> self(this);
     // The editor answers loaded once both documents are written, also when one failed.
-    while (self && !NewEditor1->loaded)
-        platform::PageWait::letEventsRun(this);
-    if (!self)
-        return;
-    FormsModule::TranslateForm(this);
-    Form_Resize();
+    NewEditor1->loadControlsThen([self, then] {
+        if (!self)
+            return;
+        FormsModule::TranslateForm(self);
+        self->Form_Resize();
+        if (then)
+            then();
+    });
 }
 
 bool CreateCardFrm::UserInputsExists() {
+    // Still opening: nothing typed yet, and the pages are not there to ask.
+    if (m_opening)
+        return false;
     return !StringMod::TrimBlanks(NewEditor1->getFrontData()).isEmpty() ||
            !StringMod::TrimBlanks(NewEditor1->getBackData()).isEmpty();
 }

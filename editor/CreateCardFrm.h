@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class KeyDownRecord;
 class NewCMD;
@@ -27,8 +28,9 @@ public:
     explicit CreateCardFrm(QWidget* owner = nullptr);
     ~CreateCardFrm() override;
 
-    // Makes, fills and shows a new window over the main window: the texts in its editor and the card set
-    // chosen (-1: none). The window, or nullptr when it could not be made.
+    // Makes a new window over the main window and returns it at once (nullptr when it could not be made);
+    // its editor's pages load without a wait, and in their answer the window gets the texts and the card
+    // set chosen (-1: none) and shows. Opening() until then.
     static CreateCardFrm* Open(const QString& front, const QString& back, qint32 cardSetId);
 
     QString CaptionW() const { return windowTitle(); }
@@ -39,10 +41,12 @@ public:
     // CreateCardWindow
     bool UserInputsExists() override;
     QString PreSearchedCardFront() const override { return m_preSearchedCardFront; }
+    bool Opening() const override { return m_opening; }
     void setPreSearchedCardFront(const QString& front) { m_preSearchedCardFront = front; }
 
-    // The load step: the editor's documents (waited for), the texts through the translation.
-    void Form_Load();
+    // The load step: the editor's documents (without a wait), then the texts through the translation and
+    // then() (nothing when the window is gone first).
+    void Form_Load(std::function<void()> then);
     // The save command (the click of CreateCard).
     void CreateCard_Click();
     // The duplicate check (a tick of CheckFrontChangesTimer).
@@ -91,6 +95,8 @@ protected:
 
 private:
     void buildControls();
+    // Open's steps once the editor is loaded: the texts, the card set, the window shown.
+    void showFilled(const QString& front, const QString& back, qint32 cardSetId, QWidget* owner);
     void Form_Resize();
     // True when the window may close; byUser: the learner's close, which asks before inputs are lost.
     bool Form_QueryUnload(bool byUser);
@@ -112,4 +118,5 @@ private:
     bool m_closeByUser = false;
     bool m_closedFromCode = false;
     bool m_saving = false;
+    bool m_opening = false;
 };

@@ -38,7 +38,8 @@ bool HotKeyCtlF(const QString& searchWord) {
 }
 
 void OpenCreateCardFrm(const QString& front, const QString& back, qint32 cardSetId) {
-    if (OpeningCreateCardFrm)
+    // A window still loading its pages is still being opened.
+    if (OpeningCreateCardFrm || CreateCardFrmOpening())
         return;
     OpeningCreateCardFrm = true;
     const auto done = qScopeGuard([] { OpeningCreateCardFrm = false; });

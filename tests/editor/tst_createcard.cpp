@@ -116,6 +116,7 @@ private slots:
     void duplicateCheckTimerAndActiveWindow();
     void duplicateLinkAndPickerChoice();
     void openingFindsWindowsByFront();
+    void opensWithoutAWait();
     void frontAreaSpansThePane();
     void closeAsksOnlyTheLearner();
     void recordingRefusesTheClose();
@@ -194,9 +195,12 @@ void tst_CreateCard::cleanup() {
 }
 
 CreateCardFrm* tst_CreateCard::open(const QString& front, const QString& back, qint32 cardSetId) {
-    CreateCardFrm* w = CreateCardFrm::Open(front, back, cardSetId);
+    QPointer<CreateCardFrm> w = CreateCardFrm::Open(front, back, cardSetId);
     m_windows << w;
-    if (w && !QTest::qWaitForWindowActive(w))
+    // It shows once its pages are loaded.
+    if (!QTest::qWaitFor([w] { return !w || w->isVisible(); }, 30000) || !w)
+        return nullptr;
+    if (!QTest::qWaitForWindowActive(w))
         qWarning("create-card window not active");
     return w;
 }
@@ -530,6 +534,26 @@ void tst_CreateCard::openingFindsWindowsByFront() {
     second->Unload();
     QTRY_VERIFY(!second);
     QVERIFY(FormsModule::CreateCardFrmsCanClose());
+}
+
+void tst_CreateCard::opensWithoutAWait() {
+    // The window comes back at once and shows once its pages are there, with its texts and set; until
+    // then it counts as opening. One unloaded while its pages load simply goes.
+    QPointer<CreateCardFrm> w = CreateCardFrm::Open(QStringLiteral("river"), QStringLiteral("<p>water</p>"), m_nouns);
+    m_windows << w;
+    QVERIFY(w && !w->isVisible() && w->Opening() && FormsModule::CreateCardFrmOpening());
+    QVERIFY(!w->UserInputsExists());
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 30000);
+    QVERIFY(!w->Opening() && !FormsModule::CreateCardFrmOpening());
+    QCOMPARE(w->SelectListCMD->Caption(), QStringLiteral("Nouns"));
+    QCOMPARE(w->NewEditor1->getFrontData(), QStringLiteral("river"));
+    QCOMPARE(w->NewEditor1->getBackData(), QStringLiteral("<p>water</p>"));
+    QPointer<CreateCardFrm> unloaded = CreateCardFrm::Open(QStringLiteral("lake"), QString(), -1);
+    m_windows << unloaded;
+    unloaded->Unload();
+    QTRY_VERIFY(!unloaded);
+    QVERIFY(!FormsModule::CreateCardFrmOpening());
+    QVERIFY(w->isVisible());
 }
 
 void tst_CreateCard::frontAreaSpansThePane() {

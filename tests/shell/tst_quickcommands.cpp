@@ -28,16 +28,18 @@ struct FakePlayer {
 
 class FakeCreateCardFrm : public QWidget, public CreateCardWindow {
 public:
-    explicit FakeCreateCardFrm(const QString& front) : m_front(front) {
+    explicit FakeCreateCardFrm(const QString& front, bool opening = false) : m_front(front), m_opening(opening) {
         setObjectName(QStringLiteral("CreateCardFrm"));
         resize(200, 100);
         show();
     }
     bool UserInputsExists() override { return false; }
     QString PreSearchedCardFront() const override { return m_front; }
+    bool Opening() const override { return m_opening; }
 
 private:
     QString m_front;
+    bool m_opening;
 };
 
 } // namespace
@@ -166,6 +168,15 @@ void tst_QuickCommands::createCardGuardsAgainstASecondRequest() {
     h.ShowNewCreateCardFrm = [&](const QString& front, const QString&, qint32) { made << front; };
     FormsModule::OpenCreateCardFrm(QStringLiteral("fourth"), QString(), -1);
     QCOMPARE(made.last(), QStringLiteral("fourth"));
+
+    // A window still loading its pages is still being opened.
+    {
+        FakeCreateCardFrm loading(QStringLiteral("fifth"), true);
+        FormsModule::OpenCreateCardFrm(QStringLiteral("sixth"), QString(), -1);
+        QCOMPARE(made.last(), QStringLiteral("fourth"));
+    }
+    FormsModule::OpenCreateCardFrm(QStringLiteral("sixth"), QString(), -1);
+    QCOMPARE(made.last(), QStringLiteral("sixth"));
 }
 
 void tst_QuickCommands::createCardFocusesTheWindowOfTheSameFront() {

@@ -178,7 +178,7 @@ void tst_CloseInWait::endWhileThePageWaits() {
         click(w->BrowseCardSetCMD);
         QTRY_VERIFY_WITH_TIMEOUT(
             mainWindow()->Mode == 4 && mainWindow()->CardSetBrowserCtl1()->screenWidget()->isVisible(), 90000);
-        // The card window goes first, then the program.
+        // The card window goes first, then the program, while its pages still load (without a wait).
         ender = std::make_unique<EndInsideWait>(
             [] {
                 for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -193,7 +193,8 @@ void tst_CloseInWait::endWhileThePageWaits() {
                         window->close();
                 }
                 endProgram();
-            });
+            },
+            false);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : mainWindow(), Qt::Key_G,
                         Qt::ControlModifier);
     }
