@@ -517,9 +517,14 @@ void tst_AudioPlayer::windowMediaKeys() {
 }
 
 void tst_AudioPlayer::windowCaptionCountsTime() {
-    load(m_form1.get(), QStringLiteral("long.mp3"));
+    // The window's own caption until the position timer first ticks (which may happen as soon as events
+    // run: the timer starts with the load).
+    bool force = false;
+    m_player->loadAudio(m_form1.get(), QStringLiteral("long.mp3"), false, force);
     PlaySoundWhileVideoFrmIsOpenedFrm* w = window();
+    QVERIFY(w);
     QCOMPARE(w->CaptionW(), QStringLiteral("Play Audio"));
+    settle();
     m_backend->pos = 75.6;
     QTRY_COMPARE(w->CaptionW(), QStringLiteral("00:01:15"));
     // Paused, the timer stops and the caption stays.
