@@ -89,9 +89,13 @@ QString makeMedia(const QString& mediaFolder, WalkSteps::Material& material) {
     QString error =
         ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-ac", "1", mediaFolder + material.audioFile});
     if (error.isEmpty())
-        error = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=20", "-f", "lavfi", "-i",
-                        "sine=frequency=330:duration=20", "-pix_fmt", "yuv420p", "-shortest",
-                        mediaFolder + material.videoFile});
+        // The video has sound and no pictures. A playing video's pictures must each be taken by the window
+        // within 0.3 s, or the media library ends the playback with a stream error (and the window then
+        // reports it and closes the media); on a loaded machine a page opening beside the video can hold
+        // the window that long. The windows look the same without pictures. Long enough not to end
+        // during the walk (at its end the video window closes).
+        error = ffmpeg(
+            {"-f", "lavfi", "-i", "sine=frequency=330:duration=300", "-ac", "1", mediaFolder + material.videoFile});
     if (!error.isEmpty())
         return error;
     const QByteArray english = "1\n00:00:00,500 --> 00:00:09,000\nGood morning! Did you sleep well?\n\n"
