@@ -2,12 +2,17 @@
 # Installs what is missing, builds and runs every test once, offscreen on temporary folders; nothing is
 # retried. Arguments go to ctest (-L store, -R tst_card, ...). The run fails when a test fails, or when
 # the tests changed the program folder <build>/Mnemora/.
-# By default the tests run in the plain optimised build in build/. With MNEMORA_TEST_SANITIZED=1 they
-# run in a build of their own in build-test/: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
-# -O1, line tables only, linked by lld, no benchmarks or demo programs.
+# The tests run in a build of their own in build-test/: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, -O1, line tables only, linked by lld, no benchmarks or demo programs.
+# With MNEMORA_TEST_PLAIN=1 they run in the plain optimised build in build/ instead (the one start.sh
+# makes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ "${MNEMORA_TEST_SANITIZED:-0}" = 1 ]; then
+if [ "${MNEMORA_TEST_PLAIN:-0}" = 1 ]; then
+    build="$root/build"
+    bash "$root/scripts/build.sh"
+    jobs=$(nproc)
+else
     build="$root/build-test"
     bash "$root/scripts/install-deps.sh"
     # A cheap build to make: clang (it reads Qt's headers in half the time), little optimisation, line
@@ -21,10 +26,6 @@ if [ "${MNEMORA_TEST_SANITIZED:-0}" = 1 ]; then
     cmake --build "$build"
     # Two tests more than cores: sanitized, many of them spend their time waiting on pages and children.
     jobs=$(($(nproc) + 2))
-else
-    build="$root/build"
-    bash "$root/scripts/build.sh"
-    jobs=$(nproc)
 fi
 
 # Every file of the program folder with its content (a link with its target), to compare after the run.
