@@ -365,8 +365,10 @@ void tst_AudioPlayer::playbackError() {
     QCOMPARE(window() != nullptr, !studyView);
     QPointer<PlaySoundWhileVideoFrmIsOpenedFrm> w = window();
 
+    // The error alone, without the balloon's timers: its 10 ms show drops a notice of a form that is not
+    // the active window, and a loaded machine lets that much pass between the error and the check.
     m_backend->fail();
-    settle();
+    QCoreApplication::sendPostedEvents();
     const Notice notice = TakeNotice(form);
     QCOMPARE(notice.text, PlayerNotice);
     QCOMPARE(notice.timeout, 1500);
