@@ -191,6 +191,10 @@ bool IntroFrm::Form_QueryUnload(bool byUser) {
         }
         if (DecksList->WaitingState || m_busy)
             return false;
+        // A package run or a card move still works in a modal window of ours and goes only once it has
+        // stopped; deleting this window under its loop would delete it too.
+        if (!WindowsTagged({"ImportExportFrm", "MoveToCopyToFrm"}).isEmpty())
+            return false;
         setEnabled(false);
         if (byUser) {
             // The program ending while the question is open (logout, a termination signal) closes all the same.

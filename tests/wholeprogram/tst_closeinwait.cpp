@@ -3,6 +3,7 @@
 // arriving inside the page wait. The program in this process, offscreen, with its own wiring.
 
 #include "browse/CardSetsList.h"
+#include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
 #include "controls/HostedScreens.h"
@@ -142,6 +143,7 @@ void tst_CloseInWait::endWhileThePageWaits_data() {
     QTest::newRow("browse") << "browse";
     QTest::newRow("study step") << "study";
     QTest::newRow("card window load") << "card window";
+    QTest::newRow("package window") << "package window";
 }
 
 void tst_CloseInWait::endWhileThePageWaits() {
@@ -174,6 +176,19 @@ void tst_CloseInWait::endWhileThePageWaits() {
         ender =
             std::make_unique<EndInsideWait>([] { return mainWindow() && mainWindow()->Mode == 5; }, endProgram, false);
         click(w->NormalStudyCMD->isVisible() ? w->NormalStudyCMD : w->ContinueStudyCMD);
+    } else if (where == "package window") {
+        // The package window refuses to close while it works: the session's end comes while its modal
+        // loop runs over the main window.
+        ender = std::make_unique<EndInsideWait>(
+            [] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (window->inherits("ImportExportFrm") && window->isVisible())
+                        return true;
+                }
+                return false;
+            },
+            endProgram, false);
+        ControlHooks::OpenImportExportFrm(QString(), 3);
     } else {
         click(w->BrowseCardSetCMD);
         QTRY_VERIFY_WITH_TIMEOUT(
