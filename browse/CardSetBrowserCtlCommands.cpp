@@ -291,7 +291,9 @@ void CardSetBrowserCtl::DeleteCardSub() {
     if (m_deleting || !isEnabled())
         return;
     const QString selection = List2->getMultiSelectedItems;
-    if (selection.isEmpty() || !SelectedCardsAreClosed())
+    // The look at the open cards lets events run, in which the program may end.
+    const QPointer<CardSetBrowserCtl> alive(this);
+    if (selection.isEmpty() || !SelectedCardsAreClosed() || !alive)
         return;
     QMessageBox question(QMessageBox::Question, QStringLiteral("Mnemora"),
                          StringMod::Translate(QStringLiteral("Are you sure you want to delete selected cards?")),
@@ -351,7 +353,8 @@ void CardSetBrowserCtl::DeleteCardSub() {
 
 void CardSetBrowserCtl::MoveCardsMnu() {
     const QString selection = List2->getMultiSelectedItems;
-    if (selection.isEmpty() || !SelectedCardsAreClosed())
+    const QPointer<CardSetBrowserCtl> alive(this);
+    if (selection.isEmpty() || !SelectedCardsAreClosed() || !alive)
         return;
     MediaMod::CloseAllMedia();
     MoveToCopyToFrm::Show(FormsModule::OwnerWindow(), this);

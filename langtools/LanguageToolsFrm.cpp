@@ -388,7 +388,10 @@ void LanguageToolsFrm::Processing(qint16 Switch, const QString& PronunciationFil
             CancelLoadingCmd_Click();
             return;
         }
+        const QPointer<LanguageToolsFrm> self(this);
         Navi(address);
+        if (!self)
+            return;
         if (NavigateError) {
             BlankIE();
             WhenProcessFinished();

@@ -13,6 +13,7 @@
 #include "store/StringMod.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QScopeGuard>
 
 void IntroFrm::CreateRecordingsMp3() {
@@ -39,12 +40,15 @@ void IntroFrm::CreateRecordingsMp3() {
                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         FileHandlingMod::Mp3CatCommands = {QStringList()};
         bool found = false;
+        const QPointer<IntroFrm> self(this);
         for (const QString& name : names) {
             if (!DiscardedMediaFiles.Exists(name)) {
                 BaseMod::DefineCommand(name);
                 found = true;
             }
             platform::DoEvents();
+            if (!self) // the program ended meanwhile
+                return;
         }
         if (!found) {
             notice("There is no voice recordings at selected date!");
