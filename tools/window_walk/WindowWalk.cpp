@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -40,6 +41,31 @@ bool placed(QWidget* window) {
     return window->windowHandle() && window->windowHandle()->isExposed() &&
            (!framed || window->frameGeometry() != window->geometry());
 }
+
+// A shown window that gets a new native window (as when a child that needs another kind of surface
+// is added to it) is a new window to the window manager: it loses the place and state it was given.
+class RemadeWindows : public QObject {
+public:
+    explicit RemadeWindows(std::function<void(const QString&)> found) : m_found(std::move(found)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WinIdChange)
+            return false;
+        const auto* window = qobject_cast<const QWidget*>(watched);
+        if (window && window->isWindow() && window->isVisible() && window->internalWinId()) {
+            const QString name = window->objectName();
+            m_found(QStringLiteral("%1: the shown window's native window was made anew")
+                        .arg(name.isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : name));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(const QString&)> m_found;
+};
 
 QImage screenPicture() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -79,7 +105,9 @@ void Walker::run(const QList<Step>& steps) {
             box->reject();
     });
     answerer.start(100);
+    const RemadeWindows remade([this](const QString& line) { report(m_step, line); });
     for (int i = 0; i < steps.size(); ++i) {
+        m_step = steps.at(i).name;
         std::printf("window_walk: %s\n", qPrintable(steps.at(i).name));
         std::fflush(stdout);
         if (runStep(steps.at(i), QStringLiteral("%1-%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(steps.at(i).name)))
@@ -154,14 +182,18 @@ void Walker::inspect(const QString& stepName, const QString& pictureName, QWidge
         QStringList found = WindowCheck::ClippedText(window) + WindowCheck::OverlappingText(window);
         if (!available.isEmpty())
             found += WindowCheck::OutsideTheirPlace(window, available);
-        for (const QString& line : found) {
-            if (m_seen.contains(line))
-                continue;
-            m_seen.insert(line);
-            m_findings << stepName + QStringLiteral(": ") + line;
-            std::printf("  %s\n", qPrintable(line));
-        }
+        for (const QString& line : found)
+            report(stepName, line);
     }
+    std::fflush(stdout);
+}
+
+void Walker::report(const QString& stepName, const QString& line) {
+    if (m_seen.contains(line))
+        return;
+    m_seen.insert(line);
+    m_findings << stepName + QStringLiteral(": ") + line;
+    std::printf("  %s\n", qPrintable(line));
     std::fflush(stdout);
 }
 

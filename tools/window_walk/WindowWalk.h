@@ -44,10 +44,12 @@ private:
     // stepWindow: the step's window; the picture is not waited for once it has gone by itself.
     void inspect(const QString& stepName, const QString& pictureName, QWidget* stepWindow);
     void savePicture(const QString& name, QWidget* window);
+    void report(const QString& stepName, const QString& line);
 
     QString m_pictures;
     int m_timeoutMs;
     std::function<QString()> m_describe;
+    QString m_step;
     QStringList m_findings;
     QStringList m_failures;
     QSet<QString> m_seen;
