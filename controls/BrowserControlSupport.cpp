@@ -9,16 +9,29 @@
 using platform::Browser;
 using platform::BrowserKey;
 
-BrowserHostedControl::BrowserHostedControl(QWidget* parent) : QWidget(parent) {
-    m_wb = new Browser(this);
-    m_wb->setOverhang(25, 50, 50);
+BrowserHostedControl::BrowserHostedControl(QWidget* parent, bool later) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_wb);
+    if (!later)
+        browser();
 }
 
+Browser* BrowserHostedControl::browser() const {
+    if (m_wb)
+        return m_wb;
+    auto* self = const_cast<BrowserHostedControl*>(this);
+    m_wb = new Browser(self);
+    m_wb->setOverhang(25, 50, 50);
+    layout()->addWidget(m_wb);
+    m_wb->show();
+    self->browserMade(*m_wb);
+    return m_wb;
+}
+
+void BrowserHostedControl::browserMade(Browser&) {}
+
 qint16 BrowserHostedControl::copyFlag() {
-    return m_wb->queryCommandEnabled(QStringLiteral("copy")) ? 0 : 2;
+    return browser()->queryCommandEnabled(QStringLiteral("copy")) ? 0 : 2;
 }
 
 namespace {

@@ -18,14 +18,20 @@ class BrowserHostedControl : public QWidget {
     Q_OBJECT
 public:
     QWidget* hwnd() { return this; }
-    platform::Browser* browser() const { return m_wb; }
+    // The control's browser; a control that left it for later makes it here.
+    platform::Browser* browser() const;
     // 0 when "copy" is enabled (text selected), else 2.
     qint16 copyFlag();
 
 protected:
-    explicit BrowserHostedControl(QWidget* parent = nullptr);
+    // later: the browser is made at its first use (browser()), and browserMade sets it up then: the
+    // first browser starts the engine, which a window that holds the control but shows no page yet
+    // need not wait for.
+    explicit BrowserHostedControl(QWidget* parent = nullptr, bool later = false);
+    virtual void browserMade(platform::Browser& browser);
 
-    platform::Browser* m_wb = nullptr;
+    // Made in the constructor unless the control left it for later; then use browser().
+    mutable platform::Browser* m_wb = nullptr;
 };
 
 // Pieces that the browser-hosted controls share.

@@ -33,38 +33,41 @@ const QString Area = QStringLiteral("document.getElementById('back')");
 
 } // namespace
 
-PlainTextBox::PlainTextBox(QWidget* parent) : BrowserHostedControl(parent) {
-    m_wb->setKeyHandler([this](const BrowserKey& key) { return onKey(key); });
-    connect(m_wb, &Browser::contextMenuRequested, this, &PlainTextBox::onContextMenu);
+PlainTextBox::PlainTextBox(QWidget* parent) : BrowserHostedControl(parent, true) {}
+
+void PlainTextBox::browserMade(Browser& browser) {
+    browser.setKeyHandler([this](const BrowserKey& key) { return onKey(key); });
+    connect(&browser, &Browser::contextMenuRequested, this, &PlainTextBox::onContextMenu);
 }
 
 QString PlainTextBox::SelText() {
-    return m_wb->selectedText();
+    return browser()->selectedText();
 }
 
 void PlainTextBox::Clear() {
-    m_wb->run(QStringLiteral("var a=%1;if(a)a.value='';").arg(Area));
+    browser()->run(QStringLiteral("var a=%1;if(a)a.value='';").arg(Area));
 }
 
 void PlainTextBox::ReadOnly(bool val) {
-    m_wb->run(QStringLiteral("var a=%1;if(a)a.readOnly=%2;")
-                  .arg(Area, val ? QStringLiteral("true") : QStringLiteral("false")));
+    browser()->run(QStringLiteral("var a=%1;if(a)a.readOnly=%2;")
+                       .arg(Area, val ? QStringLiteral("true") : QStringLiteral("false")));
     m_readOnly = val;
 }
 
 void PlainTextBox::loadControl() {
     const QPointer<PlainTextBox> self(this);
-    if (!m_wb->loadHtml(FrontHTMLTxt))
+    if (!browser()->loadHtml(FrontHTMLTxt))
         return;
-    m_wb->evaluate(QStringLiteral("var a=%1;if(a)a.focus();true").arg(Area));
+    browser()->evaluate(QStringLiteral("var a=%1;if(a)a.focus();true").arg(Area));
     if (self)
         m_tools = true;
 }
 
 void PlainTextBox::InsertText(const QString& txt) {
-    m_wb->run(QStringLiteral("(function(t){var a=%1;if(!a)return;a.value=a.value===''?t:a.value+'\\r\\n'+t;"
-                             "var s=window.getSelection();if(s)s.removeAllRanges();a.scrollTop=a.scrollHeight;})(%2);")
-                  .arg(Area, Browser::jsString(txt)));
+    browser()->run(
+        QStringLiteral("(function(t){var a=%1;if(!a)return;a.value=a.value===''?t:a.value+'\\r\\n'+t;"
+                       "var s=window.getSelection();if(s)s.removeAllRanges();a.scrollTop=a.scrollHeight;})(%2);")
+            .arg(Area, Browser::jsString(txt)));
 }
 
 void PlainTextBox::GetPlainTextInClipboard() {
@@ -84,12 +87,12 @@ void PlainTextBox::GetPlainTextInClipboard() {
     }
     if (text.isEmpty())
         return; // nothing would be pasted, so nothing would be copied back
-    m_wb->run(QStringLiteral("var a=%1;if(a){a.value=%2;a.select();}").arg(Area, Browser::jsString(text)));
+    browser()->run(QStringLiteral("var a=%1;if(a){a.value=%2;a.select();}").arg(Area, Browser::jsString(text)));
     clipboard->setText(text);
 }
 
 void PlainTextBox::copy() {
-    m_wb->execCommand(QStringLiteral("copy"));
+    browser()->execCommand(QStringLiteral("copy"));
 }
 
 bool PlainTextBox::onKey(const BrowserKey& key) {
@@ -166,7 +169,7 @@ void PlainTextBox::onContextMenu(const BrowserMenuContext& context) {
     std::unique_ptr<QMenu> owned(buildMenu(context.canCopy));
     QMenu& menu = *owned;
     QPointer<PlainTextBox> self(this);
-    QAction* chosen = m_wb->popupMenu(menu, context.globalPos);
+    QAction* chosen = browser()->popupMenu(menu, context.globalPos);
     if (!self || !chosen)
         return;
     switch (chosen->data().toInt()) {

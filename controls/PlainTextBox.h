@@ -36,6 +36,9 @@ public:
 
     static const QString FrontHTMLTxt;
 
+protected:
+    void browserMade(platform::Browser& browser) override;
+
 private:
     void copy();
     bool onKey(const platform::BrowserKey& key);

@@ -12,9 +12,12 @@ const QString wbPreview::BackHTMLTxt =
                    "<style>p { margin: 0; padding: 0; } img { margin: 1px; padding: 0; }</style></head>"
                    "<body style=\"font-family: Tahoma, sans-serif; margin: 0; padding: 0;\"></body></html>");
 
-wbPreview::wbPreview(QWidget* parent) : BrowserHostedControl(parent) {
-    BrowserControlSupport::SetUpReadOnlyPage(*m_wb, this, true,
+wbPreview::wbPreview(QWidget* parent) : BrowserHostedControl(parent, true) {}
+
+void wbPreview::browserMade(Browser& browser) {
+    BrowserControlSupport::SetUpReadOnlyPage(browser, this, true,
                                              [this](const QString& target) { onNavigation(target); });
+    browser.setFileDropsEnabled(m_ForIntroFrm);
 }
 
 void wbPreview::setForIntroFrm(bool value) {
@@ -24,25 +27,26 @@ void wbPreview::setForIntroFrm(bool value) {
 
 void wbPreview::loadHtml(const QString& html) {
     loaded = false;
-    if (!m_wb->loadHtml(html))
+    if (!browser()->loadHtml(html))
         return;
-    m_wb->run(QStringLiteral("if(document.body)document.body.contentEditable='false';"));
+    browser()->run(QStringLiteral("if(document.body)document.body.contentEditable='false';"));
     loaded = true;
 }
 
 void wbPreview::loadControls() {
     loaded = false;
-    if (m_wb->loadHtml(BackHTMLTxt))
+    if (browser()->loadHtml(BackHTMLTxt))
         loaded = true;
 }
 
 void wbPreview::setData(const QString& html) {
-    BrowserControlSupport::ReplaceBody(*m_wb, html);
+    BrowserControlSupport::ReplaceBody(*browser(), html);
 }
 
 void wbPreview::ReadProperties(const PropertyBag& bag) {
     bag.Read(QStringLiteral("ForIntroFrm"), m_ForIntroFrm, false);
-    m_wb->setFileDropsEnabled(m_ForIntroFrm);
+    if (m_wb)
+        m_wb->setFileDropsEnabled(m_ForIntroFrm);
 }
 
 void wbPreview::WriteProperties(PropertyBag& bag) const {
@@ -53,6 +57,6 @@ void wbPreview::onNavigation(const QString& target) {
     if (target == QLatin1String("about:blank"))
         return;
     emit LinkClicked(target);
-    if (m_wb->fileDropsEnabled() && FileHandlingMod::ExtensionOf(target).toLower() == QLatin1String("mnemora"))
+    if (browser()->fileDropsEnabled() && FileHandlingMod::ExtensionOf(target).toLower() == QLatin1String("mnemora"))
         emit ImportDropedFile(target);
 }

@@ -36,6 +36,9 @@ signals:
     void ImportDropedFile(const QString& importfPath);
     void LinkClicked(const QString& URL);
 
+protected:
+    void browserMade(platform::Browser& browser) override;
+
 private:
     void onNavigation(const QString& target);
 

@@ -71,15 +71,18 @@ ClipboardGuard::~ClipboardGuard() {
 }
 
 ClipboardCtl::ClipboardCtl(QWidget* parent) : QWidget(parent) {
-    wb = new Browser(this);
-    wb->setObjectName(QStringLiteral("wb"));
-    wb->resize(400, 300);
     resize(400, 300);
 }
 
 void ClipboardCtl::loadControl() {
     QPointer<ClipboardCtl> self(this);
     ClipDocument = false;
+    if (!wb) {
+        wb = new Browser(this);
+        wb->setObjectName(QStringLiteral("wb"));
+        wb->resize(400, 300);
+        wb->show();
+    }
     const bool written = wb->loadHtml(FrontHTMLTxt, BaseMod::DataPath);
     if (!self || !written)
         return;

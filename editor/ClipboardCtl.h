@@ -46,6 +46,8 @@ public:
 
     // The program's hidden plain-text box, handed over by the program's main.
     QPointer<PlainTextBox> PlainTextBox1;
+    // Made by the first load: the first browser starts the engine, which the main window that holds
+    // this control does not wait for before its list shows.
     platform::Browser* wb = nullptr;
 
     // The same members for a caller that already holds the clipboard (ClipboardGuard).

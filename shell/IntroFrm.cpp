@@ -14,6 +14,7 @@
 #include "media/SharedAudioPlayer.h"
 #include "platform/Twips.h"
 #include "platform/gui/PaintHold.h"
+#include "platform/gui/Rendering.h"
 #include "shell/IntroFrmLayout.h"
 #include "shell/IntroFrmPanel.h"
 #include "shell/ShadowStrip.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <utility>
 
 using platform::Twips::FromPixelsX;
 using platform::Twips::FromPixelsY;
@@ -95,6 +97,8 @@ IntroFrm::IntroFrm(QWidget* parent) : QMainWindow(parent) {
     connect(&OnceAfterShowTimer, &QTimer::timeout, this, &IntroFrm::OnceAfterShowTimer_Timer);
     connect(&CLOSETOAPPLYUPDATESTimer, &QTimer::timeout, this, &IntroFrm::CLOSETOAPPLYUPDATESTimer_Timer);
 
+    // Its browsers come after the list has been painted, when the window is already shown.
+    platform::Rendering::PrepareForPages(this);
     m_audio = new SharedAudioPlayer(nullptr, this);
     buildControls();
     buildOverview();
@@ -259,6 +263,22 @@ void IntroFrm::hoverTip(cmd* button, const QString& text) {
 void IntroFrm::setCaptionW(const QString& text) {
     m_captionW = text;
     setWindowTitle(text);
+}
+
+void IntroFrm::setScreenMaker(std::function<void(IntroFrm*)> make) {
+    m_makeScreens = std::move(make);
+}
+
+CardSetBrowserScreen* IntroFrm::CardSetBrowserCtl1() {
+    if (const auto make = std::exchange(m_makeScreens, {}))
+        make(this);
+    return m_browser;
+}
+
+StudyScreen* IntroFrm::StudyCardSetCtl1() {
+    if (const auto make = std::exchange(m_makeScreens, {}))
+        make(this);
+    return m_study;
 }
 
 void IntroFrm::setCardSetBrowserScreen(CardSetBrowserScreen* screen) {

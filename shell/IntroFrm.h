@@ -62,11 +62,16 @@ public:
     QString CaptionW() const { return m_captionW; }
     void setCaptionW(const QString& text);
 
-    // The hosted screens, handed over by the program's main before the window is shown.
+    // The hosted screens. The program's main hands over their maker, which runs at their first use or
+    // in the idle time after the list shows: their pages start the browser engine, which must not hold
+    // up the list. The setters take made screens (the maker calls them).
+    void setScreenMaker(std::function<void(IntroFrm*)> make);
     void setCardSetBrowserScreen(CardSetBrowserScreen* screen);
     void setStudyScreen(StudyScreen* screen);
-    CardSetBrowserScreen* CardSetBrowserCtl1() const { return m_browser; }
-    StudyScreen* StudyCardSetCtl1() const { return m_study; }
+    CardSetBrowserScreen* CardSetBrowserCtl1();
+    StudyScreen* StudyCardSetCtl1();
+    // True once the screens exist (made or handed over); asking for them does not make them.
+    bool ScreensMade() const { return m_browser || m_study; }
     // Loads a hosted screen once: in the idle time after the start, or at its first use, whichever
     // comes first. False when it cannot be used yet: its load is under way further down the call
     // stack (the learner's click came during that load's wait); then() runs once that load is over.
@@ -260,6 +265,7 @@ private:
     QString m_DroppedFilePath;
     CardSetBrowserScreen* m_browser = nullptr;
     StudyScreen* m_study = nullptr;
+    std::function<void(IntroFrm*)> m_makeScreens;
     KeyDownRecord* m_keys = nullptr;
     platform::WindowEndpoint* m_windowEndpoint = nullptr;
     platform::WindowEndpoint* m_commandEndpoint = nullptr;

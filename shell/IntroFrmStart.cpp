@@ -178,9 +178,9 @@ void IntroFrm::WarmUpNext() {
     const int step = m_warmUpStep++;
     bool goOn = true;
     if (step == 0)
-        goOn = LoadHostedScreen(m_study) || !m_unloaded;
+        goOn = LoadHostedScreen(StudyCardSetCtl1()) || !m_unloaded;
     else if (step == 1)
-        goOn = LoadHostedScreen(m_browser) || !m_unloaded;
+        goOn = LoadHostedScreen(CardSetBrowserCtl1()) || !m_unloaded;
     else if (!m_pagesLoaded)
         goOn = LoadUninterrupted([this] { LoadBrowserPages(); });
     if (goOn)

@@ -107,8 +107,9 @@ void WireMnemora() {
         // The shared audio player shows its bar along the study screen's bottom edge.
         const QPointer<StudyCardSetCtl> screen(study);
         MediaHooks::handlers().PlayerBar = [screen]() -> StudyPlayerBar* { return screen.data(); };
-        // A card window waits loaded for the first card, made once the window's own warm-up is over.
-        QObject::connect(window, &IntroFrm::startUpFinished, window, [window] {
+        // A card window waits loaded for the first card, made once the window's own warm-up is over. The
+        // screens are made at their first use or in that warm-up, mostly after the start has finished.
+        const auto prepareCardWindow = [window] {
             auto* idle = new QTimer(window);
             QObject::connect(idle, &QTimer::timeout, window, [window, idle] {
                 if (!window->WarmedUp())
@@ -118,7 +119,11 @@ void WireMnemora() {
                 MathModule::PrepareDisplayCardFrm();
             });
             idle->start(CardWindowWarmUpPollMs);
-        });
+        };
+        if (window->Started())
+            prepareCardWindow();
+        else
+            QObject::connect(window, &IntroFrm::startUpFinished, window, prepareCardWindow);
     });
 }
 

@@ -33,7 +33,7 @@ void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
         return window ? window->Mode : 0;
     });
     HostedScreenSource::install([]() -> CardSetBrowserScreen* {
-        const auto* window = qobject_cast<const IntroFrm*>(FormsModule::MainWindow.data());
+        auto* window = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
         return window ? window->CardSetBrowserCtl1() : nullptr;
     });
     // The card search, the create-card window and the language tools for the shortcut keys and menus;
@@ -62,8 +62,7 @@ void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         MediaMod::InstallAudioPlayer(window->Audio());
         window->ClipboardCtl1->PlainTextBox1 = window->PlainTextBox1;
-        if (handOverScreens)
-            handOverScreens(window);
+        window->setScreenMaker(handOverScreens);
         return window;
     });
     QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp,

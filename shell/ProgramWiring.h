@@ -8,8 +8,8 @@ class IntroFrm;
 
 namespace GraphicsModule {
 
-// handOverScreens gets every main window the start-up makes, before it is shown, to hand it the screens
-// that sit above the shell.
+// handOverScreens hands a main window that the start-up makes the screens that sit above the shell; the
+// window runs it at their first use or after its list shows (IntroFrm::setScreenMaker).
 void WireProgram(const std::function<void(IntroFrm*)>& handOverScreens = nullptr);
 
 // Closes the main window as the program does (nothing is asked); its unload closes the other windows.

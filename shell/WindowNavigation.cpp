@@ -92,10 +92,12 @@ void BackToIntrofrm(qint32 targetMode) {
     });
     try {
         intro->setCaptionW(QStringLiteral("Mnemora"));
-        if (intro->CardSetBrowserCtl1())
-            intro->CardSetBrowserCtl1()->screenWidget()->hide();
-        if (intro->StudyCardSetCtl1())
-            intro->StudyCardSetCtl1()->screenWidget()->hide();
+        if (intro->ScreensMade()) {
+            if (intro->CardSetBrowserCtl1())
+                intro->CardSetBrowserCtl1()->screenWidget()->hide();
+            if (intro->StudyCardSetCtl1())
+                intro->StudyCardSetCtl1()->screenWidget()->hide();
+        }
         CurrentCardSet = NewDBFunctionsMod::GetCardSetSettings(intro->SelectedCardSetID);
         intro->WaitingGIFVisibility(true);
         waiting = true;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QQuickWidget>
 #include <QQuickWindow>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,15 @@ void ChooseForDisplay() {
         return;
     if (SoftwareForced() || !DirectRendering(x11->connection()))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void PrepareForPages(QWidget* window) {
+    // A page's view composes through the same kind of surface as a scene widget does; the toolkit sizes
+    // up a window's surface from its children, shown or not, when it makes the native window. The
+    // scene widget stays hidden and empty: it loads nothing.
+    auto* stand = new QQuickWidget(window);
+    stand->setObjectName(QStringLiteral("pageSurface"));
+    stand->hide();
 }
 
 void BeforeFirstPage() {

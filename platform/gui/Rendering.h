@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace platform::Rendering {
 
 // Before the application object: on a display whose OpenGL is drawn by the processor (an X server
@@ -16,6 +18,12 @@ void BeforeApplication();
 // changes. A choice the user made in the environment (QT_QUICK_BACKEND, QSG_RHI_BACKEND) stands. Call
 // once, after the application object.
 void ChooseForDisplay();
+
+// For a window that takes its first page after it is shown: gives it, before its first show, the kind
+// of native window that composing pages into it needs. Otherwise the first page makes the toolkit
+// replace the shown window's native window, which the window manager takes for a new window: a
+// maximised window is no longer maximised and may reach past the screen. Call once per window.
+void PrepareForPages(QWidget* window);
 
 // Makes the shared OpenGL context that BeforeApplication put off, once; the engine needs it valid
 // before its first page. Does nothing where it was made with the application object.

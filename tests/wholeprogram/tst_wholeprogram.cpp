@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/gui/Browser.h"
 #include "shell/CloseForm.h"
 #include "shell/IntroFrm.h"
 #include "shell/ProgramEnd.h"
@@ -27,6 +28,7 @@
 #include "store/IntervalSchedule.h"
 #include "store/NewCards.h"
 #include "store/card.h"
+#include "study/CardWindowOpening.h"
 #include "study/StarsCtl.h"
 #include "study/StudyCardSetCtl.h"
 #include "tests/support/LocalHttpServer.h"
@@ -112,6 +114,22 @@ bool started(int cardSets) {
     return w && w->isVisible() && w->Started() && !w->Busy() && !w->DecksList->WaitingState &&
            w->DecksList->ListCount() == cardSets;
 }
+
+// The browsers in the main window when its card-set list first paints (-1 before that): the engine
+// that they start must not hold up the list.
+class BrowsersAtFirstListPaint : public QObject {
+public:
+    BrowsersAtFirstListPaint() { qApp->installEventFilter(this); }
+    int browsers = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        IntroFrm* w = mainWindow();
+        if (browsers < 0 && event->type() == QEvent::Paint && w && watched == w->DecksList)
+            browsers = int(w->findChildren<platform::Browser*>().size());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -317,12 +335,15 @@ void tst_WholeProgram::secondStartOneDayLater() {
     GraphicsModule::CloseMnemoraDatabases();
     m_ends.clear();
     m_clock->set(m_secondStart);
+    const BrowsersAtFirstListPaint firstPaint;
     QVERIFY(GraphicsModule::Main({m_program.path() + "Mnemora"}));
     QString studyTitle;
     QImage chart;
     const auto openSet = [this] { ::openSet(m_setId); };
     QList<Step> steps = {
-        {"the card sets", [] { return started(kDefaultSets + 1); }, openSet},
+        // After the list, in the idle time: the screens, their pages and a card window made ahead.
+        {"the card sets and the window made ahead",
+         [] { return started(kDefaultSets + 1) && MathModule::PreparedDisplayCardFrm(); }, openSet},
         {"the overview", [] { return mainWindow()->Mode == 1 && !mainWindow()->Busy(); },
          [] { keyClick(mainWindow(), Qt::Key_Return); }},
         {"the card and its stars",
@@ -364,6 +385,7 @@ void tst_WholeProgram::secondStartOneDayLater() {
         {"the end", [] { return !mainWindow() && !anyWindowShown(); }, {}},
     };
     QVERIFY(runScript(steps));
+    QCOMPARE(firstPaint.browsers, 0);
     QCOMPARE(studyTitle, kSetName);
     QCOMPARE(m_ends, QStringList());
     QVERIFY(!chart.isNull());
