@@ -31,8 +31,9 @@ public:
     static void SetMainWindowLoader(MainWindowLoader loader);
 
     // How much longer than the start-up step the start waits for the update page, which the program
-    // entry asked for as it started: an unanswered page costs no more than that.
-    static constexpr int UpdateWaitAfterStartMs = 1000;
+    // entry asked for as it started, two seconds before: an unanswered page costs the start about that
+    // much, which leaves a loaded machine room within a second.
+    static constexpr int UpdateWaitAfterStartMs = 600;
 
     // Texts of the program's own messages.
     static QString MissingFilesMessage();

@@ -542,7 +542,7 @@ void tst_StartUpWindows::updatePageAskedForAsTheProgramStarts() {
     }
     QVERIFY(world.mainWindow && world.mainWindow->isVisible());
     QCOMPARE(world.notices, QStringList());
-    // The start waited its one second more for the page, far from the request's own time limit, and
+    // The start waited its short while more for the page, far from the request's own time limit, and
     // dropped the request.
     QVERIFY2(checked < GraphicsHelperFunctionsMod::UrlTextTimeLimitMs / 2, qPrintable(QString::number(checked)));
     QTRY_VERIFY(std::all_of(world.server.children().cbegin(), world.server.children().cend(), [](QObject* child) {
