@@ -38,12 +38,14 @@ function(mnemora_add_test folder source)
     add_test(NAME ${target} COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     # QtTest's own bound on one test function (5 minutes) was reached by a data-driven function at load
-    # 40; the test's bound below still holds, and QtTest's comes first with its stack trace.
+    # 40; nine minutes now, and a function that hangs ends there with its stack trace. The whole test's
+    # bound below is for many slow functions: sanitized, on two loaded cores, the updater's 31 functions
+    # all passed in 594 s and ran into the ten minutes that bound used to be.
     list(APPEND environment "QTEST_FUNCTION_TIMEOUT=540000")
     if(MNEMORA_SANITIZE)
         list(APPEND environment ${MNEMORA_SANITIZER_ENVIRONMENT})
     endif()
-    set_tests_properties(${target} PROPERTIES LABELS ${folder} TIMEOUT 600 ENVIRONMENT "${environment}")
+    set_tests_properties(${target} PROPERTIES LABELS ${folder} TIMEOUT 1800 ENVIRONMENT "${environment}")
 endfunction()
 
 # A sanitized build's findings end the test that made them, with a stack; leaks of the libraries
