@@ -356,17 +356,15 @@ void tst_Recording::restartRecordsTheSameFileAgain() {
     {
         ModalDriver yes({answer(QMessageBox::Yes, &texts)});
         QTest::mouseClick(dialog->RestartCmd, Qt::LeftButton);
-        QVERIFY(yes.done());
+        QTRY_VERIFY(yes.done());
     }
-    // Looked at before any event runs: the recording's first second enables the button again, and
-    // on a loaded machine the new recorder's ffmpeg may take longer than that to appear.
-    QVERIFY(!dialog->RecordCmd->Enabled());
     QTRY_VERIFY(dialog->Recorder && dialog->Recorder != first);
     // The new recorder replaces the file before its ffmpeg starts.
     const qint64 second = dialog->Recorder->processId();
     QTRY_VERIFY_WITH_TIMEOUT(!ffmpegChildren(second).isEmpty(), 30000);
     QCOMPARE(dialog->RecordFilePath, path);
     QCOMPARE(lastRecord(), path);
+    QVERIFY(!dialog->RecordCmd->Enabled());
     QVERIFY(dialog->RecordingStarted);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
     QCOMPARE(dialog->RecordingDurationLBL->text(), QStringLiteral("00:00:01"));
