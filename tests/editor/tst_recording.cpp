@@ -26,6 +26,23 @@
 
 namespace {
 
+// The record button's enabled state at each of its changes, with the recording time shown then.
+class EnabledChanges : public QObject {
+public:
+    EnabledChanges(cmd* button, QLabel* time) : m_button(button), m_time(time) { button->installEventFilter(this); }
+    QStringList changes;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            changes << (m_button->Enabled() ? QStringLiteral("enabled ") : QStringLiteral("disabled ")) +
+                           m_time->text();
+        return false;
+    }
+
+private:
+    cmd* m_button;
+    QLabel* m_time;
+};
+
 QString lastRecord() {
     return platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QStringLiteral("<none>"));
 }
@@ -351,8 +368,11 @@ void tst_Recording::restartRecordsTheSameFileAgain() {
     QCOMPARE(dialog->Recorder, first);
     QCOMPARE(dialog->Recorder->state(), QProcess::Running);
 
-    // Yes: the same file from the start.
+    // Yes: the same file from the start. The button goes off at the restart and on after the new
+    // recording's first second; the changes are noted as they come, since starting the new recorder may
+    // take longer than that second on a loaded machine.
     platform::SaveSetting("Settings", "lastRecord", "changed");
+    EnabledChanges button(dialog->RecordCmd, dialog->RecordingDurationLBL);
     {
         ModalDriver yes({answer(QMessageBox::Yes, &texts)});
         QTest::mouseClick(dialog->RestartCmd, Qt::LeftButton);
@@ -364,10 +384,11 @@ void tst_Recording::restartRecordsTheSameFileAgain() {
     QTRY_VERIFY_WITH_TIMEOUT(!ffmpegChildren(second).isEmpty(), 30000);
     QCOMPARE(dialog->RecordFilePath, path);
     QCOMPARE(lastRecord(), path);
-    QVERIFY(!dialog->RecordCmd->Enabled());
     QVERIFY(dialog->RecordingStarted);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
-    QCOMPARE(dialog->RecordingDurationLBL->text(), QStringLiteral("00:00:01"));
+    QCOMPARE(button.changes.size(), 2);
+    QVERIFY2(button.changes.first().startsWith(QStringLiteral("disabled ")), qPrintable(button.changes.first()));
+    QCOMPARE(button.changes.last(), QStringLiteral("enabled 00:00:01"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6000, 30000);
     const int elapsed = dialog->ElapsedSeconds;
     dialog->StopRecording();
