@@ -225,6 +225,9 @@ int main(int argc, char** argv) {
             return true;
         },
         60000);
+    // A closed window that deletes itself does so in a deferred event, which no event loop of this
+    // level delivers by itself: without this the last one (the updater's) outlived the walk as a leak.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     GraphicsModule::CloseMnemoraDatabases();
 
     keepGlDriverLoaded();
