@@ -224,8 +224,10 @@ void tst_AudioPlayback::barFollowsTheAudio() {
 
     // Play/pause has its own test: playing pauses, paused plays.
     QTest::mouseClick(m_bar->PlayPauseCmd, Qt::LeftButton, {}, QPoint(10, 10));
+    // The state is the player's own; the bar follows in the player's state-change event, which may
+    // come after it (and after the position timer has moved the thumb) on a loaded machine.
     QTRY_COMPARE(m_player->playState(), int(MediaMod::Paused));
-    QVERIFY(m_bar->PlayPauseCmd->PictureNormal() == Picture::CachedResource(35));
+    QTRY_VERIFY(m_bar->PlayPauseCmd->PictureNormal() == Picture::CachedResource(35));
     QTest::mouseClick(m_bar->PlayPauseCmd, Qt::LeftButton, {}, QPoint(10, 10));
     QTRY_COMPARE(m_player->playState(), int(MediaMod::Playing));
 
@@ -233,7 +235,7 @@ void tst_AudioPlayback::barFollowsTheAudio() {
     m_player->seek2pos(69);
     QTRY_COMPARE_WITH_TIMEOUT(m_player->playState(), int(MediaMod::MediaEnded), 20000);
     QTRY_COMPARE(m_bar->Slider1->Value(), max);
-    QVERIFY(m_bar->PlayPauseCmd->PictureNormal() == Picture::CachedResource(35));
+    QTRY_VERIFY(m_bar->PlayPauseCmd->PictureNormal() == Picture::CachedResource(35));
     QTest::mouseClick(m_bar->CloseCMD, Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(!m_bar->isVisible());
     QCOMPARE(m_player->m_AudioFileName(), QString());
