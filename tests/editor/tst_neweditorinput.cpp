@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -748,7 +749,12 @@ void tst_NewEditorInput::keysOfAWindowInTheBackground() {
 void tst_NewEditorInput::writePicture(const QString& name) {
     QImage picture(40, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    QVERIFY(picture.save(m_data.mediaFolder() + name));
+    // Written beside and renamed over: the page of the row before may still be reading the file, and a
+    // picture it read half-written stays broken in the engine's cache for the next row's page.
+    QSaveFile file(m_data.mediaFolder() + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(picture.save(&file, "PNG"));
+    QVERIFY(file.commit());
 }
 
 namespace {
