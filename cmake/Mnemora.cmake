@@ -33,8 +33,10 @@ function(mnemora_add_test folder source)
     target_include_directories(${target} PRIVATE ${moc_dir})
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     # The test's own source only: the generated moc file of every test would read QtTest for nothing.
+    # It is compiled without optimisation: a test source costs five library sources to compile, a fifth
+    # of that in the optimiser, and its code only calls into the libraries, which stay optimised.
     set_source_files_properties(${source} PROPERTIES
-        COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h")
+        COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h;-O0")
     add_test(NAME ${target} COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     # QtTest's own bound on one test function (5 minutes) was reached by a data-driven function at load
