@@ -390,7 +390,8 @@ void LanguageToolsFrm::Processing(qint16 Switch, const QString& PronunciationFil
         }
         const QPointer<LanguageToolsFrm> self(this);
         Navi(address);
-        if (!self)
+        // A cancel while the navigation let events run has already ended the lookup.
+        if (!self || LookupCancelled)
             return;
         if (NavigateError) {
             BlankIE();
@@ -542,7 +543,9 @@ void LanguageToolsFrm::ExtractGoogleTimer_Timer() {
             return leave();
         }
         Navi(DictionaryAddress(LookupText));
-        if (!stillOurs())
+        // A cancel while the navigation let events run has already ended the lookup: no timer may
+        // start after it.
+        if (!stillOurs() || LookupCancelled)
             return leave();
         if (NavigateError)
             WhenProcessFinished();

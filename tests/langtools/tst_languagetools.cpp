@@ -326,35 +326,46 @@ void tst_LanguageTools::failedDownloadIsNeverReused() {
 }
 
 void tst_LanguageTools::cancelEndsTheLookup_data() {
-    QTest::addColumn<bool>("duringDownload");
-    QTest::addColumn<int>("how"); // 0 the button, 1 Escape in the box, 2 closing the window
-    QTest::newRow("retries, button") << false << 0;
-    QTest::newRow("retries, Escape") << false << 1;
-    QTest::newRow("download, button") << true << 0;
-    QTest::newRow("download, Escape") << true << 1;
-    QTest::newRow("download, close") << true << 2;
+    QTest::addColumn<QString>("step"); // the step of the lookup that the cancel comes in
+    QTest::addColumn<int>("how");      // 0 the button, 1 Escape in the box, 2 closing the window
+    QTest::newRow("retries, button") << "retries" << 0;
+    QTest::newRow("retries, Escape") << "retries" << 1;
+    QTest::newRow("dictionary page, button") << "dictionary" << 0;
+    QTest::newRow("dictionary page, close") << "dictionary" << 2;
+    QTest::newRow("download, button") << "download" << 0;
+    QTest::newRow("download, Escape") << "download" << 1;
+    QTest::newRow("download, close") << "download" << 2;
 }
 
 void tst_LanguageTools::cancelEndsTheLookup() {
-    QFETCH(bool, duringDownload);
+    QFETCH(QString, step);
     QFETCH(int, how);
     LocalHttpServer::Answer hold;
     hold.never = true;
     m_server.setAnswer("/audio/word.mp3", hold);
-    if (!duringDownload)
+    if (step == QLatin1String("retries"))
         pointAt("/empty");
     QString notice;
     open(QStringLiteral("word"));
-    // The cancel comes from the event loop of the step that waits (a retry, the download), as the
-    // learner's click would.
+    // The cancel comes from the event loop of the step that waits (a retry, the dictionary page's
+    // navigation, the download), as the learner's click would.
     bool cancelled = false;
     QElapsedTimer sinceLoaded;
+    QPointer<platform::Browser> translationPage;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         if (cancelled || !m_window)
             return;
-        if (duringDownload) {
-            if (!m_window->NetGrab1->Busy())
+        if (step == QLatin1String("download")) {
+            // Once the server holds the recording's request: one sent just before the cancel may
+            // otherwise reach it only after the cancel.
+            if (!m_window->NetGrab1->Busy() || !m_server.requestedPaths.contains("/audio/word.mp3"))
+                return;
+        } else if (step == QLatin1String("dictionary")) {
+            // The first pass of events after the dictionary page's browser took the translation page's place.
+            if (!translationPage)
+                translationPage = m_window->IE();
+            if (!translationPage || !m_window->IE() || m_window->IE() == translationPage)
                 return;
         } else {
             if (!m_window->IE() || !m_window->IE()->navigationDone())
@@ -375,23 +386,33 @@ void tst_LanguageTools::cancelEndsTheLookup() {
         if (how != 2)
             notice = TakeNotice(m_window).text;
     });
-    poll.start(20);
+    poll.start(step == QLatin1String("dictionary") ? 0 : 20);
     m_window->SearchCMD_Click();
     QVERIFY(FormsModule::LangToolsBusy);
     QTRY_VERIFY_WITH_TIMEOUT(cancelled, 30000);
+    poll.stop();
     QTRY_VERIFY(!FormsModule::LangToolsBusy);
     if (how != 2) {
         QCOMPARE(notice, QStringLiteral("Canceled"));
         QVERIFY(m_window->isVisible());
         QVERIFY(m_window->SearchCmd->isVisible());
     }
-    QVERIFY(!FormsModule::LangToolsBusy);
-    const qsizetype asked = m_server.requestedPaths.size();
+    // No step of the lookup is left to come.
+    QVERIFY(!m_window->ExtractGoogleTimer.isActive());
+    QVERIFY(!m_window->ExtractOxfordTimer.isActive());
     QTest::qWait(2500);
     QVERIFY(m_cards.isEmpty());
-    QCOMPARE(m_server.requestedPaths.size(), asked);
-    QVERIFY2(!m_server.requestedPaths.contains("/en/definition/word") || duringDownload,
-             m_server.requestedPaths.join(" ").constData());
+    QVERIFY(!FormsModule::LangToolsBusy);
+    // Nothing was asked for after the cancel: each page and the recording at most once, and nothing of
+    // a later step.
+    QList<QByteArray> allowed{"/translate?hl=es&tab=wT", "/en/definition/word", "/audio/word.mp3"};
+    if (step == QLatin1String("retries"))
+        allowed = {"/empty?hl=es&tab=wT"};
+    else if (step == QLatin1String("dictionary"))
+        allowed.removeLast();
+    const QByteArray asked = m_server.requestedPaths.join(' ');
+    for (const QByteArray& path : std::as_const(m_server.requestedPaths))
+        QVERIFY2(allowed.contains(path) && m_server.requestedPaths.count(path) == 1, asked.constData());
     m_server.setPage("/audio/word.mp3", m_tone);
 }
 
