@@ -39,11 +39,14 @@ function(mnemora_add_test folder source)
         COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h;-O0")
     add_test(NAME ${target} COMMAND ${target})
     set(environment "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;MNEMORA_PROGRAM_DIR=${MNEMORA_PROGRAM_DIR};MNEMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-    # QtTest's own bound on one test function (5 minutes) was reached by a data-driven function at load
-    # 40; nine minutes now, and a function that hangs ends there with its stack trace. The whole test's
-    # bound below is for many slow functions: sanitized, on two loaded cores, the updater's 31 functions
-    # all passed in 594 s and ran into the ten minutes that bound used to be.
-    list(APPEND environment "QTEST_FUNCTION_TIMEOUT=540000")
+    # QtTest's bound on one test function is, in the Qt of Debian 12 (6.4), mostly a bound on the whole
+    # test program: its watchdog takes a new deadline only when its thread wakes between the end of one
+    # function and the start of the next, which it seldom does, so the deadline of an early function
+    # stays. With nine minutes the updater's test, which takes up to 594 s sanitized on two loaded cores,
+    # was ended 540 s after its start, in a function that had run for two minutes. The bound is therefore
+    # set just under the whole test's bound below: a test that hangs still ends with QtTest's stack trace
+    # before CTest ends it without one.
+    list(APPEND environment "QTEST_FUNCTION_TIMEOUT=1740000")
     if(MNEMORA_SANITIZE)
         list(APPEND environment ${MNEMORA_SANITIZER_ENVIRONMENT})
     endif()
