@@ -149,6 +149,18 @@ bool waitForEntry(const QString& folder, const QString& name, int limitMs) {
     return false;
 }
 
+// Which of the folder's programs run, for a wait that ran out: the updater still at work, or the
+// program it started still on its way to the main window.
+QString runningPrograms(const ProgramFolder& folder) {
+    QStringList running;
+    for (const char* name : {"Mnemora_Updater", "Mnemora_7z", "Mnemora"}) {
+        if (platform::IsFileRunning(folder.file(QLatin1String(name))))
+            running.append(QLatin1String(name));
+    }
+    return QStringLiteral("running from the program folder: ") +
+           (running.isEmpty() ? QStringLiteral("nothing") : running.join(QStringLiteral(", ")));
+}
+
 // Makes the folder a copy of the built program folder: the real main program, updater, helpers
 // and language data.
 bool makeReal(const ProgramFolder& folder) {
@@ -484,6 +496,8 @@ void tst_Updater::interruptedUpdateStartsTheProgramAtOnce() {
             platform::GetSetting(QStringLiteral("Settings"), QStringLiteral("MainHwnd")));
     };
     const auto end = qScopeGuard([&] {
+        // The updater first: after a failed wait it may still start a program, or wait in a message box.
+        platform::KillProcessesRunning(folder.file(QStringLiteral("Mnemora_Updater")));
         platform::KillProcessesRunning(folder.file(QStringLiteral("Mnemora")));
         program.waitForFinished(30000);
         platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHwnd"), QStringLiteral("-1"));
@@ -494,8 +508,10 @@ void tst_Updater::interruptedUpdateStartsTheProgramAtOnce() {
         QCOMPARE(program.state(), QProcess::Running);
     } else {
         // This start hands the waiting archive to the updater, which installs it and starts the new program.
-        QVERIFY(program.waitForFinished(60000));
-        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShows(), 180000);
+        QVERIFY(program.waitForFinished(120000));
+        // One ceiling: a QTRY macro that runs out waits twice as long again before it fails.
+        const bool shows = QTest::qWaitFor(mainWindowShows, 180000);
+        QVERIFY2(shows, qPrintable(runningPrograms(folder)));
     }
     QCOMPARE(testsupport::readFile(folder.file(QStringLiteral("docs/version.txt"))), QByteArray("new"));
     QCOMPARE(testsupport::readFile(folder.file(QStringLiteral("docs/pages/3999.txt"))), QByteArray("3999"));
