@@ -247,13 +247,14 @@ void tst_Archive::startFailsAtOnce() {
 void tst_Archive::cancelKillsToolAndScriptTogether() {
     QTemporaryDir work;
     const QString folder = work.path() + QLatin1Char('/');
-    // Enough data that the tool is still at work when the cancel comes.
-    QVERIFY(writeNoise(folder + QStringLiteral("big.bin"), 96));
-    QVERIFY(writeFile(folder + QStringLiteral("list.txt"), "big.bin\n"));
+    // A pipe that nobody writes: the tool waits on it until the cancel. A tool packing a large file
+    // instead ended once before a loaded machine's slow look through the process list found it.
+    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("pipe")).constData(), 0600) == 0);
+    QVERIFY(writeFile(folder + QStringLiteral("list.txt"), "pipe\n"));
     platform::ArchiveRun run;
-    QVERIFY(
-        run.start(tool(), PackageFormat::PackArguments(folder + "big.Mnemora", "secret", folder + "list.txt"), folder));
-    QTRY_VERIFY_WITH_TIMEOUT(platform::IsFileRunning(tool()), 20000);
+    QVERIFY(run.start(tool(), PackageFormat::PackArguments(folder + "pipe.Mnemora", "secret", folder + "list.txt"),
+                      folder));
+    QTRY_VERIFY2_WITH_TIMEOUT(platform::IsFileRunning(tool()), readFile(run.logPath()).right(300).constData(), 60000);
     bool cancelProcess = false;
     QTimer::singleShot(200, &run, [&] {
         run.kill();
