@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
@@ -57,6 +58,29 @@ template <class F> bool Try(F&& step) {
         return false;
     }
 }
+
+// Asks for the download notice at the window's next activation, once. The balloon shows only over the
+// active window, and an activation asked for (after the help page, or by a window manager that maps the
+// window late) may still be on its way: a notice asked for meanwhile was dropped for good.
+class DownloadNoticeAtActivation : public QObject {
+public:
+    explicit DownloadNoticeAtActivation(QWidget* window, QWidget* target) : QObject(window), m_target(target) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            if (!GraphicsModule::ProgramIsEnding())
+                FormsModule::ShowToolTip(static_cast<QWidget*>(watched), m_target, HelpFrm::DownloadNoticeText, 0, true,
+                                         true);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
 
 } // namespace
 
@@ -314,8 +338,12 @@ void IntroFrm::ShowStartUpTips() {
         activateWindow(); // back from the help page: the balloon belongs to this window
     }
     if (platform::GetSetting(QStringLiteral("Setting"), HelpFrm::DownloadNoticeText, QStringLiteral("Yes")) ==
-        QLatin1String("Yes"))
-        FormsModule::ShowToolTip(this, SharedListsCmd, HelpFrm::DownloadNoticeText, 0, true, true);
+        QLatin1String("Yes")) {
+        if (isActiveWindow())
+            FormsModule::ShowToolTip(this, SharedListsCmd, HelpFrm::DownloadNoticeText, 0, true, true);
+        else
+            new DownloadNoticeAtActivation(this, SharedListsCmd);
+    }
 }
 
 void IntroFrm::ShowHelpPage() {

@@ -4,6 +4,7 @@
 // page naming the program's own version, and the checks of the card database and the settings file
 // after the two starts.
 
+#include "controls/HelpFrm.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
 #include "platform/Recordset.h"
@@ -108,6 +109,9 @@ inline void checkSettings(const QString& iniFile, const QString& dataPath) {
     QCOMPARE(ini.value("Settings/UserLang").toString(), QString("Afrikaans"));
     QCOMPARE(ini.value("Setting/DataPath").toString(), dataPath);
     QCOMPARE(ini.value("Setting/TakeTourAtStartup").toString(), QString("No"));
+    // The first start's two notices were closed, so they are not offered again.
+    QCOMPARE(ini.value("Setting/" + HelpFrm::DownloadNoticeText).toString(), QString("No"));
+    QCOMPARE(ini.value("Setting/Bollon_OpenWebsite").toString(), QString("No"));
     QCOMPARE(ini.value("Settings/MainHwnd").toString(), QString("-1"));
     QCOMPARE(ini.value("HWNDS/CCIT").toString(), QString("-1"));
 }

@@ -54,6 +54,22 @@ struct CreateCardPlaces {
     double width, height, barWidth, pickerTop, listTop, listWidth, listHeight;
 };
 
+// The screen position of the centre of a sticky notice's close box (a red square of 20 pixels), or a null
+// point when none shows. The balloon window has no title to find it by.
+QPoint closeBoxOnScreen(const QImage& shot) {
+    const QRgb red = qRgb(220, 40, 40);
+    for (int y = 0; y + 20 <= shot.height(); ++y) {
+        for (int x = 0; x + 20 <= shot.width(); ++x) {
+            bool square = shot.pixel(x, y) == red;
+            for (int i = 1; i < 20 && square; ++i)
+                square = shot.pixel(x + i, y) == red && shot.pixel(x, y + i) == red;
+            if (square)
+                return {x + 10, y + 10};
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 // The real program on a virtual display of its own, driven with xdotool as a learner drives it: a first
@@ -259,19 +275,27 @@ void tst_RealProgram::firstStart() {
     QVERIFY(m_display.key(window, "Escape"));
     QVERIFY(m_display.waitUntilGone(window));
 
-    // The download balloon over the main window: a click closes it. Without a window manager it only
-    // comes when the main window has been activated, which nothing here may do in time: it is not waited
-    // for beyond a bound (the in-process form checks it is asked for).
+    // The download notice over the main window once that is active (without a window manager, once a
+    // click has given it the input focus), then the video notice: each closes by its close box.
     const QString main = mainWindow();
     QVERIFY2(!main.isEmpty(), "the main window");
     note(m_display.title(main));
     QVERIFY(m_display.click(main, {m_display.geometry(main).width() / 2, 200}));
-    window =
-        m_display.waitForWindow("^Mnemora$", 20000, [](const QRect& r) { return isDialog(r) && r.height() < 250; });
-    if (!window.isEmpty()) {
-        QVERIFY(m_display.click(window, {100, 50}));
-        QVERIFY(m_display.waitUntilGone(window));
+    QPoint closed;
+    for (const char* notice : {"the download notice", "the video notice"}) {
+        QPoint closeBox;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         closeBox = closeBoxOnScreen(m_display.screenshot());
+                         return !closeBox.isNull() && closeBox != closed;
+                     },
+                     60000),
+                 notice);
+        QVERIFY(m_display.click(main, closeBox - m_display.geometry(main).topLeft()));
+        closed = closeBox;
     }
+    QVERIFY2(QTest::qWaitFor([&] { return closeBoxOnScreen(m_display.screenshot()).isNull(); }, 30000),
+             "no notice after both are closed");
 
     // File > Create New Card Set.
     QVERIFY(m_display.click(main, pixels({180 + 360, 25 + 215})));
@@ -298,12 +322,6 @@ void tst_RealProgram::secondStartOneDayLater() {
     const QString main = mainWindow();
     QVERIFY2(!main.isEmpty(), "the main window");
     QTest::qWait(3000);
-
-    // The download balloon, if it is up again, goes with a click.
-    const QString balloon =
-        m_display.waitForWindow("^Mnemora$", 10000, [](const QRect& r) { return isDialog(r) && r.height() < 250; });
-    if (!balloon.isEmpty())
-        QVERIFY(m_display.click(balloon, {100, 50}));
     openLastSet(main);
     // Enter is "Start Now" on the overview (again while the overview is still busy with its counts).
     QString studying;

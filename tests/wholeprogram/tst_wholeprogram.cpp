@@ -109,6 +109,19 @@ bool anyWindowShown() {
     return false;
 }
 
+const QString kVideoNotice = QStringLiteral("Watch how to use program video from here.");
+
+// The balloon shows that text as a notice that stays until its close box is clicked.
+bool stickyNoticeShows(const QString& text) {
+    HelpFrm* balloon = HelpFrm::instance();
+    return balloon->isVisible() && balloon->tipText() == text && balloon->isClosePictureVisible();
+}
+
+void closeStickyNotice() {
+    HelpFrm* balloon = HelpFrm::instance();
+    QTest::mouseClick(balloon, Qt::LeftButton, {}, balloon->closePictureRect().center());
+}
+
 bool started(int cardSets) {
     IntroFrm* w = mainWindow();
     return w && w->isVisible() && w->Started() && !w->Busy() && !w->DecksList->WaitingState &&
@@ -220,16 +233,10 @@ void tst_WholeProgram::firstStart() {
          }},
         {"the help page", [] { return activeModal<TakeTourFrm>() != nullptr; },
          [] { keyClick(activeModal<TakeTourFrm>(), Qt::Key_Escape); }, true},
-        {"the download balloon",
-         [] {
-             HelpFrm* balloon = HelpFrm::instance();
-             // Offscreen the balloon may have gone again by the time it is looked at: it was asked for.
-             return started(kDefaultSets) && balloon->tipText() == HelpFrm::DownloadNoticeText;
-         },
-         [] {
-             if (HelpFrm::instance()->isVisible())
-                 click(HelpFrm::instance());
-         }},
+        // The two sticky notices of a first start, one after the other, each closed by its close box.
+        {"the download notice", [] { return started(kDefaultSets) && stickyNoticeShows(HelpFrm::DownloadNoticeText); },
+         [] { closeStickyNotice(); }},
+        {"the video notice", [] { return stickyNoticeShows(kVideoNotice); }, [] { closeStickyNotice(); }},
         {"the default card sets", [] { return started(kDefaultSets) && !HelpFrm::instance()->isVisible(); },
          [] { click(mainWindow()->FileMnu); }},
         {"the File menu", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
