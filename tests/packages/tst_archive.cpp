@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,8 +49,11 @@ private:
     // Every file under the folder with its bytes, but the run's own script and log.
     static QMap<QString, QByteArray> snapshot(const QString& folder);
     static QStringList stagingFolders(const QString& dataPath);
-    // A file of mb MiB that does not compress, so that the tool works on it for a while.
-    static bool writeNoise(const QString& path, int mb);
+    // A list.txt in the folder naming a pipe there that nobody writes: the tool packing it waits on it
+    // until it is killed or the pipe is let go.
+    static bool listAPipe(const QString& folder);
+    // A tool waiting on the folder's pipe reads its end and finishes; nothing when none waits.
+    static void letThePipeGo(const QString& folder);
     QString makePackage(const QString& folder, const QMap<QString, QByteArray>& files, const QString& password);
 
     QTemporaryDir m_program;
@@ -80,21 +84,15 @@ QMap<QString, QByteArray> tst_Archive::snapshot(const QString& folder) {
     return files;
 }
 
-bool tst_Archive::writeNoise(const QString& path, int mb) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 state = 12345;
-    for (int i = 0; i < mb; ++i) {
-        for (char& c : block) {
-            state = state * 1664525u + 1013904223u;
-            c = char(state >> 24);
-        }
-        if (file.write(block) != block.size())
-            return false;
-    }
-    return true;
+bool tst_Archive::listAPipe(const QString& folder) {
+    return ::mkfifo(QFile::encodeName(folder + QStringLiteral("pipe")).constData(), 0600) == 0 &&
+           writeFile(folder + QStringLiteral("list.txt"), "pipe\n");
+}
+
+void tst_Archive::letThePipeGo(const QString& folder) {
+    const int end = ::open(QFile::encodeName(folder + QStringLiteral("pipe")).constData(), O_WRONLY | O_NONBLOCK);
+    if (end >= 0)
+        ::close(end);
 }
 
 QStringList tst_Archive::stagingFolders(const QString& dataPath) {
@@ -247,10 +245,11 @@ void tst_Archive::startFailsAtOnce() {
 void tst_Archive::cancelKillsToolAndScriptTogether() {
     QTemporaryDir work;
     const QString folder = work.path() + QLatin1Char('/');
-    // A pipe that nobody writes: the tool waits on it until the cancel. A tool packing a large file
-    // instead ended once before a loaded machine's slow look through the process list found it.
-    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("pipe")).constData(), 0600) == 0);
-    QVERIFY(writeFile(folder + QStringLiteral("list.txt"), "pipe\n"));
+    // The tool waits on a pipe until the cancel. A tool packing a large file instead once ended before a
+    // loaded machine's slow look through the process list had found it.
+    QVERIFY(listAPipe(folder));
+    // A tool that the kill missed does not wait for ever.
+    const auto release = qScopeGuard([&] { letThePipeGo(folder); });
     platform::ArchiveRun run;
     QVERIFY(run.start(tool(), PackageFormat::PackArguments(folder + "pipe.Mnemora", "secret", folder + "list.txt"),
                       folder));
@@ -306,16 +305,19 @@ void tst_Archive::endsALeftoverToolFirst() {
 }
 
 void tst_Archive::aFailedWatchStopsTheRun() {
-    // How an extraction that outgrows its listed size is stopped: the watch fails once the tool has written.
+    // How an extraction that outgrows its listed size is stopped: the watch fails at its first look. The
+    // tool waits on a pipe, so that it is still at work then, however late that look comes.
     QTemporaryDir work;
     const QString folder = work.path() + QLatin1Char('/');
-    QVERIFY(writeNoise(folder + QStringLiteral("big.bin"), 64));
-    QVERIFY(writeFile(folder + QStringLiteral("list.txt"), "big.bin\n"));
+    QVERIFY(listAPipe(folder));
     platform::ArchiveRun run;
     int looks = 0;
     run.tickCheck = [&] { return ++looks < 1; };
-    QVERIFY(
-        run.start(tool(), PackageFormat::PackArguments(folder + "big.Mnemora", "secret", folder + "list.txt"), folder));
+    QVERIFY(run.start(tool(), PackageFormat::PackArguments(folder + "pipe.Mnemora", "secret", folder + "list.txt"),
+                      folder));
+    // A run that the watch failed to stop ends, and the test with it, rather than waiting for ever.
+    const auto release = qScopeGuard([&] { letThePipeGo(folder); });
+    QTimer::singleShot(60000, &run, [&] { letThePipeGo(folder); });
     QVERIFY(!run.wait());
     QVERIFY(run.wasKilled());
     QCOMPARE(looks, 1);
