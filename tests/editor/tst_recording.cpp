@@ -16,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -373,6 +374,8 @@ void tst_Recording::restartRecordsTheSameFileAgain() {
     // take longer than that second on a loaded machine.
     platform::SaveSetting("Settings", "lastRecord", "changed");
     EnabledChanges button(dialog->RecordCmd, dialog->RecordingDurationLBL);
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
     {
         ModalDriver yes({answer(QMessageBox::Yes, &texts)});
         QTest::mouseClick(dialog->RestartCmd, Qt::LeftButton);
@@ -390,14 +393,18 @@ void tst_Recording::restartRecordsTheSameFileAgain() {
     QVERIFY2(button.changes.first().startsWith(QStringLiteral("disabled ")), qPrintable(button.changes.first()));
     QCOMPARE(button.changes.last(), QStringLiteral("enabled 00:00:01"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 6000, 30000);
-    const int elapsed = dialog->ElapsedSeconds;
     dialog->StopRecording();
     QTRY_VERIFY(!m_dialog);
+    const double sinceRestartSeconds = sinceRestart.elapsed() / 1000.0;
     const Probe file = probe(path);
     QCOMPARE(file.codec, QStringLiteral("mp3"));
-    // The new recording's length, not the first one's.
-    QVERIFY2(file.seconds > 0.5 && file.seconds < elapsed + 1.5 && file.seconds < 3.5,
-             qPrintable(QString::number(file.seconds)));
+    // The new recording only: no longer than the time from the restart to the recorder's end, where the
+    // first recording's five seconds before the restart would make it longer. (A stop on a loaded
+    // machine may take seconds to reach the recorder, so the dialog's own count is no bound.)
+    QVERIFY2(
+        file.seconds > 0.5 && file.seconds < sinceRestartSeconds + 0.5,
+        qPrintable(
+            QStringLiteral("%1 s in the file, %2 s since the restart").arg(file.seconds).arg(sinceRestartSeconds)));
 }
 
 void tst_Recording::cancel_data() {
