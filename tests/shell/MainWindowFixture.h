@@ -166,8 +166,12 @@ public:
     // after it has loaded.
     IntroFrm* start() {
         show();
-        if (!QTest::qWaitFor([this] { return window->Started() && window->WarmedUp(); }, 30000))
+        // Warming the pages after the list is the slow part of a sanitized start on a loaded machine.
+        if (!QTest::qWaitFor([this] { return window->Started() && window->WarmedUp(); }, 180000)) {
+            qWarning("the main window did not finish its start: started %d, warmed up %d", int(window->Started()),
+                     int(window->WarmedUp()));
             return nullptr;
+        }
         return window.get();
     }
 
