@@ -1,4 +1,5 @@
 #include "browse/CardSetsList.h"
+#include "controls/FormsModule.h"
 #include "controls/NewCMD.h"
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
 #include "controls/wbPreview.h"
@@ -247,7 +248,9 @@ void tst_IntroFrm::firstStartChoosesTheDataFolderAndOffersTips() {
     QVERIFY(w->close());
     run.window.reset();
     QVERIFY(run.start());
-    QTest::qWait(300);
+    // Once the window is active the notice has been asked for, if it is: none is pending or shown.
+    QTRY_VERIFY_WITH_TIMEOUT(run.window->isActiveWindow(), 30000);
+    QVERIFY(FormsModule::ToolTipTargetHwnd != run.window->SharedListsCmd);
     QVERIFY(!balloonShowsDownloadNotice());
     QCOMPARE(run.window->DecksList->ListCount(), 21);
 }
