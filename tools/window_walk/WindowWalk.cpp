@@ -123,8 +123,15 @@ bool Walker::runStep(const Step& step, const QString& pictureName) {
     m_answer = step.answer;
     bool inspected = false;
     bool timedOut = false;
+    QString state; // what the program and the walk's looks stood at when the time ran out
+    // How the looks went, so that a step that never shows says whether it waited on a page, on its
+    // window, or was not looked at at all.
+    int looks = 0;
+    int looksInPageWait = 0;
     QElapsedTimer since;
     since.start();
+    qint64 lastLook = -1;
+    qint64 pageWaitSince = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (inspected || timedOut)
@@ -132,14 +139,23 @@ bool Walker::runStep(const Step& step, const QString& pictureName) {
         if (since.elapsed() > m_timeoutMs) {
             timedOut = true;
             poll.stop();
+            state = lookState(looks, looksInPageWait, lastLook < 0 ? -1 : since.elapsed() - lastLook,
+                              pageWaitSince < 0 ? -1 : since.elapsed() - pageWaitSince);
             // The modal windows' loops hold the walk's own wait: they go, so that the walk can end.
             for (int tries = 0; tries < 10 && QApplication::activeModalWidget(); ++tries)
                 QApplication::activeModalWidget()->close();
             return;
         }
+        ++looks;
+        lastLook = since.elapsed();
         // Like the learner's own input, the walk never cuts into a wait for a page.
-        if (platform::PageWait::running())
+        if (platform::PageWait::running()) {
+            ++looksInPageWait;
+            if (pageWaitSince < 0)
+                pageWaitSince = lastLook;
             return;
+        }
+        pageWaitSince = -1;
         QWidget* window = step.ready ? step.ready() : nullptr;
         if (!window)
             return;
@@ -152,14 +168,37 @@ bool Walker::runStep(const Step& step, const QString& pictureName) {
     poll.start(50);
     if (step.open)
         step.open();
-    WaitFor([&] { return inspected || timedOut; }, m_timeoutMs + 60000);
+    const bool ended = WaitFor([&] { return inspected || timedOut; }, m_timeoutMs + 60000);
     if (!inspected) {
-        const QString state = m_describe ? m_describe() : QString();
+        if (!ended) // the looks' own end did not come either: the walk's wait was held
+            state = lookState(looks, looksInPageWait, lastLook < 0 ? -1 : since.elapsed() - lastLook,
+                              pageWaitSince < 0 ? -1 : since.elapsed() - pageWaitSince);
         m_failures << step.name + QStringLiteral(": the window did not show (") + state + QLatin1Char(')');
         std::printf("window_walk: %s did not show (%s)\n", qPrintable(step.name), qPrintable(state));
         return false;
     }
     return true;
+}
+
+QString Walker::lookState(int looks, int looksInPageWait, qint64 sinceLastLook, qint64 pageWaitFor) const {
+    const auto describeWindow = [](const QWidget* w) {
+        if (!w)
+            return QStringLiteral("none");
+        return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    };
+    QStringList parts;
+    if (m_describe)
+        parts << m_describe();
+    parts << QStringLiteral("page wait %1")
+                 .arg(platform::PageWait::running() ? QLatin1String("running") : QLatin1String("none"))
+          << QStringLiteral("looks %1, %2 of them in a page wait").arg(looks).arg(looksInPageWait)
+          << QStringLiteral("last look %1 ms ago").arg(sinceLastLook);
+    if (pageWaitFor >= 0)
+        parts << QStringLiteral("page waits at every look for the last %1 ms").arg(pageWaitFor);
+    parts << QStringLiteral("active: ") + describeWindow(QApplication::activeWindow())
+          << QStringLiteral("modal: ") + describeWindow(QApplication::activeModalWidget())
+          << QStringLiteral("popup: ") + describeWindow(QApplication::activePopupWidget());
+    return parts.join(QStringLiteral("; "));
 }
 
 void Walker::inspect(const QString& stepName, const QString& pictureName, QWidget* stepWindow) {

@@ -41,6 +41,9 @@ public:
 
 private:
     bool runStep(const Step& step, const QString& pictureName);
+    // The program's state and how the step's looks went, for a step whose window did not show.
+    // sinceLastLook, pageWaitFor: milliseconds, -1 for never and none.
+    QString lookState(int looks, int looksInPageWait, qint64 sinceLastLook, qint64 pageWaitFor) const;
     // stepWindow: the step's window; the picture is not waited for once it has gone by itself.
     void inspect(const QString& stepName, const QString& pictureName, QWidget* stepWindow);
     void savePicture(const QString& name, QWidget* window);

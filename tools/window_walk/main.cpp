@@ -6,6 +6,7 @@
 //   PNG of the screen a window. Exit code 0: nothing found; 1: findings; 2: a window did not show or the
 //   walk could not start.
 
+#include "browse/CardSetsList.h"
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
 #include "platform/Paths.h"
@@ -201,10 +202,16 @@ int main(int argc, char** argv) {
     const auto describe = [] {
         QStringList parts;
         if (auto* w = qobject_cast<IntroFrm*>(FormsModule::MainWindow.data()))
-            parts << QStringLiteral("main window: mode %1, started %2, busy %3")
+            parts << QStringLiteral("main window: mode %1, started %2, busy %3, warmed up %4, active %5; "
+                                    "card-set list: %6 sets, shown %7, waiting %8")
                          .arg(w->Mode)
                          .arg(w->Started())
-                         .arg(w->Busy());
+                         .arg(w->Busy())
+                         .arg(w->WarmedUp())
+                         .arg(w->isActiveWindow())
+                         .arg(w->DecksList->ListCount())
+                         .arg(w->DecksList->isVisible())
+                         .arg(w->DecksList->WaitingState);
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible())
                 parts << QStringLiteral("shown: %1 \"%2\"")
