@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QRect>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 
@@ -100,7 +101,10 @@ inline bool catchPopupMenu(const std::function<void()>& open, const std::functio
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || seen)
+        // Only a menu on screen, as the user sees it: a timer can run before the window system's news of
+        // the new menu, and its activation, handled after a choice closed the menu, would take the focus
+        // (and the selection) from the control that the chosen command works on.
+        if (!menu || seen || !menu->windowHandle() || !menu->windowHandle()->isExposed())
             return;
         seen = true;
         poll.stop();
@@ -114,12 +118,11 @@ inline bool catchPopupMenu(const std::function<void()>& open, const std::functio
 }
 
 // Opens the control's popup menu with a right click on selector and hands it to inspect, which may
-// trigger an item; the menu is closed afterwards. False when no menu showed.
+// trigger an item; the menu is closed afterwards. False when no menu showed. A chosen command may finish
+// later (in the page): the caller waits for its effect.
 inline bool withPopupMenu(platform::Browser& browser, const QString& selector,
                           const std::function<void(QMenu*)>& inspect) {
-    const bool shown = catchPopupMenu([&] { click(browser, selector, Qt::RightButton); }, inspect);
-    QTest::qWait(50); // let the menu's command run
-    return shown;
+    return catchPopupMenu([&] { click(browser, selector, Qt::RightButton); }, inspect);
 }
 
 // The texts of a menu's items ("-" for a separator) and their enabled states.

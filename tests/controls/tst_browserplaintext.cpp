@@ -195,7 +195,7 @@ void tst_BrowserPlainText::menuEntries() {
         QVERIFY(!menu->actions().at(0)->icon().isNull());
         browsertest::choose(menu, browsertest::menuAction(menu, 101));
     }));
-    QCOMPARE(m_calls, QStringList{"forward"});
+    QTRY_COMPARE(m_calls, QStringList{"forward"});
     m_videoState = 2;
     m_box->browser()->evaluate(QStringLiteral("document.getElementById('back').select();true"));
     QVERIFY(browsertest::withPopupMenu(*m_box->browser(), QStringLiteral("#back"), [](QMenu* menu) {
@@ -203,7 +203,7 @@ void tst_BrowserPlainText::menuEntries() {
         QVERIFY(browsertest::menuAction(menu, 103)->isEnabled());
         browsertest::choose(menu, browsertest::menuAction(menu, 127));
     }));
-    QCOMPARE(m_calls, (QStringList{"forward", "new:menu text:-1"}));
+    QTRY_COMPARE(m_calls, (QStringList{"forward", "new:menu text:-1"}));
 }
 
 QTEST_MAIN(tst_BrowserPlainText)
