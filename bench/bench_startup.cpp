@@ -1,6 +1,6 @@
 // The program's start, from the launch of build/Mnemora/Mnemora until its main window's list of card
 // sets has been painted, on a prepared HOME and with the update page served on 127.0.0.1 (or a host
-// there that takes the connection and never answers).
+// there that takes the connection and never answers), within a session that has its message bus.
 
 #include "bench/BenchSupport.h"
 #include "shell/ProgramVersion.h"
@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -49,6 +50,49 @@ public:
         listen(QHostAddress::LocalHost);
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/update-info.txt").arg(serverPort()); }
+};
+
+// A desktop session has its message bus, and the program's accessibility bridge asks it for the
+// accessibility bus when the first window shows. Without one (xvfb-run starts none) the bus library
+// tries to launch one and fails, a wait before the splash window paints that a learner's start never
+// has: so the run gets a bus of its own, unless it is given one, started before the first start and
+// ended after the last, as a session's bus outlives its programs.
+class SessionBus {
+public:
+    SessionBus() {
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            return;
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                        QStringLiteral("--print-address=1")});
+        QByteArray address;
+        while (!address.contains('\n') && m_daemon.waitForReadyRead(10000))
+            address += m_daemon.readAllStandardOutput();
+        address = address.trimmed();
+        if (address.isEmpty()) {
+            m_error = QStringLiteral("dbus-daemon gave no session bus: ") +
+                      QString::fromLocal8Bit(m_daemon.readAllStandardError()) + m_daemon.errorString();
+            return;
+        }
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    ~SessionBus() {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // The services the bus started (the accessibility bus's launcher) end with it.
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(10000))
+            m_daemon.kill();
+    }
+    // Empty when the run has a bus.
+    QString error() const { return m_error; }
+
+private:
+    QProcess m_daemon;
+    QString m_error;
 };
 
 // A learner's HOME: language chosen, tips seen, a data folder with the card sets: 0 sets asks for the
@@ -199,5 +243,11 @@ BENCHMARK(BM_StartUntilListShown)
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const SessionBus bus;
+    if (!bus.error().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bus.error()));
+        return 1;
+    }
     return benchsupport::RunBenchmarks(argc, argv);
 }
