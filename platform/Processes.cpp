@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QList>
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -44,11 +46,26 @@ bool sameNameIgnoringAsciiCase(const QByteArray& a, const QByteArray& b) {
     return true;
 }
 
+// Read with plain system calls: a walk reads a file or two of every process, and a file object's
+// own checks cost more than the read.
 QByteArray readProcFile(const QByteArray& path) {
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            content.append(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    ::close(fd);
+    return content;
 }
 
 // The state letter and start time from /proc/<pid>/stat; false when the process is gone.
@@ -129,13 +146,15 @@ template <typename Match> QList<ProcessId> findProcessesBy(Match match) {
         struct stat owner;
         if (::stat(base.constData(), &owner) != 0 || owner.st_uid != user)
             continue;
+        // The name first: few processes match, and their state is read only then.
+        if (!match(base))
+            continue;
         ProcessId process;
         process.pid = pid_t(QByteArray(entry->d_name).toLong());
         char state = 0;
         if (!readStat(process.pid, &state, &process.startTime) || state == 'Z' || state == 'X')
             continue;
-        if (match(base))
-            found.append(process);
+        found.append(process);
     }
     ::closedir(proc);
     return found;
