@@ -103,6 +103,17 @@ void MyProgressBar::Calculaterct(const QString& text) {
 }
 
 void MyProgressBar::drawit() {
+    // A hidden bar is drawn when it is shown or painted: windows set up their bars hidden, and each
+    // setting would draw it again.
+    if (!isVisible()) {
+        m_drawPending = true;
+        return;
+    }
+    drawNow();
+}
+
+void MyProgressBar::drawNow() {
+    m_drawPending = false;
     Surface::Fit(m_surface, this);
     if (m_surface.isNull())
         return;
@@ -117,7 +128,15 @@ void MyProgressBar::drawit() {
 }
 
 void MyProgressBar::paintEvent(QPaintEvent*) {
+    if (m_drawPending)
+        drawNow();
     Surface::Show(this, m_surface, OleColor::ToQColor(m_BackColor));
+}
+
+void MyProgressBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_drawPending)
+        drawNow();
 }
 
 void MyProgressBar::resizeEvent(QResizeEvent* event) {

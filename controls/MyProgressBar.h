@@ -45,10 +45,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Draws the bar now, or when it is next shown or painted while it is hidden.
     void drawit();
+    void drawNow();
     QFont captionFont() const;
 
     QString m_Text = QStringLiteral("Please wait...");
@@ -61,4 +64,5 @@ private:
     double m_captionWidth = 0;
     double m_captionHeight = 0;
     QImage m_surface;
+    bool m_drawPending = false;
 };

@@ -16,7 +16,7 @@ NewCMD::NewCMD(QWidget* parent) : cmd(parent) {}
 void NewCMD::setButtonType(qint32 value) {
     m_ButtonType = value;
     PropertyChanged("ButtonType");
-    redraw();
+    faceChanged(false);
 }
 
 void NewCMD::ReadProperties(const PropertyBag& bag) {

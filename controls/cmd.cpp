@@ -49,13 +49,13 @@ void cmd::setWithShadow(bool value) {
 void cmd::setBorderNormalColor(qint32 value) {
     m_BorderNormalColor = value;
     PropertyChanged("BorderNormalColor");
-    redraw();
+    faceChanged(false);
 }
 
 void cmd::setBorderHoverColor(qint32 value) {
     m_BorderHoverColor = value;
     PropertyChanged("BorderHoverColor");
-    redraw();
+    faceChanged(false);
 }
 
 void cmd::setBackColor(qint32 value) {
@@ -71,7 +71,7 @@ void cmd::setBackBorderColor(qint32 value) {
 void cmd::setFontColor(qint32 value) {
     m_FontColor = value;
     PropertyChanged("FontColor");
-    redraw();
+    faceChanged(false);
 }
 
 void cmd::setFontHoverColor(qint32 value) {
@@ -105,7 +105,7 @@ void cmd::setFlash(bool value) {
         m_FlashTimer.start();
     } else {
         m_FlashTimer.stop();
-        fullRepaint();
+        faceChanged(true);
     }
 }
 
@@ -117,7 +117,7 @@ void cmd::setUnderlineOnHover(bool value) {
 void cmd::setBorder(bool value) {
     m_Border = value;
     PropertyChanged("Border");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setReversePicForR2L(bool value) {
@@ -128,20 +128,20 @@ void cmd::setReversePicForR2L(bool value) {
 void cmd::setCentered(bool value) {
     m_Centered = value;
     PropertyChanged("Centered");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setFontBold(bool value) {
     m_FontBold = value;
     PropertyChanged("FontBold");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setEnabled(bool value) {
     if (value == m_Enabled)
         return;
     m_Enabled = value;
-    fullRepaint();
+    faceChanged(true);
     QWidget::setEnabled(value);
     if (!value)
         CancelHelpTip();
@@ -151,7 +151,7 @@ void cmd::setEnabled(bool value) {
 void cmd::setUnderline(bool value) {
     m_underline = value;
     PropertyChanged("UnderLine");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setHandCursor(bool value) {
@@ -167,32 +167,32 @@ void cmd::setClickEventByMouseUpOnly(bool value) {
 void cmd::setFontSize(qint16 value) {
     m_FontSize = value;
     PropertyChanged("FontSize");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setRoundCorner(qint16 value) {
     m_RoundCorner = value;
     PropertyChanged("RoundCorner");
-    redraw();
+    faceChanged(false);
 }
 
 void cmd::setPictureAlign(qint16 value) {
     m_PictureAlign = value;
     PropertyChanged("PictureAlign");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setCaption(const QString& value) {
     m_Caption = value;
     PropertyChanged("Caption");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setPictureNormal(const Picture& value) {
     m_PictureNormal = value;
     derivePictures(m_AndroidButton);
     PropertyChanged("PictureNormal");
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::setPictureDisabled(const Picture& value) {
@@ -344,6 +344,19 @@ Picture cmd::ScaledPicture(int /*mode*/) {
         modGDIPlusResize::ResizePicture(m_PictureNormal, m_PictureNormal.type(), w, h, RGB(240, 240, 240), false);
     modGDIPlusResize::StopGDIPlus(token);
     return scaled;
+}
+
+void cmd::faceChanged(bool whole) {
+    // A hidden button draws its face when it is shown, as its show event draws it whole: windows set up
+    // many buttons that stay hidden until their panel shows, and every setting drew the face again.
+    if (!isVisible()) {
+        m_ButtonState = -1;
+        return;
+    }
+    if (whole)
+        fullRepaint();
+    else
+        redraw();
 }
 
 void cmd::clearSurface() {
@@ -539,12 +552,15 @@ void cmd::DetectMouseLeaveTimer_Timer() {
 // ---- events -----------------------------------------------------------------------------------
 
 void cmd::paintEvent(QPaintEvent*) {
+    // Painted while hidden (a grab): the face was never drawn.
+    if (m_ButtonState < 0)
+        DrawNormal();
     Surface::Show(this, m_surface, OleColor::ToQColor(m_surfaceBackColor));
 }
 
 void cmd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fullRepaint();
+    faceChanged(true);
 }
 
 void cmd::showEvent(QShowEvent* event) {

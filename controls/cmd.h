@@ -13,7 +13,8 @@
 // Layout values are twips. The constructor gives every property its default (as a window that loads a
 // layout without stored values); ReadProperties loads a saved layout and also starts the timers a
 // running window starts; it does not repaint (showing or resizing does), so load before showing.
-// The control keeps its picture between paints and repaints only when its look changes.
+// The control keeps its picture between paints and repaints only when its look changes; a hidden
+// control lays out and draws its face when it is shown (its layout values are those of its last draw).
 // Hosts put the button's look into a state with DrawNormal/DrawLarge/DrawSmall; a click on the
 // button itself shows the normal look again.
 class cmd : public DrawnControl {
@@ -131,6 +132,9 @@ protected:
     static qint16 stdPicWidth(const Picture& picture);
     static qint16 stdPicHeight(const Picture& picture);
     void clearSurface();
+    // After a setting: the face drawn again in the current look, or whole (normal look); a hidden
+    // button only notes it, as its show event draws the face.
+    void faceChanged(bool whole);
 
     // What the skinned button paints differently.
     virtual void paintFrameForRedraw(qint32 borderColour);

@@ -65,6 +65,7 @@ private slots:
     void downloadButtonStopsFlashTimer();
     void picturesMadeFromPictureNormal();
     void layoutOfIconAndCaption();
+    void hiddenButtonDrawsItsLastSettings();
     void cancelsOnlyItsOwnTip();
     void downloadTimerStopsOnOtherButtons();
     void downloadIconAnimatesOnlyWhereItShows();
@@ -371,6 +372,23 @@ void tst_Cmd::layoutOfIconAndCaption() {
     b.setCaption("A caption far too long to stay on one line of this button");
     QVERIFY(b.TextHeight() >= 2 * oneLine);
     QVERIFY(b.TextWidth() <= (120 - 6) * 15);
+}
+
+void tst_Cmd::hiddenButtonDrawsItsLastSettings() {
+    Fixture f;
+    cmd& b = *f.button;
+    const double shortCaption = b.TextWidth();
+    b.hide();
+    b.setBorderNormalColor(RGB(10, 200, 10));
+    b.setCaption("Start the lesson");
+    // Painted while hidden (a grab), the face follows the settings made meanwhile.
+    QCOMPARE(f.frame(), Rgb(RGB(10, 200, 10)));
+    b.setBorderNormalColor(RGB(200, 10, 10));
+    b.setFontSize(12);
+    b.show();
+    QCOMPARE(b.ButtonState(), 0);
+    QCOMPARE(f.frame(), Rgb(RGB(200, 10, 10)));
+    QVERIFY(b.TextWidth() > shortCaption);
 }
 
 void tst_Cmd::cancelsOnlyItsOwnTip() {
