@@ -221,33 +221,46 @@ void ListCMD::redraw() {
         }
     }
     m_picY = m_H / 2.0 - picH / 2.0;
-
-    Surface::Fit(m_surface, this);
-    if (m_surface.isNull())
-        return;
-    m_surface.fill(Colour(m_BackColor));
-    const qint32 fill = Checked ? m_CheckedColor : m_ButtonState == 1 ? HoverFillColor : m_BackColor;
-    {
-        QPainter painter(&m_surface);
-        const int left = static_cast<int>(RoundHalfEven((gap + picW) / TPPX));
-        const int right = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
-        const int bottom = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
-        painter.fillRect(QRect(left, 0, right - left, bottom), Colour(fill));
-        if (hasPicture)
-            DrawnPaint::PictureAt(painter, m_PictureNormal, m_picX, m_picY);
-    }
+    m_checkedFace = Checked;
+    m_faceCaption = m_Caption;
+    m_facePicture = m_PictureNormal;
+    m_fill = Checked ? m_CheckedColor : m_ButtonState == 1 ? HoverFillColor : m_BackColor;
     // A disabled row that is not the selected one shows its caption in grey.
     m_foreColor = Checked              ? m_CheckedFontColor
                   : !m_Enabled         ? DisabledFontColor
                   : m_ButtonState == 1 ? HoverFontColor
                                        : m_FontColor;
     m_textX = hasPicture ? std::max(m_textX, gap + picW) : std::max(m_textX, 0.0);
-    DrawUnicode(m_Caption, static_cast<qint16>(RoundHalfEven((m_H / 2.0 - m_textH / 2.0) / TPPY)),
+    // The face is painted at the row's next paint: a list fills and marks its rows several times while it
+    // loads, and only the last look is ever seen.
+    m_faceStale = true;
+    update();
+}
+
+void ListCMD::paintFace() {
+    m_faceStale = false;
+    Surface::Fit(m_surface, this);
+    if (m_surface.isNull())
+        return;
+    const bool hasPicture = !m_facePicture.isNull();
+    const int gap = hasPicture ? 55 : 0;
+    const double picW = hasPicture ? DrawnPaint::HimetricToTwips(m_facePicture.Width(), TPPX) : 0;
+    m_surface.fill(Colour(m_BackColor));
+    {
+        QPainter painter(&m_surface);
+        const int left = static_cast<int>(RoundHalfEven((gap + picW) / TPPX));
+        const int right = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
+        const int bottom = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
+        painter.fillRect(QRect(left, 0, right - left, bottom), Colour(m_fill));
+        if (hasPicture)
+            DrawnPaint::PictureAt(painter, m_facePicture, m_picX, m_picY);
+    }
+    DrawUnicode(m_faceCaption, static_cast<qint16>(RoundHalfEven((m_H / 2.0 - m_textH / 2.0) / TPPY)),
                 static_cast<qint16>(RoundHalfEven(m_textX / TPPX)));
 
     QPainter painter(&m_surface);
     const QColor line = OleColor::ToQColor(LineColor);
-    if (m_Border && !Checked) {
+    if (m_Border && !m_checkedFace) {
         painter.setRenderHint(QPainter::Antialiasing);
         const int w = static_cast<int>(RoundHalfEven(double(m_W) / TPPX));
         const int h = static_cast<int>(RoundHalfEven(double(m_H) / TPPY));
@@ -257,12 +270,13 @@ void ListCMD::redraw() {
     painter.setPen(line);
     const int separator = static_cast<int>(RoundHalfEven((m_H - 10) / double(TPPY)));
     painter.drawLine(0, separator, width(), separator);
-    update();
 }
 
 // ---- events -----------------------------------------------------------------------------------
 
 void ListCMD::paintEvent(QPaintEvent*) {
+    if (m_faceStale)
+        paintFace();
     Surface::Show(this, m_surface, Colour(m_BackColor));
 }
 

@@ -59,7 +59,8 @@ public:
     void WhenMouseLeave();
     void Calculaterct(const QString& sText);
     void DrawUnicode(const QString& sText, int top, int left);
-    // Repaints the whole row from its properties, Checked and ButtonState.
+    // Lays out the whole row from its properties, Checked and ButtonState; its face is painted from
+    // that at the row's next paint.
     void redraw() override;
 
     void ReadProperties(const PropertyBag& bag) override;
@@ -95,6 +96,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void paintFace();
     QFont surfaceFont() const;
     QSize measureLine(const QString& text) const;
 
@@ -124,4 +126,10 @@ private:
     double m_picY = 0;
     double m_textX = 0;
     qint32 m_foreColor = 0;
+    // What the last layout chose, for the paint of the face.
+    qint32 m_fill = 0;
+    bool m_checkedFace = false;
+    QString m_faceCaption;
+    Picture m_facePicture;
+    bool m_faceStale = false;
 };
