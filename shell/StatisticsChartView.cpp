@@ -11,6 +11,13 @@
 StatisticsChartView::StatisticsChartView(QWidget* parent) : QChartView(parent) {
     setObjectName(QStringLiteral("MSChart1"));
     setRenderHint(QPainter::Antialiasing);
+}
+
+void StatisticsChartView::ensureChart() {
+    // Made when it is first shown, given data or asked for: the main window makes this view with its
+    // statistics face, which stays hidden while the program starts.
+    if (m_set)
+        return;
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setBackgroundRoundness(0);
@@ -32,10 +39,20 @@ StatisticsChartView::StatisticsChartView(QWidget* parent) : QChartView(parent) {
     chart->addAxis(m_values, Qt::AlignLeft);
     m_series->attachAxis(m_values);
     setChart(chart);
-    SetData(StatisticsChartData::ChartData{});
+    fill(StatisticsChartData::ChartData{});
+}
+
+void StatisticsChartView::showEvent(QShowEvent* event) {
+    ensureChart();
+    QChartView::showEvent(event);
 }
 
 void StatisticsChartView::SetData(const StatisticsChartData::ChartData& data) {
+    ensureChart();
+    fill(data);
+}
+
+void StatisticsChartView::fill(const StatisticsChartData::ChartData& data) {
     m_days->clear();
     m_days->append(data.labels);
     m_set->remove(0, m_set->count());

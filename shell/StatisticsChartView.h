@@ -19,11 +19,26 @@ public:
     // Shows these 30 days; every label and value is replaced, so nothing of an earlier set stays.
     void SetData(const StatisticsChartData::ChartData& data);
 
-    QBarSet* barSet() const { return m_set; }
-    QBarCategoryAxis* dayAxis() const { return m_days; }
-    QValueAxis* valueAxis() const { return m_values; }
+    QBarSet* barSet() {
+        ensureChart();
+        return m_set;
+    }
+    QBarCategoryAxis* dayAxis() {
+        ensureChart();
+        return m_days;
+    }
+    QValueAxis* valueAxis() {
+        ensureChart();
+        return m_values;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void ensureChart();
+    void fill(const StatisticsChartData::ChartData& data);
+
     QBarSeries* m_series = nullptr;
     QBarSet* m_set = nullptr;
     QBarCategoryAxis* m_days = nullptr;
