@@ -286,9 +286,10 @@ void tst_LanguageTools::failures() {
     never.never = true;
     m_server.setAnswer("/slow?hl=es&tab=wT", never);
     m_server.setAnswer("/en/definition/slow", never);
-    // A page that never comes counts as failed after a while (shortened here).
+    // A page that never comes counts as failed after a while (shortened here, but not below what the page
+    // that does come needs on a loaded machine: eight seconds were too few for it in a sanitized run).
     const bool slow = back.contains(QLatin1String("slow")) || translation == "/slow";
-    QVERIFY(lookUp(slow ? QStringLiteral("slow") : QStringLiteral("missing"), direction, slow ? 8000 : 30000));
+    QVERIFY(lookUp(slow ? QStringLiteral("slow") : QStringLiteral("missing"), direction, slow ? 25000 : 30000));
     if (back.isEmpty()) {
         QVERIFY(m_cards.isEmpty());
         QVERIFY(m_window->isVisible());
