@@ -44,6 +44,9 @@ namespace WalkSteps {
 
 namespace {
 
+// The start is given what a window is given several times over: it loads every screen and page.
+constexpr int ProgramStartMs = 600000;
+
 IntroFrm* mainWindow() {
     return qobject_cast<IntroFrm*>(FormsModule::MainWindow.data());
 }
@@ -125,7 +128,16 @@ void closeWindow(QWidget* window) {
 QList<Step> All(const Material& m) {
     const qint32 setId = m.cardSetId;
     QList<Step> steps = {
-        {"card-sets", {}, [] { return mainIf(mainShows(0) && mainWindow()->DecksList->ListCount() > 0); }, {}},
+        // The program's start: the list, then the screens and pages it loads in the idle time after that
+        // (the walk does not look while a page loads). The walk waits for the whole start, so that its steps
+        // go on from the same place however slow the machine is: at load 40 a sanitized build took 145 s of
+        // the 180 s a window is given.
+        {"card-sets",
+         {},
+         [] { return mainIf(mainShows(0) && mainWindow()->DecksList->ListCount() > 0 && mainWindow()->WarmedUp()); },
+         {},
+         QMessageBox::NoButton,
+         ProgramStartMs},
         // A set studied for weeks: its overview, statistics and study plan.
         {"overview", [id = m.studiedSetId] { openSet(id); }, [] { return mainIf(mainShows(1)); }, {}},
         {"statistics", [] { click(mainWindow()->ShowStatisticsCMD); },

@@ -121,6 +121,7 @@ void Walker::run(const QList<Step>& steps) {
 
 bool Walker::runStep(const Step& step, const QString& pictureName) {
     m_answer = step.answer;
+    const int timeoutMs = step.timeoutMs > 0 ? step.timeoutMs : m_timeoutMs;
     bool inspected = false;
     bool timedOut = false;
     QString state; // what the program and the walk's looks stood at when the time ran out
@@ -136,7 +137,7 @@ bool Walker::runStep(const Step& step, const QString& pictureName) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (inspected || timedOut)
             return;
-        if (since.elapsed() > m_timeoutMs) {
+        if (since.elapsed() > timeoutMs) {
             timedOut = true;
             poll.stop();
             state = lookState(looks, looksInPageWait, lastLook < 0 ? -1 : since.elapsed() - lastLook,
@@ -168,7 +169,7 @@ bool Walker::runStep(const Step& step, const QString& pictureName) {
     poll.start(50);
     if (step.open)
         step.open();
-    const bool ended = WaitFor([&] { return inspected || timedOut; }, m_timeoutMs + 60000);
+    const bool ended = WaitFor([&] { return inspected || timedOut; }, timeoutMs + 60000);
     if (!inspected) {
         if (!ended) // the looks' own end did not come either: the walk's wait was held
             state = lookState(looks, looksInPageWait, lastLook < 0 ? -1 : since.elapsed() - lastLook,

@@ -22,12 +22,14 @@ struct Step {
     std::function<void(QWidget*)> leave; // closes what open opened; empty: the next step goes on from here
     // The answer to a question the program asks during the step; none: the box's Escape answer.
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    // How long the window may take to show, in milliseconds; 0: the walk's own time for a window.
+    int timeoutMs = 0;
 };
 
 class Walker {
 public:
     // pictures: the folder for one PNG a step; empty for no pictures.
-    // timeoutMs: how long a step may take to show its window. describe: the program's state, for a step
+    // timeoutMs: how long a step may take to show its window, unless the step says otherwise. describe: the program's state, for a step
     // that did not show.
     Walker(const QString& pictures, int timeoutMs, std::function<QString()> describe)
         : m_pictures(pictures), m_timeoutMs(timeoutMs), m_describe(std::move(describe)) {}
