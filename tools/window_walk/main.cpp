@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -219,6 +220,24 @@ int main(int argc, char** argv) {
         }
         return parts.join(QStringLiteral("; "));
     };
+    // The notices the program shows in its balloon are told as they come: they go by themselves, and one
+    // may be why a step's window does not show (a card that could not be saved keeps the study screen).
+    QTimer notices;
+    QString lastNotice;
+    QObject::connect(&notices, &QTimer::timeout, [&lastNotice] {
+        QString text;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* balloon = qobject_cast<HelpFrm*>(window);
+                balloon && balloon->isVisible() && balloon->isShownAtOnce())
+                text = balloon->tipText();
+        }
+        if (text != lastNotice && !text.isEmpty()) {
+            std::printf("  the program notes: %s\n", qPrintable(text.simplified()));
+            std::fflush(stdout);
+        }
+        lastNotice = text;
+    });
+    notices.start(100);
     WindowWalk::Walker walker(pictures, parser.value(QStringLiteral("timeout")).toInt() * 1000, describe);
     walker.run(WalkSteps::All(material));
 
