@@ -234,6 +234,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     // A remote page goes only where our code sent it (and where the server redirects that load).
     if (m_allowNextRemote && type == NavigationTypeTyped) {
         m_allowNextRemote = false;
+        m_remoteUrl = url;
         return true;
     }
     if (m_allowRedirects && type == NavigationTypeRedirect)
@@ -289,8 +290,11 @@ QStringList BrowserBridge::listenTypes() const {
 }
 
 void BrowserBridge::ready() {
-    if (m_owner)
-        m_owner->m_bridgeGeneration = m_owner->m_generation;
+    if (!m_owner)
+        return;
+    m_owner->m_bridgeGeneration = m_owner->m_generation;
+    if (m_owner->m_navigating && m_owner->m_awaitingDocument)
+        m_owner->endNavigation(false, QUrl(), 0);
 }
 
 void BrowserBridge::domEvent(const QVariantMap& event) {
@@ -557,9 +561,28 @@ bool Browser::navigate(const QUrl& url) {
     m_navigating = true;
     m_navigationFailed = false;
     m_navigationDone = false;
-    m_page->allowNextRemoteNavigation();
-    m_page->load(url);
+    m_navigationUrl = url;
+    m_navigationStarts = 0;
+    startNavigationLoad();
     return true;
+}
+
+void Browser::startNavigationLoad() {
+    ++m_navigationStarts;
+    m_awaitingDocument = false;
+    // The engine reports loading through the event queue, so events it queued before this load (the
+    // end of the page before, or of a navigation of that page that was refused) are still on their way
+    // and say nothing about this one. A marker queued ahead of the load tells them from ours.
+    m_earlierLoadEvents = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, start = m_navigationStarts] {
+            if (m_generation == generation && m_navigationStarts == start)
+                m_earlierLoadEvents = false;
+        },
+        Qt::QueuedConnection);
+    m_page->allowNextRemoteNavigation();
+    m_page->load(m_navigationUrl);
 }
 
 void Browser::reload() {
@@ -579,23 +602,52 @@ QUrl Browser::location() const {
 }
 
 void Browser::onLoadingChanged(int status, const QUrl& url, int errorDomain, int errorCode) {
-    if (m_content != Content::Remote || !m_navigating || status == QWebEngineLoadingInfo::LoadStartedStatus)
-        return;
-    // A navigation the page tried itself was refused; that says nothing about our page, which goes on.
-    if (status == QWebEngineLoadingInfo::LoadStoppedStatus && m_page && url != m_page->requestedUrl())
+    if (m_content != Content::Remote || !m_navigating || m_earlierLoadEvents ||
+        status == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     // The status of a page that came with a body is carried as an error of its own domain.
     const bool httpError = errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain && errorCode >= 400;
     const bool failed = status != QWebEngineLoadingInfo::LoadSucceededStatus || httpError;
+    // Some ends say nothing of ours: a stop (of a navigation the page tried itself and we refused, or
+    // of ours when such a try cut it short), or a failure without an error, which the engine reports
+    // when its loading stops for a moment as ours is being committed; after that it may report no
+    // end of ours at all.
+    const bool told =
+        status == QWebEngineLoadingInfo::LoadSucceededStatus ||
+        (status == QWebEngineLoadingInfo::LoadFailedStatus && errorDomain != QWebEngineLoadingInfo::NoErrorDomain);
+    if (!told && m_page) {
+        // The engine loads again: the end is still to come.
+        if (m_page->isLoading())
+            return;
+        if (m_page->isRequestedUrl(m_navigationUrl)) {
+            // Ours goes on, or is there: it ends when its document is ready.
+            if (m_bridgeGeneration == m_generation)
+                endNavigation(false, QUrl(), 0);
+            else
+                m_awaitingDocument = true;
+            return;
+        }
+        // Ours was cut short and the engine went back to the page before.
+        if (m_navigationStarts < MaxNavigationStarts) {
+            startNavigationLoad();
+            return;
+        }
+        endNavigation(true, m_navigationUrl, 0);
+        return;
+    }
+    endNavigation(failed, url, errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain ? errorCode : 0);
+}
+
+void Browser::endNavigation(bool failed, const QUrl& url, int statusCode) {
     m_navigating = false;
     m_navigationDone = true;
+    m_awaitingDocument = false;
     if (m_page)
         m_page->navigationEnded();
     if (!failed)
         return;
     m_navigationFailed = true;
-    const int code = errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain ? errorCode : 0;
-    emitLater([url, code](Browser& self) { emit self.navigateError(url, code); });
+    emitLater([url, statusCode](Browser& self) { emit self.navigateError(url, statusCode); });
 }
 
 void Browser::addAllowedFolder(const QString& folder) {

@@ -272,6 +272,11 @@ private:
     void emitPending();
 
     void onLoadingChanged(int status, const QUrl& url, int errorDomain, int errorCode);
+    // Loads the address of navigate(), at its start and again when the page before cut it short.
+    void startNavigationLoad();
+    // Ends navigate()'s navigation; a failure is reported by navigateError().
+    void endNavigation(bool failed, const QUrl& url, int statusCode);
+    static constexpr int MaxNavigationStarts = 4;
     // Starts a load of the document (a small stand-in when it is too large to give directly); its
     // generation, or -1 without a page.
     int startLoad(const QString& html, const QString& baseFolder, bool* direct);
@@ -297,6 +302,10 @@ private:
     bool m_navigating = false;
     bool m_navigationFailed = false;
     bool m_navigationDone = false;
+    bool m_earlierLoadEvents = false; // loading events queued before the navigation's load still arrive
+    QUrl m_navigationUrl;
+    int m_navigationStarts = 0;
+    bool m_awaitingDocument = false; // the engine told no end of the navigation: its document ends it
     bool m_fileDrops = false;
     bool m_baseReadable = true;
     bool m_inPopup = false;

@@ -37,8 +37,18 @@ public:
     void allowNextRemoteNavigation() {
         m_allowNextRemote = true;
         m_allowRedirects = true;
+        m_remoteUrl.clear();
     }
-    void navigationEnded() { m_allowRedirects = false; }
+    void navigationEnded() {
+        m_allowNextRemote = false; // not taken by an about: address, which is not asked about
+        m_allowRedirects = false;
+    }
+    // Whether the address the page was last sent to (before the server's redirects) is url, as our
+    // code gave it or as the engine wrote it when it took our navigation.
+    bool isRequestedUrl(const QUrl& url) const {
+        const QUrl requested = requestedUrl();
+        return requested == url || (!m_remoteUrl.isEmpty() && requested == m_remoteUrl);
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -57,6 +67,7 @@ private:
     bool m_allowNext = false;
     bool m_allowNextRemote = false;
     bool m_allowRedirects = false;
+    QUrl m_remoteUrl; // our remote navigation's address as the engine took it
 };
 
 // The page a "new window" request gets: it reports where the window would have gone, loads nothing

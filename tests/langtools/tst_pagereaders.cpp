@@ -11,6 +11,9 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 using namespace LangToolsFunctionsMod;
@@ -122,6 +125,8 @@ private slots:
     void remoteFailuresAreReported();
     void remotePageStaysWhereWeSentIt();
     void remotePageRunsItsScriptsButReachesNothingOfOurs();
+    void lateEventsOfThePageBeforeEndNoNavigation();
+    void aNavigationCutShortStartsAgain();
 
 private:
     Browser* loadRemote(const QByteArray& path);
@@ -322,12 +327,23 @@ window.open('/popup'); document.getElementById('state').textContent = 'tried'; }
     redirect.status = 302;
     redirect.headers = "Location: /restless\r\n";
     m_server.setAnswer("/moved", redirect);
+    QSignalSpy blocked(m_browser, &Browser::navigationBlocked);
+    const auto refused = [&](const char* path) {
+        for (const QList<QVariant>& arguments : blocked) {
+            if (arguments.at(0).toUrl().path(QUrl::FullyEncoded) == QLatin1String(path))
+                return true;
+        }
+        return false;
+    };
     QVERIFY(loadRemote("/moved"));
     QVERIFY(!m_browser->navigationFailed());
     QCOMPARE(m_browser->location().path(), QStringLiteral("/restless"));
-    QTRY_COMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('state').textContent")).toString(),
-                 QStringLiteral("tried"));
-    QTest::qWait(500);
+    // The script's tries come together; the refresh is not tried once the script has tried to leave
+    // first, and the popup is not even asked for (the page may not open windows).
+    QTRY_VERIFY_WITH_TIMEOUT(refused("/scripted") && refused("/submitted"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_browser->evaluate(QStringLiteral("document.getElementById('state').textContent")).toString(),
+        QStringLiteral("tried"), 30000);
     QCOMPARE(m_browser->location().path(), QStringLiteral("/restless"));
     QVERIFY(!m_browser->navigationFailed());
     for (const char* path : {"/refreshed", "/scripted", "/popup"})
@@ -337,7 +353,8 @@ window.open('/popup'); document.getElementById('state').textContent = 'tried'; }
     // Reload asks the server again: nothing is cached.
     const auto asked = m_server.requestedPaths.count("/restless");
     m_browser->reload();
-    QTRY_VERIFY(m_browser->navigationDone());
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->navigationDone(), 30000);
+    QVERIFY(!m_browser->navigationFailed());
     QCOMPARE(m_server.requestedPaths.count("/restless"), asked + 1);
 }
 
@@ -364,9 +381,14 @@ catch (e) { document.body.dataset.xhr = 'refused'; }
                                    .arg(fileUrl)
                                    .toUtf8());
     QVERIFY(m_browser->navigate(QUrl(m_server.url("/probe#en/es/two%20words"))));
-    QTRY_VERIFY(m_browser->navigationDone());
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->navigationDone(), 30000);
+    QVERIFY(!m_browser->navigationFailed());
+    QCOMPARE(m_browser->location().path(), QStringLiteral("/probe"));
+    bool inserted = false;
     m_browser->evaluate(QStringLiteral("document.body.insertAdjacentHTML('beforeend',"
-                                       "'<section class=gramb><p class=ind>meaning</p></section>')"));
+                                       "'<section class=gramb><p class=ind>meaning</p></section>')"),
+                        &inserted, 30000);
+    QVERIFY(inserted);
     QCOMPARE(Extract_OxfordDefinitionsAndExamples(m_browser), "<br> " + Ind(QStringLiteral("meaning")));
     // The page sees the DOM we change (a marker in place of the definition), never our world.
     QTRY_COMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('out').textContent")).toString(),
@@ -376,6 +398,81 @@ catch (e) { document.body.dataset.xhr = 'refused'; }
     QVERIFY(m_browser->evaluate(QStringLiteral("document.body.dataset.xhr")).toString() != QLatin1String("secret"));
     // Our world is still there, apart from the page's.
     QCOMPARE(m_browser->evaluate(QStringLiteral("typeof window.__mnemoraMarks")).toString(), QStringLiteral("object"));
+}
+
+void tst_PageReaders::lateEventsOfThePageBeforeEndNoNavigation() {
+    // The engine's loading events come through the event queue, so a navigation can start while the
+    // page before still has some on their way: the end of its own load, the failure of an error page,
+    // the stop of a navigation of its own that we refused. Real ones are kept here and queued again
+    // ahead of a navigation, as the engine had queued them when a reading once got the page before.
+    QWebEnginePage* page = m_browser->view()->page();
+    QList<QWebEngineLoadingInfo> ends;
+    const auto keep = connect(page, &QWebEnginePage::loadingChanged, this, [&](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            ends.append(info);
+    });
+    m_server.setHtml("/gone404", "<html><body>gone</body></html>", 404);
+    m_server.setHtml("/leaving", R"(<html><head><meta http-equiv="refresh" content="0;url=/left"></head></html>)");
+    QVERIFY(loadRemote("/translate"));
+    QVERIFY(loadRemote("/gone404"));
+    QVERIFY(loadRemote("/leaving"));
+    QTRY_VERIFY(!ends.isEmpty() && ends.last().status() == QWebEngineLoadingInfo::LoadStoppedStatus);
+    disconnect(keep);
+    const auto queueEarlierEnds = [&] {
+        for (const QWebEngineLoadingInfo& info : ends)
+            QMetaObject::invokeMethod(
+                page, [page, info] { emit page->loadingChanged(info); }, Qt::QueuedConnection);
+    };
+    const auto queuedHaveArrived = [&] {
+        bool arrived = false;
+        QMetaObject::invokeMethod(
+            this, [&] { arrived = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([&] { return arrived; }, 30000);
+    };
+
+    // A page that never answers: nothing but its own end may end the navigation.
+    LocalHttpServer silent;
+    LocalHttpServer::Answer never;
+    never.never = true;
+    silent.setAnswer("/held", never);
+    QSignalSpy errors(m_browser, &Browser::navigateError);
+    queueEarlierEnds();
+    QVERIFY(m_browser->navigate(QUrl(silent.url("/held"))));
+    QVERIFY(queuedHaveArrived());
+    QVERIFY(m_browser->busy());
+    QVERIFY(!m_browser->navigationDone());
+    QVERIFY(!m_browser->navigationFailed());
+    QCOMPARE(errors.size(), 0);
+    silent.close();
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->navigationDone(), 30000);
+    QVERIFY(m_browser->navigationFailed());
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toUrl().path(), QStringLiteral("/held"));
+
+    // The reader reads the page it was sent to, not the one before.
+    queueEarlierEnds();
+    QVERIFY(loadRemote("/dictionary"));
+    QVERIFY(!m_browser->navigationFailed());
+    QCOMPARE(Extract_OxfordPrononciationDownloadLink(m_browser), QStringLiteral("/audio/word.mp3"));
+}
+
+void tst_PageReaders::aNavigationCutShortStartsAgain() {
+    // A navigation that the page before starts itself (refused) as ours is being committed cuts ours
+    // short, and the engine goes back to that page. A stop of the view cuts it short the same way, at
+    // a moment of the test's choosing.
+    LocalHttpServer late;
+    LocalHttpServer::Answer never;
+    never.never = true;
+    late.setAnswer("/later", never);
+    QVERIFY(loadRemote("/translate"));
+    QVERIFY(m_browser->navigate(QUrl(late.url("/later"))));
+    QTRY_VERIFY_WITH_TIMEOUT(late.requestedPaths.contains("/later"), 30000);
+    late.setHtml("/later", DictionaryFixture);
+    m_browser->view()->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->navigationDone(), 30000);
+    QVERIFY(!m_browser->navigationFailed());
+    QCOMPARE(late.requestedPaths.count("/later"), 2);
+    QCOMPARE(Extract_OxfordPrononciationDownloadLink(m_browser), QStringLiteral("/audio/word.mp3"));
 }
 
 QTEST_MAIN(tst_PageReaders)
