@@ -303,6 +303,34 @@ bool VideoFrm::loadVideo(const QString& FileName, bool AutoPlay) {
 
         LoadVideoSubtilesIfAny();
 
+        if (!MediaBusy)
+            return false;
+        if (!isVisible()) {
+            Parent = MediaHooks::MainWindow();
+            if (Parent && parentWidget() != Parent)
+                setParent(Parent, windowFlags());
+            if (Parent)
+                move(OnScreen(Parent->geometry().center() - rect().center(), size(), Parent));
+            show();
+        }
+        pausePicture();
+        SubtitlesPreviewCMD->setEnabled(SubtitlesMod::SubtitleTrackLoaded[0] || SubtitlesMod::SubtitleTrackLoaded[1]);
+        // The list opens before the player starts: making its page holds this thread for seconds on a
+        // loaded machine, and a video whose picture cannot start meanwhile fails and closes, list and all.
+        if (SettingNumber(QStringLiteral("AutoShowSubtitlesPreviewWindow"), QStringLiteral("0")) == 1) {
+            if (SubtitlesMod::SubtitlesWindowOpen && SubtitlesPreviewForm::Loaded())
+                SubtitlesPreviewForm::Loaded()->loadSubtitles();
+            else if (SubtitlesPreviewCMD->isEnabled())
+                SubtitlesPreviewCMD_Click();
+            if (!self)
+                return false;
+        }
+        // An opening made while the list loaded has the window now.
+        if (m_fileName != FileName)
+            return true;
+        if (!MediaBusy)
+            return false;
+
         m_wmp1->open(BaseMod::MediaFolder + FileName);
         if (!MediaDurations.Exists(FileName))
             MediaDurations.Add(FileName, 0.0);
@@ -319,27 +347,9 @@ bool VideoFrm::loadVideo(const QString& FileName, bool AutoPlay) {
             audio->Pause();
         AudioPlayerActive = false;
         Timer1.start();
-
+        // A player that failed at once has closed the media.
         if (!MediaBusy)
             return false;
-        if (!isVisible()) {
-            Parent = MediaHooks::MainWindow();
-            if (Parent && parentWidget() != Parent)
-                setParent(Parent, windowFlags());
-            if (Parent)
-                move(OnScreen(Parent->geometry().center() - rect().center(), size(), Parent));
-            show();
-        }
-        pausePicture();
-        SubtitlesPreviewCMD->setEnabled(SubtitlesMod::SubtitleTrackLoaded[0] || SubtitlesMod::SubtitleTrackLoaded[1]);
-        if (SettingNumber(QStringLiteral("AutoShowSubtitlesPreviewWindow"), QStringLiteral("0")) == 1) {
-            if (SubtitlesMod::SubtitlesWindowOpen && SubtitlesPreviewForm::Loaded())
-                SubtitlesPreviewForm::Loaded()->loadSubtitles();
-            else if (SubtitlesPreviewCMD->isEnabled())
-                SubtitlesPreviewCMD_Click();
-            if (!self)
-                return false;
-        }
         MediaBusy = false;
         return true;
     } catch (...) {
