@@ -104,6 +104,10 @@ private:
     QTemporaryDir m_home;
     testsupport::ProgramFolderCopy m_folder;
     QProcess m_program;
+    // The program's output and the pictures of the display, outside the build folder; kept for a person
+    // to look at when a step failed.
+    QTemporaryDir m_logFolder{QDir::tempPath() + "/mnemora-realprogram-XXXXXX"};
+    bool m_failed = false;
     QString m_log;
     QStringList m_titles;
     QDateTime m_firstStart;
@@ -121,7 +125,8 @@ void tst_RealProgram::initTestCase() {
     QVERIFY(QDir().mkpath(m_home.path() + "/runtime"));
     QFile::setPermissions(m_home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_server.setPage("/update-info.txt", updatePage());
-    m_log = QDir::currentPath() + "/wholeprogram-display";
+    QVERIFY(m_logFolder.isValid());
+    m_log = m_logFolder.path() + "/wholeprogram-display";
     // Both starts run on the program's clock from a fixed morning, so that no midnight falls between them.
     m_firstStart = QDateTime(QDate::currentDate().addDays(-10), QTime(10, 0));
     m_secondStart = m_firstStart.addDays(1);
@@ -133,11 +138,16 @@ void tst_RealProgram::cleanupTestCase() {
         m_program.waitForFinished(10000);
     }
     m_display.stop();
+    if (m_failed) {
+        m_logFolder.setAutoRemove(false);
+        qWarning("the program's output and the display's pictures are kept in %s", qPrintable(m_logFolder.path()));
+    }
 }
 
 void tst_RealProgram::cleanup() {
     // A failed step leaves a picture of the display for a person to look at.
     if (QTest::currentTestFailed()) {
+        m_failed = true;
         m_display.saveScreenshot(m_log + "-failure-" + QTest::currentTestFunction() + ".png");
         qWarning("windows on the display:\n%s", qPrintable(m_display.describe()));
     }
