@@ -19,11 +19,25 @@
 #include <QPointer>
 #include <QWidget>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MNEMORA_LEAK_CHECK_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MNEMORA_LEAK_CHECK_AT_EXIT 1
+#endif
+#endif
+
 namespace GraphicsModule {
 namespace {
 
 // How long the windows have to close after a termination signal before the process ends regardless.
+// The tests' sanitized build ends later: its leak check at the exit looks up every leaked stack, which
+// took longer than the whole close on a loaded machine, and a check cut off ends the process as killed.
+#ifdef MNEMORA_LEAK_CHECK_AT_EXIT
+constexpr int TerminationGraceMs = 120000;
+#else
 constexpr int TerminationGraceMs = 20000;
+#endif
 
 QWidget* TopLevelTagged(const QString& tag) {
     for (QWidget* window : QApplication::topLevelWidgets()) {

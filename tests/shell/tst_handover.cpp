@@ -323,7 +323,8 @@ void tst_HandOver::secondInstanceEndsWhenTheRunningOneIsKilled() {
     QCOMPARE(next->state(), QProcess::Running);
     // A termination signal closes it the normal way: it ends by itself and leaves nothing behind.
     ::kill(next->processId(), SIGTERM);
-    QVERIFY(next->waitForFinished(30000));
+    // A generous ceiling: the sanitized build's leak check at the exit took over 15 s on a loaded machine.
+    QVERIFY(next->waitForFinished(180000));
     QCOMPARE(next->exitStatus(), QProcess::NormalExit);
     QVERIFY(!QFile::exists(platform::SingleInstance::LockPath()));
     QVERIFY(!Endpoints::IsWindow(Endpoints::DiscoveryName()));

@@ -33,7 +33,8 @@ private slots:
 
 private:
     QProcess* startProgram(const QStringList& arguments);
-    bool waitForEnd(QProcess* process, int ms = 30000) {
+    // A generous ceiling: the sanitized build's leak check at the exit took over 15 s on a loaded machine.
+    bool waitForEnd(QProcess* process, int ms = 180000) {
         return QTest::qWaitFor([process] { return process->state() == QProcess::NotRunning; }, ms);
     }
     QString setting(const char* section, const char* key) {
@@ -138,13 +139,14 @@ void tst_MainProcess::terminationClosesTheProgramTheNormalWay() {
     QProcess* program = startProgram({});
     QVERIFY(program->waitForStarted());
     QByteArray errors;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            errors += program->readAllStandardError();
-            return errors.contains("main window shows the list of 2 card sets") ||
-                   program->state() == QProcess::NotRunning;
-        },
-        60000));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     errors += program->readAllStandardError();
+                     return errors.contains("main window shows the list of 2 card sets") ||
+                            program->state() == QProcess::NotRunning;
+                 },
+                 180000),
+             errors.constData());
     QVERIFY2(program->state() == QProcess::Running, errors.constData());
     QVERIFY(m_silentHost.requestedPaths.contains("/update-info.txt")); // asked, never answered
     const QString mainHwnd = setting("Settings", "MainHwnd");
@@ -153,9 +155,16 @@ void tst_MainProcess::terminationClosesTheProgramTheNormalWay() {
     QVERIFY(platform::Endpoints::IsWindow(ccit));
 
     ::kill(pid_t(program->processId()), SIGTERM);
-    QVERIFY(waitForEnd(program));
-    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program->exitCode(), 0);
+    // What the program said (a sanitizer's report too) tells a close that never came from a slow exit.
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            errors += program->readAllStandardError();
+            return program->state() == QProcess::NotRunning;
+        },
+        180000);
+    errors += program->readAllStandardError();
+    QVERIFY2(ended, errors.right(8000).constData());
+    QVERIFY2(program->exitStatus() == QProcess::NormalExit && program->exitCode() == 0, errors.right(8000).constData());
     // The close path ran: no window of this run can be addressed.
     QCOMPARE(setting("Settings", "MainHwnd"), QString("-1"));
     QCOMPARE(setting("HWNDS", "CCIT"), QString("-1"));

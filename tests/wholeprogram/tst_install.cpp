@@ -125,7 +125,8 @@ bool tst_Install::stopProgram() {
     if (m_program.state() == QProcess::NotRunning)
         return true;
     m_program.terminate();
-    if (QTest::qWaitFor([this] { return m_program.state() == QProcess::NotRunning; }, 60000))
+    // A generous ceiling: the sanitized build's leak check at the exit took over 15 s on a loaded machine.
+    if (QTest::qWaitFor([this] { return m_program.state() == QProcess::NotRunning; }, 180000))
         return true;
     m_program.kill();
     m_program.waitForFinished(10000);
