@@ -89,8 +89,21 @@ void CreateCardFrm::CreateCard_Click() {
         if (!self || choice == 0)
             return;
 
-        QString back = NewEditor1->getBackData();
-        const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData());
+        bool backRead = false;
+        bool frontRead = false;
+        QString back = NewEditor1->getBackData(&backRead);
+        if (!self)
+            return;
+        const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData(&frontRead));
+        if (!self)
+            return;
+        if (!backRead || !frontRead) {
+            // A page that could not be read gave an empty text, not the learner's: no card is made of it.
+            QMessageBox::warning(
+                this, QStringLiteral("Mnemora"),
+                StringMod::Translate(QStringLiteral("The card could not be saved. Your inputs are still here.")));
+            return;
+        }
         StringMod::ResetCardImagesPath(back);
         const QString files = FileHandlingMod::CardFilesFromHtml(back);
         const bool inTenMinutes = choice == 1;

@@ -124,9 +124,11 @@ public:
     // True shows the card read-only (no toolbar, markers play at a click); false allows editing.
     void toggleReadOnly(bool val);
     void SelectAllBack();
-    QString getFrontData();
+    // The texts as the pages hold them; ok is false when a page could not be read (gone, or too slow),
+    // and the empty text returned then is not the card's.
+    QString getFrontData(bool* ok = nullptr);
     void setFrontData(const QString& text);
-    QString getBackData();
+    QString getBackData(bool* ok = nullptr);
     // The back's HTML, every picture pointed at the current media folder.
     void setBackData(const QString& htmlText);
     void ClearSelection();

@@ -92,20 +92,27 @@ void NewEditor::SelectAllBack() {
         EditorDocument->execCommand(QStringLiteral("selectAll"));
 }
 
-QString NewEditor::getFrontData() {
+QString NewEditor::getFrontData(bool* ok) {
+    if (ok)
+        *ok = false;
     if (!CardFrontDoc || !FrontTextArea)
         return QString();
     // While the learner cannot change it, the text the page gave last.
-    if (EditorReadOnly && m_frontKnown)
+    if (EditorReadOnly && m_frontKnown) {
+        if (ok)
+            *ok = true;
         return m_frontText;
+    }
     QPointer<NewEditor> self(this);
-    bool ok = false;
+    bool read = false;
     const QString text =
-        CardFrontDoc->evaluate(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:''"), &ok).toString();
-    if (self && ok && EditorReadOnly) {
+        CardFrontDoc->evaluate(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:''"), &read).toString();
+    if (self && read && EditorReadOnly) {
         m_frontText = text;
         m_frontKnown = true;
     }
+    if (ok)
+        *ok = self && read;
     return text;
 }
 
@@ -147,21 +154,28 @@ void NewEditor::frontTextSet(int generation, const QVariant& answer) {
     noticeFrontLater(m_frontText);
 }
 
-QString NewEditor::getBackData() {
+QString NewEditor::getBackData(bool* ok) {
+    if (ok)
+        *ok = false;
     if (!EditorDocument)
         return QString();
-    if (EditorReadOnly && m_backKnown)
+    if (EditorReadOnly && m_backKnown) {
+        if (ok)
+            *ok = true;
         return m_backHtml;
+    }
     QPointer<NewEditor> self(this);
-    bool ok = false;
+    bool read = false;
     const QString html =
-        EditorDocument->evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &ok).toString();
-    if (!self || !ok)
+        EditorDocument->evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &read).toString();
+    if (!self || !read)
         return QString();
     if (EditorReadOnly) {
         m_backHtml = html;
         m_backKnown = true;
     }
+    if (ok)
+        *ok = true;
     return html;
 }
 

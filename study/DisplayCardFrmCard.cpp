@@ -241,11 +241,16 @@ bool DisplayCardFrm::saveThisCard() {
         ValidateCardFront();
         if (!self || !Card2Edit)
             return false;
-        const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData());
+        bool frontRead = false;
+        bool backRead = false;
+        const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData(&frontRead));
         if (!self)
             return false;
-        const QString back = NewEditor1->getBackData();
+        const QString back = NewEditor1->getBackData(&backRead);
         if (!self || !Card2Edit)
+            return false;
+        // A page that could not be read gave an empty text, not the card's: nothing is written over it.
+        if (!frontRead || !backRead)
             return false;
         Card2Edit->Card_Front_Plain_Text = front;
         Card2Edit->Card_Back = back;

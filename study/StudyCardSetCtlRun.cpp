@@ -201,12 +201,19 @@ bool StudyCardSetCtl::saveThisCard() {
     if (!self)
         return false;
     MediaMod::CloseAllMedia();
-    const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData());
+    bool frontRead = false;
+    bool backRead = false;
+    const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData(&frontRead));
     if (!self)
         return false;
-    const QString back = NewEditor1->getBackData();
+    const QString back = NewEditor1->getBackData(&backRead);
     if (!self)
         return false;
+    // A page that could not be read gave an empty text, not the card's: nothing is written over it.
+    if (!frontRead || !backRead) {
+        notice(QStringLiteral("This card could not be saved."));
+        return false;
+    }
     TextsChanged = front + QStringLiteral("\r\n") + back != CardTextSnapshot;
     if (!TextsChanged && !CardRated && !SuspendToggled)
         return true;
