@@ -455,10 +455,10 @@ void tst_CreateCard::duplicateCheckTimerAndActiveWindow() {
 
     // Each change starts the period again.
     typeFront(w, QStringLiteral("Appl"));
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->CheckFrontChangesTimer.remainingTime() <= 400, 60000);
     typeFront(w, QStringLiteral("Apple"));
-    // Without the restart at most 500 ms would be left, or the check would have run.
-    QVERIFY(w->CheckFrontChangesTimer.remainingTime() > 700);
+    // Without the restart at most 400 ms would be left, or the check would have run.
+    QVERIFY(w->CheckFrontChangesTimer.remainingTime() > 400);
     QTRY_VERIFY_WITH_TIMEOUT(w->ShowDuplicatesLBL->isVisible(), 5000);
 
     // Another window active at the tick: no check until the front changes again.

@@ -439,7 +439,9 @@ void tst_EditorPaste::frontChangesReachTheHost() {
 void tst_EditorPaste::frontGrowsAndShrinks() {
     m_ed->setFrontData(QStringLiteral("short"));
     QTRY_COMPARE(m_ed->getFrontData(), QStringLiteral("short"));
-    QTest::qWait(300);
+    // The pane has taken the text area's height.
+    QTRY_COMPARE_WITH_TIMEOUT(m_ed->FrontWB->height(),
+                              front(QStringLiteral("window.FrontTextArea.offsetHeight")).toInt() + 5, 60000);
     const int oneRow = m_ed->FrontWB->height();
     const int backTop = m_ed->BackWB->y();
     m_ed->setFrontData(QStringLiteral("many words make many rows ").repeated(9).left(250));

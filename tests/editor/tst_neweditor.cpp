@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 
 using editortest::StyledSet;
 using platform::Browser;
@@ -85,6 +86,7 @@ private:
     void selectFront(const QString& value);
     void selectBack(const QString& text);
     void dispatch(Browser* pane, const char* type);
+    bool dispatchHandled(Browser* pane, const char* type);
     void showBarFor(Browser* pane, const QString& text);
 
     testsupport::TempSettings m_settings;
@@ -176,6 +178,19 @@ void tst_NewEditor::dispatch(Browser* pane, const char* type) {
     pane->run(QStringLiteral("(document.getElementById('back')||document.body)"
                              ".dispatchEvent(new MouseEvent('%1',{bubbles:true}));")
                   .arg(QLatin1String(type)));
+}
+
+// Dispatches the event and waits until the editor has handled it (its handler runs before the spy's).
+bool tst_NewEditor::dispatchHandled(Browser* pane, const char* type) {
+    QSignalSpy events(pane, &Browser::domEvent);
+    dispatch(pane, type);
+    return QTest::qWaitFor(
+        [&] {
+            return std::any_of(events.cbegin(), events.cend(), [&](const QList<QVariant>& event) {
+                return event.at(0).toMap().value(QStringLiteral("type")).toString() == QLatin1String(type);
+            });
+        },
+        60000);
 }
 
 void tst_NewEditor::showBarFor(Browser* pane, const QString& text) {
@@ -297,8 +312,13 @@ void tst_NewEditor::loadAppliesTheEditorType() {
     QVERIFY(!editor.HideFlyFrmTimer.isActive());
     QVERIFY(!editor.CursorTimer.isActive());
     // The study screen's first tick stops its selection timer; elsewhere it keeps ticking.
-    QTest::qWait(700);
-    QCOMPARE(editor.SelTimer.isActive(), selTimerRuns);
+    if (selTimerRuns) {
+        QSignalSpy ticks(&editor.SelTimer, &QTimer::timeout);
+        QVERIFY(ticks.wait(60000));
+        QVERIFY(editor.SelTimer.isActive());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.SelTimer.isActive(), 60000);
+    }
     QVERIFY(editor.updatesEnabled());
 }
 
@@ -622,7 +642,10 @@ void tst_NewEditor::undoRedoButtonsFollowTheBack() {
                         "document.execCommand('insertText',false,'typed');"));
     m_ed->undoCMD->setEnabled(false);
     m_ed->redoCMD->setEnabled(true);
-    QTest::qWait(1200);
+    // Two checks of the back have run and any answer of theirs is in (it comes before this one's).
+    QSignalSpy checks(&m_ed->BackUndoRedoTimer, &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(checks.count() >= 2, 60000);
+    back(QStringLiteral("true"));
     QVERIFY(!m_ed->undoCMD->Enabled());
     QVERIFY(m_ed->redoCMD->Enabled());
 }
@@ -669,17 +692,21 @@ void tst_NewEditor::selectionBarRule() {
     m_mode = mode;
     QCursor::setPos(QPoint(120, cursorY));
     selectFront(text);
+    if (type == 3)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_ed->SelTimer.isActive(), 60000); // the load's one tick is over
     QSignalSpy ticks(&m_ed->SelTimer, &QTimer::timeout);
-    dispatch(m_ed->FrontWB, "mouseup");
+    QVERIFY(dispatchHandled(m_ed->FrontWB, "mouseup"));
     if (type == 3 && setting.isEmpty()) {
         // The mouse-up started the timer, its one tick stopped it.
-        QTRY_COMPARE(ticks.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 60000);
         QTest::qWait(400);
         QCOMPARE(ticks.count(), 1);
         QVERIFY(!m_ed->SelTimer.isActive());
+    } else if (type == 3) {
+        QVERIFY(!m_ed->SelTimer.isActive()); // the mouse-up started nothing
     } else {
-        QTest::qWait(800);
-        QCOMPARE(m_ed->SelTimer.isActive(), type != 3); // ticking harmlessly elsewhere
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 1, 60000); // ticking harmlessly
+        QVERIFY(m_ed->SelTimer.isActive());
     }
     FlyFrm* bar = shownBar();
     if (barTop < 0) {
@@ -733,7 +760,8 @@ void tst_NewEditor::selectionBarCloses() {
     showBarFor(m_ed->FrontWB, QStringLiteral("word"));
     QPointer<FlyFrm> bar = shownBar();
     QCursor::setPos(bar->geometry().center());
-    QTest::qWait(1800);
+    QSignalSpy checks(&m_ed->HideFlyFrmTimer, &QTimer::timeout);
+    QVERIFY(checks.wait(60000)); // a check ran with the pointer on the bar
     QVERIFY(bar && bar->isVisible());
     QCursor::setPos(away);
     QTRY_VERIFY_WITH_TIMEOUT(!bar, 5000);
@@ -748,8 +776,7 @@ void tst_NewEditor::selectionBarCloses() {
 
     // Mouse-out: a front selection's bar goes when the pointer leaves the front, not the back.
     showBarFor(m_ed->FrontWB, QStringLiteral("word"));
-    dispatch(m_ed->BackWB, "mouseout");
-    QTest::qWait(300);
+    QVERIFY(dispatchHandled(m_ed->BackWB, "mouseout"));
     QVERIFY(FormsModule::FlyFrmOpen);
     dispatch(m_ed->FrontWB, "mouseout");
     QTRY_VERIFY(!FormsModule::FlyFrmOpen);
@@ -758,8 +785,7 @@ void tst_NewEditor::selectionBarCloses() {
     showBarFor(m_ed->BackWB, QStringLiteral("word"));
     dispatch(m_ed->FrontWB, "mouseout");
     QCursor::setPos(shownBar()->geometry().center());
-    dispatch(m_ed->BackWB, "mouseout");
-    QTest::qWait(300);
+    QVERIFY(dispatchHandled(m_ed->BackWB, "mouseout"));
     QVERIFY(FormsModule::FlyFrmOpen);
     QCursor::setPos(away);
     dispatch(m_ed->BackWB, "mouseout");

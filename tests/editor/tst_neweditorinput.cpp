@@ -464,7 +464,7 @@ void tst_NewEditorInput::setFront(const QString& value, int start, int end) {
         const QVariantMap event = e.at(0).toMap();
         return event.value("type").toString() == QLatin1String("input") && event.value("value").toString() == value;
     }));
-    QTest::qWait(50); // the selection's own report
+    // The input event carries the selection too; the page's later selection reports say the same.
 }
 
 void tst_NewEditorInput::setBack(const QString& html, bool select) {
@@ -777,6 +777,19 @@ void doubleClick(Browser& pane, const QPoint& at) {
     }
 }
 
+// A double-click whose event the editor has handled (its handler runs before the spy's).
+bool doubleClickHandled(Browser& pane, const QPoint& at) {
+    QSignalSpy events(&pane, &Browser::domEvent);
+    doubleClick(pane, at);
+    return QTest::qWaitFor(
+        [&] {
+            return std::any_of(events.cbegin(), events.cend(), [](const QList<QVariant>& event) {
+                return event.at(0).toMap().value(QStringLiteral("type")).toString() == QLatin1String("dblclick");
+            });
+        },
+        60000);
+}
+
 } // namespace
 
 void tst_NewEditorInput::frontMenu() {
@@ -915,14 +928,12 @@ void tst_NewEditorInput::doubleClickWhileReadOnly() {
     load(2);
     setBack(QStringLiteral("<img id=\"p\" alt=\"J\" src=\"./J/pic.png\" style=\"float: left;\">"), false);
     QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 20000);
-    doubleClick(*m_ed->BackWB, browsertest::elementCentre(*m_ed->BackWB, QStringLiteral("#p")));
-    QTest::qWait(500);
+    QVERIFY(doubleClickHandled(*m_ed->BackWB, browsertest::elementCentre(*m_ed->BackWB, QStringLiteral("#p"))));
     QVERIFY(!QApplication::activeModalWidget());
     // Nor on text: only a picture opens the dialog.
     load(1);
     setBack(QStringLiteral("<p id=\"t\">words here</p>"), false);
-    doubleClick(*m_ed->BackWB, browsertest::elementCentre(*m_ed->BackWB, QStringLiteral("#t")));
-    QTest::qWait(500);
+    QVERIFY(doubleClickHandled(*m_ed->BackWB, browsertest::elementCentre(*m_ed->BackWB, QStringLiteral("#t"))));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
