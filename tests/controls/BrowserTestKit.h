@@ -61,11 +61,12 @@ inline bool showAndFocus(QWidget& window, platform::Browser& browser) {
         return false;
     window.activateWindow();
     browser.focusPage();
-    return QTest::qWaitFor([&] { return browser.inputWidget()->hasFocus(); }, 5000);
+    return QTest::qWaitFor([&] { return browser.inputWidget()->hasFocus(); }, 60000);
 }
 
-// Waits for a condition while window events run (shorter than QTRY_ for use inside helpers).
-template <typename F> bool waitUntil(F condition, int ms = 5000) {
+// Waits for a condition while window events run (for use inside helpers); a ceiling that a loaded
+// machine does not reach.
+template <typename F> bool waitUntil(F condition, int ms = 60000) {
     return QTest::qWaitFor(condition, ms);
 }
 

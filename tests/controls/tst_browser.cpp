@@ -75,7 +75,8 @@ void tst_Browser::pageScriptsNeverRunButOursSeeTheDom() {
                        "</iframe>"
                        "</body></html>");
     QVERIFY(m_browser->loadHtml(html, m_data.dataPath()));
-    QTest::qWait(200); // give a failing picture time to fail
+    // The failing picture has failed (its handler would have run by then).
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->evaluate(QStringLiteral("document.images[0].complete")).toBool(), 60000);
     browsertest::click(*m_browser, QStringLiteral("#js"));
     QTest::qWait(100);
     QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('p').textContent")).toString(),
@@ -286,6 +287,9 @@ void tst_Browser::noWayOutOfTheFolder() {
         QTest::qWait(200);
         QCOMPARE(frameText(), QString());
     }
+    // The picture has loaded or failed.
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->evaluate(QStringLiteral("document.getElementById('i').complete")).toBool(),
+                             60000);
     QCOMPARE(m_browser->evaluate(QStringLiteral("document.getElementById('i').naturalWidth")).toInt(), loads ? 1 : 0);
 }
 

@@ -97,13 +97,16 @@ void tst_BrowserPages::labelContentRunsNoScriptAndReadsRightToLeft() {
                                     "<script>document.body.setAttribute('data-y','1')</script>"));
     QTRY_COMPARE(m_label->browser()->evaluate(QStringLiteral("document.body.getAttribute('dir')")).toString(),
                  QStringLiteral("rtl"));
-    QTest::qWait(200);
+    // The failing picture has failed (its handler would have run by then).
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_label->browser()->evaluate(QStringLiteral("[...document.images].every(i=>i.complete)")).toBool(), 60000);
     QCOMPARE(m_label->browser()->evaluate(QStringLiteral("document.body.getAttributeNames().sort().join()")).toString(),
              QStringLiteral("dir,style"));
     // The label never switches back by itself; dir(false) does.
     BaseMod::RightToLeft = false;
     m_label->setData(QStringLiteral("plain"));
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(m_label->browser()->evaluate(QStringLiteral("document.body.textContent")).toString(),
+                              QStringLiteral("plain"), 60000);
     QCOMPARE(m_label->browser()->evaluate(QStringLiteral("document.body.getAttribute('dir')")).toString(),
              QStringLiteral("rtl"));
     m_label->dir(false);
@@ -239,11 +242,11 @@ void tst_BrowserPages::viewerDroppedPackage() {
     connect(m_viewer, &wbPreview::ImportDropedFile, this, [&](const QString& path) { order.append("import " + path); });
     const QString file = m_data.root() + name;
     QVERIFY(browsertest::dropUrls(*m_viewer->browser(), {QUrl::fromLocalFile(file)}));
-    QTRY_VERIFY(!order.isEmpty());
-    QTest::qWait(100);
     QStringList expected{"link " + file};
     if (imports)
         expected.append("import " + file);
+    QTRY_COMPARE_WITH_TIMEOUT(order, expected, 60000);
+    QTest::qWait(100); // nothing more comes
     QCOMPARE(order, expected);
     QVERIFY(m_viewer->browser()->evaluate(QStringLiteral("document.querySelector('a')!==null")).toBool());
     m_viewer->disconnect(this);

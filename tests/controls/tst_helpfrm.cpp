@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -171,10 +172,11 @@ void tst_HelpFrm::hoverTipFollowsThePointer() {
     QCursor::setPos(w.target->mapToGlobal(QPoint(20, 10)));
     QVERIFY(FormsModule::IsMouseOverWindow(w.target));
     HelpFrm* tip = HelpFrm::instance();
+    QElapsedTimer since;
+    since.start();
     FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("Refresh"), 1, false, false);
-    QTest::qWait(500);
-    QVERIFY(!tip->isVisible()); // shown only after a second
-    QTRY_VERIFY(tip->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(tip->isVisible(), 60000);
+    QVERIFY2(since.elapsed() >= 900, qPrintable(QString::number(since.elapsed()))); // shown only after a second
     QTest::qWait(300); // the one-millisecond time-out does not end a hover tip
     QVERIFY(tip->isVisible());
 

@@ -182,7 +182,10 @@ void tst_HelpWindow::pageScriptsDoNotRun() {
                        "<script>document.body.setAttribute('data-c','1')</script></body></html>"),
         false);
     TakeTourFrm* window = TakeTourFrm::loadedInstance();
-    QTest::qWait(300);
+    // The failing picture has failed (its handler would have run by then).
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->wbPreview1->browser()->evaluate(QStringLiteral("[...document.images].every(i=>i.complete)")).toBool(),
+        60000);
     QCOMPARE(window->wbPreview1->browser()
                  ->evaluate(QStringLiteral("document.body.getAttributeNames().filter(n=>n.startsWith('data-')).join()"))
                  .toString(),
