@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 // Real child processes, found and ended by name.
 class tst_Processes : public QObject {
@@ -19,6 +21,9 @@ private slots:
 private:
     QString copyProgram(const QString& name);
     QString writeScript(const QString& name, const QByteArray& text);
+    // A script's text that waits for ever without a child: a forked child carries the script's name
+    // until it runs its own program, and would be found (and counted) with it.
+    QByteArray holdingScript(const QByteArray& shell, const QByteArray& before = {});
     QProcess* start(const QString& program, const QStringList& arguments = {});
 
     QTemporaryDir m_dir;
@@ -42,6 +47,29 @@ QString tst_Processes::writeScript(const QString& name, const QByteArray& text) 
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
+
+QByteArray tst_Processes::holdingScript(const QByteArray& shell, const QByteArray& before) {
+    // Opening a pipe that nobody writes to blocks for good.
+    const QByteArray fifo = QFile::encodeName(m_dir.path() + QStringLiteral("/hold.fifo"));
+    if (!QFile::exists(QFile::decodeName(fifo)) && ::mkfifo(fifo.constData(), 0600) != 0)
+        qWarning("could not make %s", fifo.constData());
+    return shell + '\n' + before + "read line <'" + fifo + "'\n";
+}
+
+namespace {
+
+// The process ignores SIGTERM (its trap is set).
+bool ignoresTerm(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
+    return false;
+}
+
+} // namespace
 
 QProcess* tst_Processes::start(const QString& program, const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
@@ -83,11 +111,9 @@ void tst_Processes::findsProgramsAndScriptsByName() {
     if (kind == QLatin1String("program"))
         child = start(copyProgram(QStringLiteral("Mnra_fmedia_stand_in")), {QStringLiteral("60")});
     else if (kind == QLatin1String("script"))
-        child =
-            start(writeScript(QStringLiteral("Updater_Stand_In_Script"), "#!/bin/sh\nwhile :; do sleep 0.2; done\n"));
+        child = start(writeScript(QStringLiteral("Updater_Stand_In_Script"), holdingScript("#!/bin/sh")));
     else
-        child =
-            start(writeScript(QStringLiteral("Option_Script_Stand_In"), "#!/bin/sh -e\nwhile :; do sleep 0.2; done\n"));
+        child = start(writeScript(QStringLiteral("Option_Script_Stand_In"), holdingScript("#!/bin/sh -e")));
     QCOMPARE(child->state(), QProcess::Running);
     QCOMPARE(platform::IsProcessRunning(query), found);
     child->kill();
@@ -98,10 +124,10 @@ void tst_Processes::killEndsEveryMatchIncludingOnesIgnoringTerm() {
     // The pid keeps a run beside another run of this test from killing its children.
     const QString name = QStringLiteral("Kill_Me_Stand_In_%1").arg(QCoreApplication::applicationPid());
     QProcess* program = start(copyProgram(name), {QStringLiteral("60")});
-    QProcess* stubborn = start(writeScript(name, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.2; done\n"));
+    QProcess* stubborn = start(writeScript(name, holdingScript("#!/bin/sh", "trap '' TERM\n")));
     QProcess* other = start(copyProgram(QStringLiteral("Kill_Me_Not_Stand_In")), {QStringLiteral("60")});
     QTRY_VERIFY_WITH_TIMEOUT(platform::IsProcessRunning(name), 10000);
-    QTest::qWait(300); // the script has set its trap
+    QTRY_VERIFY_WITH_TIMEOUT(ignoresTerm(stubborn->processId()), 10000);
 
     QCOMPARE(platform::KillProcesses(name.toUpper()), 2);
     QTRY_COMPARE_WITH_TIMEOUT(program->state(), QProcess::NotRunning, 10000);
@@ -122,7 +148,7 @@ void tst_Processes::byPathEndsOnlyThatFile() {
     const QString two = copyProgram(QStringLiteral("two/") + name);
     const QString link = m_dir.path() + QStringLiteral("/one/Link_Stand_In");
     QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), link));
-    const QString script = writeScript(name, "#!/bin/sh\nwhile :; do sleep 0.2; done\n");
+    const QString script = writeScript(name, holdingScript("#!/bin/sh"));
     QProcess* first = start(one, {QStringLiteral("60")});
     QProcess* second = start(two, {QStringLiteral("60")});
     QProcess* linked = start(link, {QStringLiteral("60")});
