@@ -272,7 +272,12 @@ void tst_CardSetPackages::exportOutcomes() {
         window.onMessages = [](TestWindow& w) { w.cancel = w.cancel || (w.progress > 30 && w.progress < 100); };
     } else if (how == "cancel pack") {
         QVERIFY(writeNoise(store.media() + "say.mp3", 64));
-        // The learner's click arrives while the run waits for the tool.
+        // The packing tool packs, says so and stays until it is ended, so that the learner's click
+        // arrives while the run waits for the tool however fast the packing went.
+        QVERIFY(writeFile(m_work.path() + "/hold.sh", "#!/bin/sh\n[ \"$1\" = a ] || exec /usr/bin/7zz \"$@\"\n"
+                                                      "/usr/bin/7zz \"$@\" || exit $?\necho ' 99%'\nexec sleep 300\n"));
+        QVERIFY(QFile::setPermissions(m_work.path() + "/hold.sh", QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(useTool(m_work.path() + "/hold.sh"));
         auto* watch = new QTimer(&run);
         connect(watch, &QTimer::timeout, &run, [&run, &window] {
             if (run.isRunning() && run.progress() > 0)
