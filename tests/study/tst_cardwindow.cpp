@@ -80,17 +80,25 @@ private slots:
     void ctrlFOpensTheOneCard();
 
 private:
-    // Opens the card through the opener and waits until the window shows it.
+    // Opens the card through the opener and waits until the window shows it; nullptr, with a warning
+    // saying why, when none opened or it did not show the card. The window is there at once; its pages
+    // load afterwards, which took a process's first card window 16 s in a sanitized build at load 55.
     DisplayCardFrm* open(qint32 id, bool editing = false) {
         auto xCard = std::make_shared<card>();
         if (!xCard->SearchCardByID(id))
             return nullptr;
         MathModule::OpenDisplayCardFrm(xCard, editing);
         for (const QPointer<QWidget>& w : cardWindows()) {
-            auto* window = qobject_cast<DisplayCardFrm*>(w.data());
-            if (window && window->Card2EditID() == id)
-                return QTest::qWaitFor([window] { return window->CardLoaded(); }, 20000) ? window : nullptr;
+            const QPointer<DisplayCardFrm> window = qobject_cast<DisplayCardFrm*>(w.data());
+            if (!window || window->Card2EditID() != id)
+                continue;
+            if (QTest::qWaitFor([window] { return !window || window->CardLoaded(); }, 180000) && window)
+                return window;
+            qWarning("The window of card %d %s.", id,
+                     window ? "did not show the card in 180 s" : "closed before it showed the card");
+            return nullptr;
         }
+        qWarning("No window of card %d opened.", id);
         return nullptr;
     }
     // Waits until the window is gone.
@@ -218,8 +226,11 @@ void tst_CardWindow::starRatesWithoutCounting() {
     const qint32 id = StudyRun::addCard(1, StudyRun::due());
     StudyRun::setCounters(4, 5, 6);
     StudyRun::setToday(1, 2, 3);
+    QCOMPARE(StudyRun::counters(), (QList<int>{4, 5, 6}));
+    QCOMPARE(StudyRun::today(1), qMakePair(2, 3));
     QPointer<DisplayCardFrm> w = open(id);
     QVERIFY(w);
+    QCOMPARE(StudyRun::counters(), (QList<int>{4, 5, 6}));
     const QString expectedDue = stamp(MathModule::NextDueDate(3, 2));
     emit w->PassBottomsContainer->StarClick(3);
     QVERIFY(gone(w));
