@@ -76,6 +76,10 @@ inline bool keyReachesPage(platform::Browser& browser, Qt::Key key, Qt::Keyboard
     QList<int> codes;
     bool marker = false;
     browser.listen({QStringLiteral("keydown")});
+    // The page runs our scripts in order: once it answers, the listener is in place. Keys sent before it,
+    // or before the page has the focus, would be lost with the marker.
+    if (!waitUntil([&] { return browser.evaluate(QStringLiteral("document.hasFocus()")).toBool(); }))
+        qWarning("the page never had the focus");
     auto connection = QObject::connect(&browser, &platform::Browser::domEvent, [&](const platform::BrowserEvent& e) {
         if (e.value(QStringLiteral("type")).toString() != QLatin1String("keydown"))
             return;
