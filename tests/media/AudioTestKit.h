@@ -42,6 +42,7 @@ public:
     double rateNow = 1;
     QHash<QString, double> durations; // by file name
     QStringList calls;
+    int posted = 0; // signals sent on but not yet delivered
 
     int playState() const override { return state; }
     void open(const QString& path) override {
@@ -90,9 +91,11 @@ public:
     }
     void fail() {
         const quint64 generation = m_generation;
+        ++posted;
         QMetaObject::invokeMethod(
             this,
             [this, generation] {
+                --posted;
                 if (generation == m_generation)
                     emit MediaError();
             },
@@ -103,9 +106,11 @@ public:
             return;
         state = newState;
         const quint64 generation = m_generation;
+        ++posted;
         QMetaObject::invokeMethod(
             this,
             [this, generation, newState] {
+                --posted;
                 if (generation == m_generation)
                     emit PlayStateChange(newState);
             },

@@ -113,7 +113,8 @@ void tst_AudioPlayback::cleanup() {
     QVERIFY(m_player->m_AudioFileName().isEmpty());
     m_form.reset();
     m_main.reset();
-    QTest::qWait(20);
+    // What went with deleteLater goes before the next test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_AudioPlayback::shortFilesPlayToTheEnd_data() {

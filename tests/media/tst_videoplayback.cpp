@@ -133,7 +133,8 @@ void tst_VideoPlayback::cleanup() {
     MediaMod::InstallAudioPlayer(nullptr);
     m_main.reset();
     MediaHooks::handlers() = {};
-    QTest::qWait(50);
+    // What went with deleteLater goes before the next test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_VideoPlayback::playsWithSubtitles_data() {

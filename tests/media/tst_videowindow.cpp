@@ -87,7 +87,9 @@ private:
             MediaMod::CreateVideoWindow();
         }
         const bool ok = m_window->loadVideo(name, autoPlay);
-        QTest::qWait(20);
+        // The player's answers to the load have reached the window.
+        if (!QTest::qWaitFor([this] { return m_backend->posted == 0; }, 30000))
+            qWarning("The player's answers to loading %s did not arrive.", qPrintable(name));
         return ok;
     }
     void key(QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers mods = {}, bool repeat = false) {
@@ -413,8 +415,9 @@ void tst_VideoWindow::overlayClickAndKeys() {
     box->setText(QStringLiteral("hello there"));
     box->setPos(50, 50);
     box->setVisible(true);
-    QTest::qWait(50);
-    const QPoint at = m_window->Picture1->mapFromScene(box->mapToScene(box->boundingRect().center()));
+    const auto centre = [&] { return m_window->Picture1->mapFromScene(box->mapToScene(box->boundingRect().center())); };
+    QTRY_VERIFY(m_window->Picture1->items(centre()).contains(box));
+    const QPoint at = centre();
 
     // A click pauses a playing video and never starts a paused one.
     QTest::mouseClick(m_window->Picture1->viewport(), Qt::LeftButton, {}, at);
