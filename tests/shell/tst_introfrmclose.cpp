@@ -329,6 +329,18 @@ void tst_IntroFrmClose::keys() {
                 QTest::keyRelease(target, names.value(step.mid(1)), Qt::KeyboardModifiers(modifiers));
             }
         }
+        const auto times = [&](const QString& what) {
+            return what == "question"     ? questions
+                   : what == "help"       ? helpPages
+                   : what == "study help" ? run.study->helps
+                   : what == "back"       ? int(back.count())
+                   : what == "start"      ? int(start.count())
+                   : what == "continue"   ? int(resume.count())
+                                          : 0;
+        };
+        if (expect != "nothing")
+            QTRY_COMPARE_WITH_TIMEOUT(times(expect), 1, 60000);
+        // Nothing else, and nothing twice.
         QTest::qWait(200);
     }
     QCOMPARE(questions, expect == "question" ? 1 : 0);

@@ -668,6 +668,9 @@ void tst_IntroFrmCommands::drops() {
             QVERIFY(QFile::remove(run.home() + files.first()));
         }
         QTRY_VERIFY(!w->ImportByDragTimer.isActive());
+        if (!expected.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!packages.calls.isEmpty(), 30000);
+        // Nothing, or nothing more.
         QTest::qWait(50);
         QCOMPARE(packages.calls, expected.isEmpty() ? QStringList() : QStringList({expected}));
         packages.calls.clear();

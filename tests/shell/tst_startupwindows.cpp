@@ -670,14 +670,16 @@ void tst_StartUpWindows::activationBringsTheTopWindowForward() {
     // An open modal window before both.
     QDialog modal(&mainWindow);
     bool modalActive = false;
+    bool otherActive = false;
     QTimer::singleShot(0, &modal, [&] {
         other.activateWindow();
-        QTest::qWait(100);
+        otherActive = QTest::qWaitFor([&] { return other.isActiveWindow(); }, 30000);
         GraphicsModule::BringTopWindowForward();
         modalActive = QTest::qWaitFor([&] { return modal.isActiveWindow(); }, 5000);
         modal.reject();
     });
     modal.exec();
+    QVERIFY(otherActive);
     QVERIFY(modalActive);
 }
 
