@@ -382,9 +382,13 @@ void tst_WholeProgram::secondStartOneDayLater() {
         {"the card sets again", [] { return mainWindow()->Mode == 0 && started(kDefaultSets + 1); }, openSet},
         {"the overview again", [] { return mainWindow()->Mode == 1 && !mainWindow()->Busy(); },
          [] { click(mainWindow()->ShowStatisticsCMD); }},
-        {"the statistics", [] { return mainWindow()->Mode == 3 && mainWindow()->StatisticsPic->isVisible(); },
+        // The chart is drawn at the statistics timer's tick.
+        {"the statistics",
+         [] {
+             return mainWindow()->Mode == 3 && mainWindow()->StatisticsPic->isVisible() &&
+                    !mainWindow()->StatisticsPic->ChartTimer.isActive();
+         },
          [&chart] {
-             QTest::qWait(500);
              chart = mainWindow()->StatisticsPic->grab().toImage();
              keyClick(mainWindow(), Qt::Key_Escape);
          }},
