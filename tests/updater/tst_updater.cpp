@@ -289,7 +289,10 @@ void tst_Updater::waitingArchiveIsAppliedOnceTheMainProgramEnds() {
 
     UpdaterProcess updater;
     updater.start(folder, {server.url("/updates.7z")});
-    // It waits while the main program runs ...
+    // It unpacks the archive (the tool's log goes once it is unpacked), then waits while the main
+    // program runs ...
+    QTRY_VERIFY_WITH_TIMEOUT(
+        folder.has(QStringLiteral("updates.staging/Mnemora")) && !folder.has(QStringLiteral("logger.txt")), 120000);
     QTest::qWait(2500);
     QVERIFY(updater.process.state() != QProcess::NotRunning);
     QCOMPARE(testsupport::readFile(folder.file(QStringLiteral("lang.db"))), QByteArray("old language data"));
