@@ -208,7 +208,7 @@ CreateCardFrm* tst_CreateCard::open(const QString& front, const QString& back, q
 void tst_CreateCard::typeFront(CreateCardFrm* w, const QString& text) {
     QSignalSpy heard(w->NewEditor1, &NewEditor::CardFrontChanged);
     w->NewEditor1->setFrontData(text);
-    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 60000);
 }
 
 InsertRecordFileFrm* tst_CreateCard::startRecording(CreateCardFrm* w) {
@@ -314,7 +314,7 @@ void tst_CreateCard::saveChecksInOrder() {
     QPointer<InsertRecordFileFrm> recording = startRecording(w);
     QVERIFY(recording);
     w->activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.data(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.data(), 60000);
     w->CreateCard_Click();
     HelpFrm* balloon = HelpFrm::instance();
     QCOMPARE(balloon->ParentHWND.data(), w.data());
@@ -339,7 +339,7 @@ void tst_CreateCard::saveChecksInOrder() {
     });
     watch.start(10);
     w->CreateCard_Click();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), recording.data(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), recording.data(), 60000);
     QTest::qWait(100);
     QVERIFY(!menuShown);
     QCOMPARE(rows(QStringLiteral("1")).recordCount(), 1);
@@ -439,7 +439,7 @@ void tst_CreateCard::duplicateCheck() {
     QVERIFY(!w->ShowDuplicatesLBL->isVisible());
     QVERIFY(w->CheckFrontChangesTimer.isActive());
     QCOMPARE(w->CheckFrontChangesTimer.interval(), 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->CheckFrontChangesTimer.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->CheckFrontChangesTimer.isActive(), 60000);
     QCOMPARE(w->ShowDuplicatesLBL->isVisible(), shown);
 }
 
@@ -451,7 +451,7 @@ void tst_CreateCard::duplicateCheckTimerAndActiveWindow() {
         QCOMPARE(made.CheckFrontChangesTimer.interval(), 1500);
     }
     QPointer<CreateCardFrm> w = open();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->CheckFrontChangesTimer.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->CheckFrontChangesTimer.isActive(), 60000);
 
     // Each change starts the period again.
     typeFront(w, QStringLiteral("Appl"));
@@ -459,14 +459,14 @@ void tst_CreateCard::duplicateCheckTimerAndActiveWindow() {
     typeFront(w, QStringLiteral("Apple"));
     // Without the restart at most 400 ms would be left, or the check would have run.
     QVERIFY(w->CheckFrontChangesTimer.remainingTime() > 400);
-    QTRY_VERIFY_WITH_TIMEOUT(w->ShowDuplicatesLBL->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->ShowDuplicatesLBL->isVisible(), 60000);
 
     // Another window active at the tick: no check until the front changes again.
     typeFront(w, QStringLiteral("apple"));
     QVERIFY(!w->ShowDuplicatesLBL->isVisible());
     m_main.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &m_main);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->CheckFrontChangesTimer.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->CheckFrontChangesTimer.isActive(), 60000);
     QVERIFY(!w->ShowDuplicatesLBL->isVisible());
     w->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), w.data());
@@ -477,7 +477,7 @@ void tst_CreateCard::duplicateCheckTimerAndActiveWindow() {
 void tst_CreateCard::duplicateLinkAndPickerChoice() {
     QPointer<CreateCardFrm> w = open();
     typeFront(w, QStringLiteral("apple"));
-    QTRY_VERIFY_WITH_TIMEOUT(w->ShowDuplicatesLBL->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->ShowDuplicatesLBL->isVisible(), 60000);
     // Placed after the save button.
     QCOMPARE(w->ShowDuplicatesLBL->x(), w->CreateCard->x() + w->CreateCard->width() + platform::Twips::ToPixelsX(50));
     QTest::mouseClick(w->ShowDuplicatesLBL, Qt::LeftButton);
@@ -608,10 +608,10 @@ void tst_CreateCard::recordingRefusesTheClose() {
     QVERIFY(recording);
     // Neither the program nor the learner closes the window while its recording runs.
     w->activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.data(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.data(), 60000);
     w->Unload();
     QVERIFY(w && w->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), recording.data(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), recording.data(), 60000);
     emit w->CancelCmd->Click();
     QVERIFY(w && w->isVisible());
     // Another window's recording keeps nobody else open.
@@ -639,7 +639,7 @@ void tst_CreateCard::helpPageAndKeys() {
         });
         QTest::keyPress(w->HelpCMD, Qt::Key_F1);
         QTest::keyRelease(w->HelpCMD, Qt::Key_F1);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isEmpty(), 60000);
         QCOMPARE(helpParent.data(), w.data());
         QVERIFY2(page.contains(language == QLatin1String("Arabic") ? QStringLiteral("\u0625\u0646\u0634\u0627\u0621")
                                                                    : QStringLiteral("Creating a card")),

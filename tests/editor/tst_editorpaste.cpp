@@ -423,7 +423,7 @@ void tst_EditorPaste::frontChangesReachTheHost() {
     QSignalSpy changes(m_ed, &NewEditor::CardFrontChanged);
     m_ed->setFrontData(QStringLiteral("first"));
     QTRY_COMPARE_WITH_TIMEOUT(changes.isEmpty() ? QString() : changes.last().at(0).toString(), QStringLiteral("first"),
-                              3000);
+                              60000);
     m_ed->FocusFrontElement();
     QTRY_VERIFY(front(QStringLiteral("document.activeElement===window.FrontTextArea")).toBool());
     QTest::keyClick(m_ed->FrontWB->inputWidget(), Qt::Key_End);

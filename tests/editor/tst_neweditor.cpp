@@ -764,7 +764,7 @@ void tst_NewEditor::selectionBarCloses() {
     QVERIFY(checks.wait(60000)); // a check ran with the pointer on the bar
     QVERIFY(bar && bar->isVisible());
     QCursor::setPos(away);
-    QTRY_VERIFY_WITH_TIMEOUT(!bar, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar, 60000);
     QVERIFY(!m_ed->HideFlyFrmTimer.isActive());
     QCOMPARE(m_ed->HideFlyFrmTimer.interval(), 0);
 

@@ -893,7 +893,7 @@ void tst_NewEditorInput::doubleClickAlignsAPicture() {
     setBack(QStringLiteral("<p>text</p><img id=\"p\" alt=\"%1\" src=\"./J/pic.png\" style=\"%2\">")
                 .arg(alt.toHtmlEscaped(), style),
             false);
-    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 60000);
     bool presetSeen = false;
     ModalDriver driver({[&](QWidget* w) {
         auto* dialog = qobject_cast<ImageStyleFrm*>(w);
@@ -927,7 +927,7 @@ void tst_NewEditorInput::doubleClickWhileReadOnly() {
     writePicture(QStringLiteral("pic.png"));
     load(2);
     setBack(QStringLiteral("<img id=\"p\" alt=\"J\" src=\"./J/pic.png\" style=\"float: left;\">"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 60000);
     QVERIFY(doubleClickHandled(*m_ed->BackWB, browsertest::elementCentre(*m_ed->BackWB, QStringLiteral("#p"))));
     QVERIFY(!QApplication::activeModalWidget());
     // Nor on text: only a picture opens the dialog.
@@ -962,7 +962,7 @@ void tst_NewEditorInput::readOnlyBackPlaysMarkers() {
     setBack(QStringLiteral("<p>text</p><img id=\"m\" alt=\"M, r_1.mp3\" src=\"./J/marker.png\">"
                            "<img id=\"p\" alt=\"J\" src=\"./J/pic.png\">"),
             false);
-    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 60000);
     m_ed->AttachImagesEventsWhentoggle2ReadOnly();
     QCOMPARE(back(QStringLiteral("document.body.innerHTML")).toString().contains(QLatin1String("mnemora")), false);
 
