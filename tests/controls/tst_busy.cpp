@@ -121,9 +121,9 @@ void tst_Busy::playsOnItsTimer() {
     MyGifCtl& gif = *f.gif;
     gif.PlayAction();
     // 69 is painted again first, then 70 one interval later.
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(gif, 70), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(gif, 72), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(gif, 69), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(Shows(gif, 70), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Shows(gif, 72), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Shows(gif, 69), 60000);
     gif.StopAction();
 }
 

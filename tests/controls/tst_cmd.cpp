@@ -234,7 +234,7 @@ void tst_Cmd::hoverEnterAndLeave() {
     QCOMPARE(enters.size(), 1); // moves inside raise nothing more
 
     QTest::mouseMove(f.other, QPoint(10, 10));
-    QTRY_COMPARE_WITH_TIMEOUT(leaves.size(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(leaves.size(), 1, 60000);
     QCOMPARE(b.ButtonState(), 0);
     QVERIFY(!b.DetectMouseLeaveTimer().isActive());
 

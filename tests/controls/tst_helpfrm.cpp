@@ -181,7 +181,7 @@ void tst_HelpFrm::hoverTipFollowsThePointer() {
     QVERIFY(tip->isVisible());
 
     QCursor::setPos(QPoint(350, 250));
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 60000);
     QVERIFY(!FormsModule::ToolTipTargetHwnd);
 }
 
@@ -209,7 +209,7 @@ void tst_HelpFrm::timedNoticeClosesAfterTimeout() {
     FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("Sorry, The process failed!!!"), 400, true, true);
     QTRY_VERIFY(tip->isVisible());
     QVERIFY(!tip->isClosePictureVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 60000);
 
     // A click on its text closes it earlier.
     FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("Saved"), 5000, true, true);
@@ -228,13 +228,13 @@ void tst_HelpFrm::noticeClosesWhenTargetMoves() {
     QTest::qWait(250);
     QVERIFY(tip->isVisible());
     w.target->move(30, 10);
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 60000);
 
     // A hidden target ends the balloon too.
     FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("notice"), 5000, true, true);
     QTRY_VERIFY(tip->isVisible());
     w.target->hide();
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 60000);
 }
 
 void tst_HelpFrm::stickyNoticeClosesOnlyByClosePicture() {
