@@ -124,8 +124,8 @@ public:
     // True shows the card read-only (no toolbar, markers play at a click); false allows editing.
     void toggleReadOnly(bool val);
     void SelectAllBack();
-    // The texts as the pages hold them; ok is false when a page could not be read (gone, or too slow),
-    // and the empty text returned then is not the card's.
+    // The texts as the pages hold them; ok is false when a page could not be read (its renderer gone,
+    // or no answer within two minutes), and the empty text returned then is not the card's.
     QString getFrontData(bool* ok = nullptr);
     void setFrontData(const QString& text);
     QString getBackData(bool* ok = nullptr);

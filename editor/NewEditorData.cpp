@@ -13,6 +13,16 @@
 
 using platform::Browser;
 
+namespace {
+
+// The card's texts are waited for as long as their page lives: on a loaded machine a page can answer
+// long after the usual ten seconds, and a slow answer taken for a failed read would refuse a save
+// that goes through. A page whose renderer dies ends the wait at once; only a page that hangs is
+// waited for this long.
+constexpr int kCardTextReadMs = 120000;
+
+} // namespace
+
 QString NewEditor::GetSelectedText() {
     if (!ActiveDoc)
         return QString();
@@ -106,7 +116,9 @@ QString NewEditor::getFrontData(bool* ok) {
     QPointer<NewEditor> self(this);
     bool read = false;
     const QString text =
-        CardFrontDoc->evaluate(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:''"), &read).toString();
+        CardFrontDoc
+            ->evaluate(QStringLiteral("window.FrontTextArea?window.FrontTextArea.value:''"), &read, kCardTextReadMs)
+            .toString();
     if (self && read && EditorReadOnly) {
         m_frontText = text;
         m_frontKnown = true;
@@ -167,7 +179,8 @@ QString NewEditor::getBackData(bool* ok) {
     QPointer<NewEditor> self(this);
     bool read = false;
     const QString html =
-        EditorDocument->evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &read).toString();
+        EditorDocument->evaluate(QStringLiteral("document.body?document.body.innerHTML:''"), &read, kCardTextReadMs)
+            .toString();
     if (!self || !read)
         return QString();
     if (EditorReadOnly) {

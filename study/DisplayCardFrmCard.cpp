@@ -121,7 +121,9 @@ void DisplayCardFrm::ValidateCardFront() {
         // Read-only and not yet answered by the pages: the front is still the card's own.
         if (!m_loadedTextsKnown && NewEditor1->EditorReadOnly)
             return;
-        if (StringMod::TrimBlanks(NewEditor1->getFrontData()).isEmpty() && Card2Edit)
+        // A front that could not be read is not an empty one: the learner's text stays.
+        bool read = false;
+        if (StringMod::TrimBlanks(NewEditor1->getFrontData(&read)).isEmpty() && read && Card2Edit)
             NewEditor1->setFrontData(Card2Edit->Card_Front_Plain_Text);
     } catch (...) {
     }

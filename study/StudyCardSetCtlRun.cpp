@@ -187,7 +187,9 @@ void StudyCardSetCtl::ShowAnswerCMD_click() {
 
 void StudyCardSetCtl::ValidateCardFront() {
     const QPointer<StudyCardSetCtl> self(this);
-    if (ThisCard && StringMod::TrimBlanks(NewEditor1->getFrontData()).isEmpty() && self)
+    // A front that could not be read is not an empty one: the learner's text stays.
+    bool read = false;
+    if (ThisCard && StringMod::TrimBlanks(NewEditor1->getFrontData(&read)).isEmpty() && read && self)
         NewEditor1->setFrontData(ThisCard->Card_Front_Plain_Text);
 }
 

@@ -714,9 +714,10 @@ QVariant Browser::evaluate(const QString& script, bool* ok, int timeoutMs) {
         answer->done = true;
         answer->waker.wake();
     });
+    // A page released meanwhile (the end of the program) answers with nothing, which is no answer.
     const bool done = waitFor(
-                          self, timeoutMs, [&] { return answer->done || m_rendererGone; }, &answer->waker) &&
-                      answer->done;
+                          self, timeoutMs, [&] { return answer->done || m_rendererGone || !m_page; }, &answer->waker) &&
+                      answer->done && m_page;
     if (ok)
         *ok = done;
     return done ? answer->value : QVariant();

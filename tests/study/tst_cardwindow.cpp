@@ -3,9 +3,11 @@
 
 #include "browse/SelectListCtl.h"
 #include "controls/ControlHooks.h"
+#include "controls/HelpFrm.h"
 #include "controls/LoadedWindows.h"
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
+#include "platform/gui/Browser.h"
 #include "shell/QuickCommands.h"
 #include "store/IntervalSchedule.h"
 #include "store/card.h"
@@ -19,9 +21,12 @@
 
 #include <QCloseEvent>
 #include <QMenu>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
+#include <csignal>
 #include <stdexcept>
 
 using namespace studytest;
@@ -72,6 +77,8 @@ private slots:
     void unconfirmedChoiceMovesNothing();
     void escClosesThePickerFirst();
     void refusedCloses();
+    void editedCardOnAPageThatIsSlowOrGone_data();
+    void editedCardOnAPageThatIsSlowOrGone();
     void closeDuringTheEditorLoadSavesNothing();
     void windowMadeAheadShowsTheNextCard();
     void windowMadeAheadGoesWhileItsPagesLoad();
@@ -457,6 +464,83 @@ void tst_CardWindow::refusedCloses() {
     // The program's close goes on.
     w->close();
     QVERIFY(gone(w));
+}
+
+void tst_CardWindow::editedCardOnAPageThatIsSlowOrGone_data() {
+    QTest::addColumn<bool>("cardWindow");
+    QTest::addColumn<bool>("pageGone");
+    // A page that answers only after a while (a loaded machine) is waited for and the edit is saved; a
+    // page whose renderer died cannot give the texts: the save is refused with the notice and the stored
+    // card stays as it was.
+    QTest::newRow("study screen, slow page") << false << false;
+    QTest::newRow("study screen, page gone") << false << true;
+    QTest::newRow("card window, slow page") << true << false;
+    QTest::newRow("card window, page gone") << true << true;
+}
+
+void tst_CardWindow::editedCardOnAPageThatIsSlowOrGone() {
+    QFETCH(bool, cardWindow);
+    QFETCH(bool, pageGone);
+    const qint32 id = StudyRun::addCard(1, StudyRun::due());
+    QPointer<DisplayCardFrm> w;
+    NewEditor* editor = nullptr;
+    if (cardWindow) {
+        w = open(id, true);
+        QVERIFY(w);
+        editor = w->NewEditor1;
+    } else {
+        m_run->startStudy(1, 2);
+        QVERIFY(m_run->waitForStars());
+        QCOMPARE(m_run->study->ShownCardID(), id);
+        m_run->study->EditorReadOnlyCmd_Click();
+        editor = m_run->study->NewEditor1;
+    }
+    QVERIFY(!editor->EditorReadOnly);
+    editor->setFrontData("edited front");
+    editor->setBackData("<p>edited</p>");
+    QTRY_COMPARE_WITH_TIMEOUT(editor->getFrontData(), QStringLiteral("edited front"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->getBackData(), QStringLiteral("<p>edited</p>"), 30000);
+
+    platform::Browser* back = editor->BackWB;
+    if (pageGone) {
+        const qint64 pid = back->view()->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!back->isLoaded(), 30000);
+    } else {
+        // Busy for longer than the two reads of the back that a close makes used to wait for it.
+        back->run("(function(){var end=Date.now()+25000;while(Date.now()<end);})()");
+    }
+    HelpFrm::instance()->cancelshow();
+    if (cardWindow)
+        closeBox(w);
+    else
+        m_run->study->SubmitAnswer(2);
+
+    if (!pageGone) {
+        if (cardWindow)
+            QVERIFY(gone(w));
+        QCOMPARE(StudyRun::column(id, "Card_Front_Plain_Text").toString(), QStringLiteral("edited front"));
+        QCOMPARE(StudyRun::column(id, "Card_Back").toString(), QStringLiteral("<p>edited</p>"));
+        return;
+    }
+    if (cardWindow) {
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(TakeNotice(w).text, QStringLiteral("This card could not be saved."));
+    } else {
+        QCOMPARE(m_run->study->ShownCardID(), id);
+        QTRY_VERIFY(HelpFrm::instance()->isVisible());
+        QCOMPARE(HelpFrm::instance()->tipText(), QStringLiteral("This card could not be saved."));
+    }
+    QCOMPARE(StudyRun::column(id, "Card_Front_Plain_Text").toString(), QStringLiteral("due"));
+    QCOMPARE(StudyRun::column(id, "Card_Back").toString(), QStringLiteral("<p>back</p>"));
+    QCOMPARE(StudyRun::column(id, "Stars").toInt(), 3);
+    if (cardWindow) {
+        // The program's close goes on, and writes nothing either.
+        w->close();
+        QVERIFY(gone(w));
+        QCOMPARE(StudyRun::column(id, "Card_Back").toString(), QStringLiteral("<p>back</p>"));
+    }
 }
 
 void tst_CardWindow::closeDuringTheEditorLoadSavesNothing() {
