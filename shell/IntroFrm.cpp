@@ -27,10 +27,14 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 #include <utility>
+
+// When a wait of the window's ends (off by default), for whoever drives it from outside.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 using platform::Twips::FromPixelsX;
 using platform::Twips::FromPixelsY;
@@ -363,6 +367,7 @@ void IntroFrm::WaitingGIFVisibility(bool show) {
             WaitingGIF->StopAction();
             if (!DecksList->isHidden())
                 DecksList->setFocus();
+            qCInfo(lcStartup, "main window takes input again in mode %d", int(Mode));
         }
     } catch (...) {
     }

@@ -28,11 +28,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
+
+// Each mode's face once it is set (off by default), for whoever drives the window from outside.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 namespace {
 
@@ -240,6 +244,7 @@ void IntroFrm::Adjustmode() {
     // A control that cannot take the focus (hidden, as the empty list is) is passed over.
     if (QWidget* w = m_controls.value(face.focus); w && w->isVisible() && w->isEnabled())
         w->setFocus();
+    qCInfo(lcStartup, "main window in mode %d", int(Mode));
 }
 
 void IntroFrm::Timer1_Timer() {

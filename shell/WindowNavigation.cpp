@@ -9,19 +9,24 @@
 #include "store/StudyingSchedualeMod.h"
 
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+
+// Which screen covers the main window once it is there (off by default), for whoever drives it from outside.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 namespace FormsModule {
 
 namespace {
 
 // The hosted screen covers the main window's whole client area.
-void ShowOverClientArea(IntroFrm* intro, QWidget* screen) {
+void ShowOverClientArea(IntroFrm* intro, QWidget* screen, const char* name) {
     screen->setGeometry(intro->centralWidget()->rect());
     screen->show();
     screen->raise();
+    qCInfo(lcStartup, "main window shows the %s", name);
 }
 
 } // namespace
@@ -48,7 +53,7 @@ void OpenStartUpFrm(qint32 listMode) {
         // The list waits for the viewer's page; the window (and the browser in it) may be gone.
         if (!window || window->CardSetBrowserCtl1() != browser)
             return;
-        ShowOverClientArea(intro, browser->screenWidget());
+        ShowOverClientArea(intro, browser->screenWidget(), "card-set browser");
     } catch (...) {
     }
 }
@@ -75,7 +80,7 @@ void OpenStudyWindow(qint32 kind) {
         study->setSelectedCardSetID(CurrentCardSet.ID);
         intro->setCaptionW(CurrentCardSet.Name);
         study->ResetCtlProp();
-        ShowOverClientArea(intro, study->screenWidget());
+        ShowOverClientArea(intro, study->screenWidget(), "study screen");
         study->ShowNextCard();
     } catch (...) {
     }

@@ -93,6 +93,49 @@ public:
             ms);
         return found;
     }
+    // Every visible window of the program, titled or not (a popup menu has no title).
+    QStringList allWindows() const {
+        return QString::fromLatin1(xdotool({"search", "--onlyvisible", "--class", "."}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Waits for a popup menu that was not among those windows, its top-left corner at that point of the
+    // screen (give or take a few pixels); its id or "". A menu has no window type of its own, and a tooltip
+    // is a popup window too: the place and the size tell them apart.
+    QString waitForMenu(const QStringList& before, const QPoint& at, int ms = 120000) const {
+        QString found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QString& id : allWindows()) {
+                    if (before.contains(id))
+                        continue;
+                    const QRect r = geometry(id);
+                    if (r.width() >= 80 && r.height() >= 40 && (r.topLeft() - at).manhattanLength() <= 16) {
+                        found = id;
+                        return true;
+                    }
+                }
+                QTest::qWait(200);
+                return false;
+            },
+            ms);
+        return found;
+    }
+    // Waits until the picture of that box of the window (in pixels from its top-left) passes the check.
+    bool waitForPicture(const QString& id, const QRect& box, const std::function<bool(const QImage&)>& check,
+                        int ms = 120000) const {
+        return QTest::qWaitFor(
+            [&] {
+                const QImage shot = screenshot();
+                if (!shot.isNull() && check(shot.copy(box.translated(geometry(id).topLeft()))))
+                    return true;
+                QTest::qWait(200);
+                return false;
+            },
+            ms);
+    }
+    QImage picture(const QString& id, const QRect& box) const {
+        return screenshot().copy(box.translated(geometry(id).topLeft()));
+    }
     bool waitUntilGone(const QString& id, int ms = 30000) const {
         return QTest::qWaitFor(
             [&] {

@@ -50,6 +50,8 @@ struct CreateCardPlaces {
     QPoint frontPane() const { return pixels({600, pickerTop + 180}); }
     QPoint backPane() const { return pixels({width / 2, height - 735 - 450}); }
     QPoint createCard() const { return pixels({525 + 200 + 2280 / 2, height - 100 - 600 / 2}); }
+    // Where the first-review menu drops down: below the button's left edge.
+    QPoint createCardFoot() const { return pixels({525 + 200, height - 100}); }
 
     double width, height, barWidth, pickerTop, listTop, listWidth, listHeight;
 };
@@ -68,6 +70,26 @@ QPoint closeBoxOnScreen(const QImage& shot) {
         }
     }
     return {};
+}
+
+// Whether the picture holds a pixel of that kind.
+bool anyPixel(const QImage& picture, const std::function<bool(QRgb)>& kind) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (kind(picture.pixel(x, y)))
+                return true;
+    return false;
+}
+// The select bar's caption (dark blue, brighter under the pointer).
+bool captionBlue(QRgb c) {
+    return qRed(c) <= 40 && qGreen(c) <= 40 && qBlue(c) >= 150;
+}
+// A rating star: its blue outline round its pale fill (the list's top bar there is a plain mid blue).
+bool starOutline(QRgb c) {
+    return qRed(c) <= 50 && qGreen(c) >= 80 && qGreen(c) <= 100 && qBlue(c) >= 180;
+}
+bool starFill(QRgb c) {
+    return c == qRgb(236, 242, 252);
 }
 
 } // namespace
@@ -89,6 +111,9 @@ private slots:
 private:
     bool startProgram(const QDateTime& clockStart);
     bool waitForExit(int ms = 60000);
+    // The size of the program's output so far; a line it writes later is looked for after that.
+    qint64 logMark() const { return QFileInfo(m_log + ".log").size(); }
+    bool waitForLog(const QString& line, qint64 from, int ms = 120000);
     QString dialog(const QString& title, int ms = 90000) { return m_display.waitForWindow(title, ms, isDialog); }
     QString mainWindow(int ms = 90000) { return m_display.waitForWindow(".", ms, isMainWindow); }
     void exitWithYes(const QString& main);
@@ -165,11 +190,25 @@ bool tst_RealProgram::startProgram(const QDateTime& clockStart) {
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     env.insert("MNEMORA_TEST_CLOCK", clockStart.toString(Qt::ISODate));
     env.insert("MNEMORA_PROGRAM_DIR", m_folder.path());
+    env.insert("QT_LOGGING_RULES", "mnemora.startup.info=true");
     m_program.setProcessEnvironment(env);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setStandardOutputFile(m_log + ".log", QIODevice::Append);
     m_program.start(m_folder.path() + "Mnemora", QStringList());
     return m_program.waitForStarted(30000);
+}
+
+// The program says at info level which mode its main window shows and which screen covers it.
+bool tst_RealProgram::waitForLog(const QString& line, qint64 from, int ms) {
+    return QTest::qWaitFor(
+        [&] {
+            QFile file(m_log + ".log");
+            if (file.open(QIODevice::ReadOnly) && file.seek(from) && file.readAll().contains(line.toUtf8()))
+                return true;
+            QTest::qWait(200);
+            return false;
+        },
+        ms);
 }
 
 bool tst_RealProgram::waitForExit(int ms) {
@@ -190,11 +229,10 @@ void tst_RealProgram::exitWithYes(const QString& main) {
 
 // The new set is the last of the list: Page Down to it, Enter opens its overview.
 void tst_RealProgram::openLastSet(const QString& main) {
+    const qint64 mark = logMark();
     QVERIFY(m_display.click(main, {m_display.geometry(main).width() / 2, 100}));
-    QVERIFY(m_display.key(main, "Next Next Next Next Next"));
-    QTest::qWait(500);
-    QVERIFY(m_display.key(main, "Return"));
-    QTest::qWait(3000);
+    QVERIFY(m_display.key(main, "Next Next Next Next Next Return"));
+    QVERIFY2(waitForLog("main window in mode 1", mark), "the set's overview");
 }
 
 // The learner's card in the learner's set: from its overview through "Browse", Ctrl+G in the card-set
@@ -204,54 +242,59 @@ void tst_RealProgram::makeCard(const QString& main) {
     openLastSet(main);
     if (QTest::currentTestFailed())
         return;
+    qint64 mark = logMark();
     QVERIFY(m_display.click(main, browsePoint(m_display.geometry(main).size())));
-    QTest::qWait(2000);
-    // Ctrl+G again while the browser is still coming up.
-    QString window;
-    for (int attempt = 0; attempt < 3 && window.isEmpty(); ++attempt) {
-        QVERIFY(m_display.key(main, "ctrl+g"));
-        window = dialog("^Create New Card$", 30000);
-    }
+    QVERIFY2(waitForLog("main window shows the card-set browser", mark), "the card-set browser");
+    QVERIFY(m_display.key(main, "ctrl+g"));
+    // The window shows once its editor's pages have loaded.
+    const QString window = dialog("^Create New Card$", 120000);
     QVERIFY2(!window.isEmpty(), "the create-card window");
-    // The window is ready for the learner once its editor's pages have loaded.
-    QTest::qWait(3000);
     const CreateCardPlaces places(m_display.geometry(window).size());
+    const QRect bar(pixels(QPointF(645, 60)), pixels(QPointF(645 + places.barWidth, 60 + 525)));
+    QVERIFY2(m_display.waitForPicture(window, bar, [](const QImage& p) { return anyPixel(p, captionBlue); }),
+             "the select bar painted");
 
-    // The picker drops down from the bar; at the end of its list the new set is the last row, and a
-    // release on a row chooses it.
+    // The picker drops down from the bar (its row of buttons, where the front's empty line shows while it
+    // is closed: its left third, away from the caret that blinks in the middle); at the end of its list the
+    // new set is the last row, and a release on a row chooses it.
+    const QRect buttons(pixels(QPointF(645 + 100, places.pickerTop + 30)),
+                        pixels(QPointF(645 + places.barWidth / 3, places.pickerTop + 355)));
+    const QImage closed = m_display.picture(window, buttons);
     QVERIFY(m_display.click(window, places.bar()));
-    QTest::qWait(1500);
+    QVERIFY2(m_display.waitForPicture(window, buttons, [&](const QImage& p) { return p != closed; }),
+             "the picker drops down");
     QVERIFY(m_display.click(window, places.scrollBarFoot(), kDefaultSets + 4));
-    QTest::qWait(1000);
     QVERIFY(m_display.click(window, places.lastRow()));
-    QTest::qWait(1000);
+    QVERIFY2(m_display.waitForPicture(window, buttons, [&](const QImage& p) { return p == closed; }),
+             "the picker closes with the set chosen");
 
+    // "Create Card" comes on with the front.
+    const QRect createCard(places.createCard() - QPoint(60, 12), QSize(120, 24));
+    const QImage off = m_display.picture(window, createCard);
     QVERIFY(m_display.click(window, places.frontPane()));
-    QTest::qWait(500);
     QVERIFY(m_display.type(window, kFront));
     QVERIFY(m_display.click(window, places.backPane()));
-    QTest::qWait(500);
     QVERIFY(m_display.type(window, kBack));
-    QTest::qWait(2000); // "Create Card" comes on with the front
+    QVERIFY2(m_display.waitForPicture(window, createCard, [&](const QImage& p) { return p != off; }),
+             "\"Create Card\" on");
     m_display.saveScreenshot(m_log + "-create-card.png");
 
-    // The first-review menu at the button: its second row is "Revision Tomorrow". The menu holds the
-    // keyboard once it is up; keys that came before it went to the back pane, and are given again.
+    // The first-review menu at the button (a popup that holds the keyboard once it is up): its second row
+    // is "Revision Tomorrow".
+    const QStringList before = m_display.allWindows();
     QVERIFY(m_display.click(window, places.createCard()));
-    bool saved = false;
-    for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
-        QTest::qWait(3000);
-        QVERIFY(m_display.keyToGrab("Down Down Return"));
-        saved = m_display.waitUntilGone(window, 45000);
-    }
-    QVERIFY2(saved, "the create-card window goes with the card saved");
+    QVERIFY2(!m_display.waitForMenu(before, m_display.geometry(window).topLeft() + places.createCardFoot()).isEmpty(),
+             "the first-review menu");
+    QVERIFY(m_display.keyToGrab("Down Down Return"));
+    QVERIFY2(m_display.waitUntilGone(window, 120000), "the create-card window goes with the card saved");
 
     // Esc: from the browser back to the overview; Backspace: to the list.
-    QTest::qWait(2000);
+    mark = logMark();
     QVERIFY(m_display.key(main, "Escape"));
-    QTest::qWait(3000);
+    QVERIFY2(waitForLog("main window takes input again in mode 1", mark), "back at the overview");
+    mark = logMark();
     QVERIFY(m_display.key(main, "BackSpace"));
-    QTest::qWait(3000);
+    QVERIFY2(waitForLog("main window in mode 0", mark), "back at the list");
 }
 
 void tst_RealProgram::firstStart() {
@@ -265,7 +308,6 @@ void tst_RealProgram::firstStart() {
         m_display.waitForWindow("^Mnemora$", 90000, [](const QRect& r) { return r.height() > 300 && r.width() < 600; });
     QVERIFY2(!window.isEmpty(), "the language dialog");
     note(m_display.title(window));
-    QTest::qWait(1000);
     QVERIFY(m_display.click(window, pixels({135 + 750, 810 + 210}), 2));
     QVERIFY(m_display.waitUntilGone(window));
 
@@ -273,7 +315,6 @@ void tst_RealProgram::firstStart() {
     window = m_display.waitForWindow(
         "^Mnemora$", 90000, [](const QRect& r) { return r.height() < 250 && r.width() > 450 && r.width() < 1000; });
     QVERIFY2(!window.isEmpty(), "the data-folder window");
-    QTest::qWait(500);
     QVERIFY(m_display.key(window, "Return"));
     QVERIFY(m_display.waitUntilGone(window));
 
@@ -281,7 +322,6 @@ void tst_RealProgram::firstStart() {
     window =
         m_display.waitForWindow("^Mnemora$", 120000, [](const QRect& r) { return r.height() > 400 && isDialog(r); });
     QVERIFY2(!window.isEmpty(), "the help page");
-    QTest::qWait(1000);
     QVERIFY(m_display.key(window, "Escape"));
     QVERIFY(m_display.waitUntilGone(window));
 
@@ -307,17 +347,17 @@ void tst_RealProgram::firstStart() {
     QVERIFY2(QTest::qWaitFor([&] { return closeBoxOnScreen(m_display.screenshot()).isNull(); }, 30000),
              "no notice after both are closed");
 
-    // File > Create New Card Set.
+    // File > Create New Card Set: the menu holds the keyboard once it is up.
+    const QStringList before = m_display.allWindows();
     QVERIFY(m_display.click(main, pixels({180 + 360, 25 + 215})));
-    QTest::qWait(1000);
-    QVERIFY(m_display.key(main, "Down Return"));
+    QVERIFY2(!m_display.waitForMenu(before, m_display.geometry(main).topLeft() + pixels({180, 25 + 430})).isEmpty(),
+             "the File menu");
+    QVERIFY(m_display.keyToGrab("Down Return"));
     window = dialog("^Create new card set$");
     QVERIFY2(!window.isEmpty(), "the card-set name dialog");
-    QTest::qWait(1000);
     QVERIFY(m_display.type(window, kSetName));
     QVERIFY(m_display.key(window, "Return"));
     QVERIFY(m_display.waitUntilGone(window));
-    QTest::qWait(2000);
 
     makeCard(main);
     if (QTest::currentTestFailed())
@@ -326,32 +366,45 @@ void tst_RealProgram::firstStart() {
 }
 
 void tst_RealProgram::secondStartOneDayLater() {
+    const qint64 started = logMark();
     QVERIFY(startProgram(m_secondStart));
     QElapsedTimer sinceStart;
     sinceStart.start();
     const QString main = mainWindow();
     QVERIFY2(!main.isEmpty(), "the main window");
-    QTest::qWait(3000);
+    QVERIFY2(waitForLog("main window shows the list of", started), "the card-set list");
     openLastSet(main);
-    // Enter is "Start Now" on the overview (again while the overview is still busy with its counts).
-    QString studying;
-    for (int attempt = 0; attempt < 4 && studying.isEmpty(); ++attempt) {
-        QVERIFY(m_display.key(main, "Return"));
-        studying = m_display.waitForWindow(QRegularExpression::escape(kSetName), 15000, isMainWindow);
-    }
+    if (QTest::currentTestFailed())
+        return;
+    // Enter is "Start Now" on the overview.
+    QVERIFY(m_display.key(main, "Return"));
+    const QString studying = m_display.waitForWindow(QRegularExpression::escape(kSetName), 120000, isMainWindow);
     QVERIFY2(studying == main, "the card set's name while studying");
     note(kSetName);
-    QTest::qWait(4000); // the stars come a second after the card
+    // The stars come a second after the card.
     const QSize client = m_display.geometry(main).size();
+    const QRect star(starPoint(client, kStarIndex) - QPoint(15, 15), QSize(30, 30));
+    QVERIFY2(m_display.waitForPicture(
+                 main, star, [](const QImage& p) { return anyPixel(p, starOutline) && anyPixel(p, starFill); }),
+             "the rating stars");
+    const QRect back = pixels(studyPlace(client, "Back2ItroCMD"));
+    const QImage card = m_display.picture(main, back);
     QVERIFY(m_display.click(main, starPoint(client, kStarIndex)));
-    QTest::qWait(3000);
+    // The end panel comes over the card: its button's dark caption where the card was plain.
+    const auto darkText = [](QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; };
+    QVERIFY2(m_display.waitForPicture(main, back, [&](const QImage& p) { return p != card && anyPixel(p, darkText); }),
+             "the end panel");
     m_display.saveScreenshot(m_log + "-end-panel.png");
     // The end panel's way back to the list.
-    QVERIFY(m_display.click(main, pixels(studyPlace(client, "Back2ItroCMD").center())));
-    QTest::qWait(2000);
+    qint64 mark = logMark();
+    QVERIFY(m_display.click(main, back.center()));
+    QVERIFY2(waitForLog("main window takes input again in mode 0", mark), "back at the list");
     openLastSet(main);
+    if (QTest::currentTestFailed())
+        return;
+    mark = logMark();
     QVERIFY(m_display.click(main, showStatisticsPoint(client)));
-    QTest::qWait(4000);
+    QVERIFY2(waitForLog("main window in mode 3", mark), "the statistics");
     QVERIFY(m_display.saveScreenshot(m_log + "-chart.png"));
     m_ratedBefore = m_secondStart.addMSecs(sinceStart.elapsed() + 60000);
     exitWithYes(main);
