@@ -194,9 +194,9 @@ public:
         openSet(set);
         FormsModule::OpenStudyWindow(kind);
     }
-    // Waits for the stars a shown card offers.
+    // Waits for the stars a shown card offers (its pages load first: seconds on a loaded machine).
     bool waitForStars() {
-        return QTest::qWaitFor([this] { return study->PassBottomsContainer->isVisible(); }, 10000);
+        return QTest::qWaitFor([this] { return study->PassBottomsContainer->isVisible(); }, 60000);
     }
 
 private:

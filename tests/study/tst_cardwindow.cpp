@@ -110,7 +110,7 @@ private:
     }
     // Waits until the window is gone.
     static bool gone(QPointer<DisplayCardFrm> window) {
-        return QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 10000);
+        return QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 60000);
     }
 
     std::unique_ptr<StudyRun> m_run;

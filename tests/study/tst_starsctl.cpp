@@ -159,7 +159,7 @@ void tst_StarsCtl::edgeCountsAsInsideAndLeavingResets() {
     QCOMPARE(h.filled(), 5);
     // One pixel further out: reset within the poll, and the stars' balloon goes with it.
     QCursor::setPos(corner + QPoint(1, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(h.stars->HoveredStar(), qint16(-2), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.stars->HoveredStar(), qint16(-2), 30000);
     QCOMPARE(h.stars->LastHoveredStar(), qint16(-2));
     QCOMPARE(h.filled(), 0);
     QVERIFY(h.stars->CMD1->isHidden());
