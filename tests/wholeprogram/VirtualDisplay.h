@@ -186,9 +186,9 @@ public:
         if (box.isEmpty() || !focus(id))
             return false;
         const QPoint p = box.topLeft() + at;
+        // The pointer is there once the move returns: the program sees the move before the click.
         if (xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}).isNull())
             return false;
-        QTest::qWait(150);
         return !xdotool({"click", "--repeat", QString::number(count), "--delay", "90", "1"}).isNull();
     }
 
