@@ -404,6 +404,18 @@ void HelpFrm::ShowTimer_Timer() {
 void HelpFrm::AutoShowTimer_Timer() {
     AutoShowTimer.stop();
     QWidget* active = QApplication::activeWindow();
+    // Between a closing window and the activation of the one below it (a modal window's end, a window
+    // manager that maps late) no window is active: a notice meant for the one below waits for it, where
+    // it was dropped for good.
+    if (!active && m_shownAtOnce && ParentHWND && m_ctlHWND && m_ctlHWND->isVisible()) {
+        if (m_awaitedWindow != ParentHWND->window()) {
+            if (m_awaitedWindow)
+                m_awaitedWindow->removeEventFilter(this);
+            m_awaitedWindow = ParentHWND->window();
+            m_awaitedWindow->installEventFilter(this);
+        }
+        return;
+    }
     if (!ParentHWND || !m_ctlHWND || !active || active != ParentHWND->window() || !m_ctlHWND->isVisible()) {
         cancelshow();
         return;
@@ -443,8 +455,21 @@ void HelpFrm::Timer1_Timer() {
         cancelshow();
 }
 
+bool HelpFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_awaitedWindow && event->type() == QEvent::WindowActivate) {
+        m_awaitedWindow->removeEventFilter(this);
+        m_awaitedWindow = nullptr;
+        AutoShowTimer.start(0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void HelpFrm::cancelshow() {
     DrawingMode = -1;
+    if (m_awaitedWindow) {
+        m_awaitedWindow->removeEventFilter(this);
+        m_awaitedWindow = nullptr;
+    }
     if (theInstance() == this)
         FormsModule::ToolTipTargetHwnd = nullptr;
     hide();

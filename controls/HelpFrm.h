@@ -78,6 +78,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowTimer_Timer();
@@ -96,6 +97,8 @@ private:
     bool m_shownAtOnce = false;
     bool m_closeVisible = false;
     bool m_wasShown = false; // the current balloon has been on the screen
+    // A notice asked for while none of the program's windows was active waits for its owner's activation.
+    QPointer<QWidget> m_awaitedWindow;
 
     // Rectangles captured at request time, twips.
     double TargetLeft = 0, TargetTop = 0, TargetWidth = 0, TargetHeight = 0;

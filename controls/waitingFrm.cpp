@@ -197,6 +197,10 @@ void ShowWaitingFrm(QWidget* parentForm, const QString& fileName, QWidget* edito
         // The copy starts as soon as the modal window shows.
         QTimer::singleShot(0, &window, &waitingFrm::StartProcessing);
         window.exec();
+        // The window's own activation may have come after the one asked for at its end: the editor's
+        // window would stay inactive, with its notice waiting for it.
+        if (parentForm && !parentForm->window()->isActiveWindow())
+            parentForm->window()->activateWindow();
     } catch (...) {
         // The window tells of its own failures.
     }

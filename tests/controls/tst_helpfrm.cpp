@@ -164,6 +164,21 @@ void tst_HelpFrm::noticeDroppedWhenOwnerNotActive() {
     QVERIFY(w.waitActive());
     QTRY_VERIFY(!tip->isVisible());
     QVERIFY(!FormsModule::ToolTipTargetHwnd);
+
+    // Asked for while no window is active (the one above has just closed, the next not yet activated),
+    // a notice waits for its owner's activation instead of being dropped.
+    active.window.activateWindow();
+    QVERIFY(active.waitActive());
+    active.window.hide();
+    QTRY_VERIFY(!QApplication::activeWindow());
+    FormsModule::ShowToolTip(&w.window, w.target, QStringLiteral("notice"), 0, true, true);
+    QTRY_VERIFY(!tip->AutoShowTimer.isActive());
+    QVERIFY(!tip->isVisible());
+    QCOMPARE(FormsModule::ToolTipTargetHwnd.data(), w.target);
+    w.window.activateWindow();
+    QVERIFY(w.waitActive());
+    QTRY_VERIFY(tip->isVisible());
+    QCOMPARE(tip->tipText(), QStringLiteral("notice"));
 }
 
 void tst_HelpFrm::hoverTipFollowsThePointer() {
