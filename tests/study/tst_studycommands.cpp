@@ -286,6 +286,9 @@ void tst_StudyCommands::deleteTheCardShown() {
     answerNextPopup("Are you sure?");
     click(screen->DeleteCardCMD);
     QCOMPARE(screen->ShownCardID(), third);
+    // The offscreen platform makes the menu the active window, and its activation can come after it
+    // closed, leaving none active; a desktop never moves the activation to a menu.
+    s.w->activateWindow();
     QTRY_VERIFY(HelpFrm::instance()->isVisible());
     QCOMPARE(HelpFrm::instance()->m_ctlHWND.data(), static_cast<QWidget*>(screen->notificationLBL));
 }
