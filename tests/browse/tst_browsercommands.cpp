@@ -11,6 +11,7 @@
 #include "study/DisplayCardFrm.h"
 #include "tests/browse/BrowserScreenFixture.h"
 #include "tests/controls/ModalDriver.h"
+#include "tests/study/CardWindowWait.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -18,24 +19,6 @@
 using namespace browsertest;
 
 namespace {
-
-// The card's preview window once it shows the card; nullptr, with a warning saying why, when none opened
-// or it did not show the card. The window is there at once; its pages load afterwards, and a process's
-// first card window took 16 s for them in a sanitized build at load 55.
-DisplayCardFrm* CardWindow(qint32 id) {
-    for (const QPointer<QWidget>& w : FormsModule::LoadedWindows(QStringLiteral("DisplayCardFrm"))) {
-        const QPointer<DisplayCardFrm> window = qobject_cast<DisplayCardFrm*>(w.data());
-        if (!window || window->Card2EditID() != id)
-            continue;
-        if (QTest::qWaitFor([window] { return !window || window->CardLoaded(); }, 180000) && window)
-            return window;
-        qWarning("The window of card %d %s.", id,
-                 window ? "did not show the card in 180 s" : "closed before it showed the card");
-        return nullptr;
-    }
-    qWarning("No window of card %d opened.", id);
-    return nullptr;
-}
 
 struct MenuItem {
     int id;
@@ -362,12 +345,12 @@ void TestBrowserCommands::openCardsStopDeleteAndMove() {
     // The real card window: a double-click opens the shown card read-only, "Edit Card" for editing.
     ControlHooks::handlers().OpenDisplayCardFrm = MathModule::OpenDisplayCardFrm;
     QTest::mouseDClick(f.list()->Row(f.rowOf(a)), Qt::LeftButton, {}, QPoint(5, 5));
-    QPointer<DisplayCardFrm> first = CardWindow(a);
+    QPointer<DisplayCardFrm> first = shownCardWindow(a);
     QVERIFY(first);
     QVERIFY(first->NewEditor1->EditorReadOnly);
     f.click(c);
     f.screen->EditCardMnu();
-    QPointer<DisplayCardFrm> third = CardWindow(c);
+    QPointer<DisplayCardFrm> third = shownCardWindow(c);
     QVERIFY(third);
     QVERIFY(!third->NewEditor1->EditorReadOnly);
     QVERIFY(f.host->isEnabled());

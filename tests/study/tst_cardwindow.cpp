@@ -17,6 +17,7 @@
 #include "study/StarsCtl.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/controls/NoticeTestKit.h"
+#include "tests/study/CardWindowWait.h"
 #include "tests/study/StudyFixture.h"
 
 #include <QCloseEvent>
@@ -87,26 +88,13 @@ private slots:
     void ctrlFOpensTheOneCard();
 
 private:
-    // Opens the card through the opener and waits until the window shows it; nullptr, with a warning
-    // saying why, when none opened or it did not show the card. The window is there at once; its pages
-    // load afterwards, which took a process's first card window 16 s in a sanitized build at load 55.
+    // Opens the card through the opener and waits until the window shows it.
     DisplayCardFrm* open(qint32 id, bool editing = false) {
         auto xCard = std::make_shared<card>();
         if (!xCard->SearchCardByID(id))
             return nullptr;
         MathModule::OpenDisplayCardFrm(xCard, editing);
-        for (const QPointer<QWidget>& w : cardWindows()) {
-            const QPointer<DisplayCardFrm> window = qobject_cast<DisplayCardFrm*>(w.data());
-            if (!window || window->Card2EditID() != id)
-                continue;
-            if (QTest::qWaitFor([window] { return !window || window->CardLoaded(); }, 180000) && window)
-                return window;
-            qWarning("The window of card %d %s.", id,
-                     window ? "did not show the card in 180 s" : "closed before it showed the card");
-            return nullptr;
-        }
-        qWarning("No window of card %d opened.", id);
-        return nullptr;
+        return shownCardWindow(id);
     }
     // Waits until the window is gone.
     static bool gone(QPointer<DisplayCardFrm> window) {

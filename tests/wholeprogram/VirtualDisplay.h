@@ -75,11 +75,23 @@ public:
         return QString::fromLatin1(xdotool({"search", "--onlyvisible", "--name", titlePattern}))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // Looks until the look succeeds or the time is up; each look runs a program against the display, so
+    // not more often than every 200 ms.
+    static bool poll(const std::function<bool()>& look, int ms) {
+        return QTest::qWaitFor(
+            [&] {
+                if (look())
+                    return true;
+                QTest::qWait(200);
+                return false;
+            },
+            ms);
+    }
     // Waits for a visible window of that title (and, when given, of a size the test expects); its id or "".
     QString waitForWindow(const QString& titlePattern, int ms = 60000,
                           const std::function<bool(const QRect&)>& fits = {}) const {
         QString found;
-        (void)QTest::qWaitFor(
+        (void)poll(
             [&] {
                 for (const QString& id : windows(titlePattern)) {
                     if (!fits || fits(geometry(id))) {
@@ -87,7 +99,6 @@ public:
                         return true;
                     }
                 }
-                QTest::qWait(200);
                 return false;
             },
             ms);
@@ -103,7 +114,7 @@ public:
     // is a popup window too: the place and the size tell them apart.
     QString waitForMenu(const QStringList& before, const QPoint& at, int ms = 120000) const {
         QString found;
-        (void)QTest::qWaitFor(
+        (void)poll(
             [&] {
                 for (const QString& id : allWindows()) {
                     if (before.contains(id))
@@ -114,7 +125,6 @@ public:
                         return true;
                     }
                 }
-                QTest::qWait(200);
                 return false;
             },
             ms);
@@ -123,13 +133,10 @@ public:
     // Waits until the picture of that box of the window (in pixels from its top-left) passes the check.
     bool waitForPicture(const QString& id, const QRect& box, const std::function<bool(const QImage&)>& check,
                         int ms = 120000) const {
-        return QTest::qWaitFor(
+        return poll(
             [&] {
                 const QImage shot = screenshot();
-                if (!shot.isNull() && check(shot.copy(box.translated(geometry(id).topLeft()))))
-                    return true;
-                QTest::qWait(200);
-                return false;
+                return !shot.isNull() && check(shot.copy(box.translated(geometry(id).topLeft())));
             },
             ms);
     }
@@ -137,13 +144,10 @@ public:
         return screenshot().copy(box.translated(geometry(id).topLeft()));
     }
     bool waitUntilGone(const QString& id, int ms = 30000) const {
-        return QTest::qWaitFor(
+        return poll(
             [&] {
                 const QByteArray visible = xdotool({"search", "--onlyvisible", "--name", "."});
-                if (!QString::fromLatin1(visible).split('\n').contains(id))
-                    return true;
-                QTest::qWait(200);
-                return false;
+                return !QString::fromLatin1(visible).split('\n').contains(id);
             },
             ms);
     }
