@@ -114,6 +114,12 @@ private:
     void load(qint32 type);
     QVariant front(const QString& script);
     QVariant back(const QString& script);
+    // Waits until the back's picture has been read in full once. Not a QTRY_*: it asks once more after
+    // its wait, and a second page read once answered 0 just after 40.
+    bool backPictureLoaded() {
+        return QTest::qWaitFor(
+            [this] { return back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt() == 40; }, 60000);
+    }
     void focusPane(Browser* pane);
 
     testsupport::TempSettings m_settings;
@@ -893,7 +899,7 @@ void tst_NewEditorInput::doubleClickAlignsAPicture() {
     setBack(QStringLiteral("<p>text</p><img id=\"p\" alt=\"%1\" src=\"./J/pic.png\" style=\"%2\">")
                 .arg(alt.toHtmlEscaped(), style),
             false);
-    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 60000);
+    QVERIFY2(backPictureLoaded(), "the back's picture loads");
     bool presetSeen = false;
     ModalDriver driver({[&](QWidget* w) {
         auto* dialog = qobject_cast<ImageStyleFrm*>(w);
@@ -927,7 +933,7 @@ void tst_NewEditorInput::doubleClickWhileReadOnly() {
     writePicture(QStringLiteral("pic.png"));
     load(2);
     setBack(QStringLiteral("<img id=\"p\" alt=\"J\" src=\"./J/pic.png\" style=\"float: left;\">"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 60000);
+    QVERIFY2(backPictureLoaded(), "the back's picture loads");
     QVERIFY(doubleClickHandled(*m_ed->BackWB, browsertest::elementCentre(*m_ed->BackWB, QStringLiteral("#p"))));
     QVERIFY(!QApplication::activeModalWidget());
     // Nor on text: only a picture opens the dialog.
@@ -962,7 +968,7 @@ void tst_NewEditorInput::readOnlyBackPlaysMarkers() {
     setBack(QStringLiteral("<p>text</p><img id=\"m\" alt=\"M, r_1.mp3\" src=\"./J/marker.png\">"
                            "<img id=\"p\" alt=\"J\" src=\"./J/pic.png\">"),
             false);
-    QTRY_COMPARE_WITH_TIMEOUT(back(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 40, 60000);
+    QVERIFY2(backPictureLoaded(), "the back's picture loads");
     m_ed->AttachImagesEventsWhentoggle2ReadOnly();
     QCOMPARE(back(QStringLiteral("document.body.innerHTML")).toString().contains(QLatin1String("mnemora")), false);
 
