@@ -4,17 +4,20 @@
 # the tests changed the program folder <build>/Mnemora/.
 # The tests run in a build of their own in build-test/: clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, -O1, line tables only, linked by lld, no benchmarks or demo programs.
+# Before any build, every source must be formatted as .clang-format says.
 # With MNEMORA_TEST_PLAIN=1 they run in the plain optimised build in build/ instead (the one start.sh
 # makes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+# First, as it takes seconds: a source out of format fails the run before the build's minutes.
+bash "$root/scripts/check-format.sh"
 if [ "${MNEMORA_TEST_PLAIN:-0}" = 1 ]; then
     build="$root/build"
     bash "$root/scripts/build.sh"
     jobs=$(nproc)
 else
     build="$root/build-test"
-    bash "$root/scripts/install-deps.sh"
     # A cheap build to make: clang (it reads Qt's headers in half the time), little optimisation, line
     # tables only, the faster linker.
     flags="-O1 -g1 -DNDEBUG"

@@ -3,9 +3,9 @@
 #include "controls/MyGifCtl.h"
 #include "controls/MyProgressBar.h"
 #include "controls/SpinCMD.h"
-#include "updater/UpdaterProgressBar.h"
 #include "tools/controls_gallery/GalleryLabel.h"
 #include "tools/controls_gallery/GalleryPage.h"
+#include "updater/UpdaterProgressBar.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

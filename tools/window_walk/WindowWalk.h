@@ -29,8 +29,8 @@ struct Step {
 class Walker {
 public:
     // pictures: the folder for one PNG a step; empty for no pictures.
-    // timeoutMs: how long a step may take to show its window, unless the step says otherwise. describe: the program's state, for a step
-    // that did not show.
+    // timeoutMs: how long a step may take to show its window, unless the step says otherwise. describe: the program's
+    // state, for a step that did not show.
     Walker(const QString& pictures, int timeoutMs, std::function<QString()> describe)
         : m_pictures(pictures), m_timeoutMs(timeoutMs), m_describe(std::move(describe)) {}
 
