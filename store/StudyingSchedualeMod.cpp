@@ -100,10 +100,13 @@ NextCard ChooseNextCard() {
         return next;
     }
 
-    // The table ships with a row for each type: without them no card would ever be offered.
-    if (std::none_of(types.cbegin(), types.cend(),
-                     [](const QVariant& type) { return GetStudyCardTypeByTable(type.toString()) != 0; }))
-        return cannotRead(QStringLiteral("The session counters of the language database lang.db"));
+    // The table ships with a row for each type: a type without its row would never be offered, and the
+    // run would end as if its cards were done.
+    for (qint32 type = 1; type <= 3; ++type) {
+        if (std::none_of(types.cbegin(), types.cend(),
+                         [type](const QVariant& text) { return GetStudyCardTypeByTable(text.toString()) == type; }))
+            return cannotRead(QStringLiteral("The session counters of the language database lang.db"));
+    }
 
     std::optional<StatsMod::TodayStudyCounts> today;
     for (const QVariant& typeText : types) {

@@ -596,6 +596,10 @@ void tst_StudyScreen::aChoiceThatFailsIsNoEndOfTheRun_data() {
     QTest::newRow("lang.db spoilt, at the start") << "spoil" << false << "lang.db";
     QTest::newRow("lang.db spoilt, after an answer") << "spoil" << true << "lang.db";
     QTest::newRow("session counters gone") << "counters" << false << "session counters";
+    // One row missing hides the cards of its type: the due cards here would seem done.
+    QTest::newRow("due counter gone") << "DELETE FROM StudyTable WHERE TYPE='DUE'" << false << "session counters";
+    QTest::newRow("only the again counter kept")
+        << "DELETE FROM StudyTable WHERE TYPE<>'AGAIN'" << true << "session counters";
     // The card database's due-order index gone: the choice among due cards cannot be made.
     QTest::newRow("card database unreadable") << "cards" << false << "card database";
 }
@@ -620,6 +624,8 @@ void tst_StudyScreen::aChoiceThatFailsIsNoEndOfTheRun() {
         }
         if (damage == "counters")
             return StringMod::LanguageDb().execute("DELETE FROM StudyTable");
+        if (damage.startsWith("DELETE"))
+            return StringMod::LanguageDb().execute(damage);
         return db().execute("DROP INDEX IX_Table1_SetSchedule");
     };
     QStringList told;
