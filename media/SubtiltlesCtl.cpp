@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -190,8 +191,7 @@ QMenu* SubtiltlesCtl::buildMenu(QWidget* parent) const {
     return menu;
 }
 
-void SubtiltlesCtl::runMenuItem(int id) {
-    const QString selected = GetSelectedText();
+void SubtiltlesCtl::runMenuItem(int id, const QString& selected) {
     switch (id) {
     case 1:
         if (!selected.isEmpty())
@@ -215,11 +215,14 @@ void SubtiltlesCtl::runMenuItem(int id) {
 
 void SubtiltlesCtl::contextMenuEvent(QGraphicsSceneContextMenuEvent* event) {
     event->accept();
-    QMenu* menu = buildMenu(event->widget());
+    const QString selected = GetSelectedText();
+    // The window holds itself while the menu is up (its view does); closing, it closes the menu.
+    QPointer<QMenu> menu = buildMenu(event->widget());
     QAction* chosen = menu->exec(event->screenPos());
-    const int id = chosen ? chosen->data().toInt() : 0;
-    delete menu;
-    runMenuItem(id);
+    const int id = chosen && menu ? chosen->data().toInt() : 0;
+    delete menu.data();
+    if (!m_host->closing())
+        runMenuItem(id, selected);
 }
 
 void SubtiltlesCtl::dragEnterEvent(QGraphicsSceneDragDropEvent* event) {

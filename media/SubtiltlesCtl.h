@@ -31,7 +31,9 @@ public:
 
     // The right-button menu (ids 1 Copy, 2 search, 4 language tools, 7 new card) and its actions.
     QMenu* buildMenu(QWidget* parent) const;
-    void runMenuItem(int id);
+    // selected: the text that was selected when the menu went up (the cue may have changed since).
+    void runMenuItem(int id, const QString& selected);
+    void runMenuItem(int id) { runMenuItem(id, GetSelectedText()); }
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

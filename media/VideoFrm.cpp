@@ -63,7 +63,7 @@ qint32 SettingNumber(const QString& key, const QString& fallback) {
 
 // ---- the video area ------------------------------------------------------------------------------
 
-VideoView::VideoView(QWidget* parent) : QGraphicsView(parent) {
+VideoView::VideoView(VideoFrm* host) : QGraphicsView(host), m_host(host) {
     setObjectName(QStringLiteral("Picture1"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -77,6 +77,16 @@ SubtiltlesCtl* VideoView::ActiveOverlay() const {
     if (!scene() || !scene()->hasFocus())
         return nullptr;
     return dynamic_cast<SubtiltlesCtl*>(scene()->focusItem());
+}
+
+bool VideoView::event(QEvent* event) {
+    VideoFrm::Hold hold(m_host);
+    return QGraphicsView::event(event);
+}
+
+bool VideoView::viewportEvent(QEvent* event) {
+    VideoFrm::Hold hold(m_host);
+    return QGraphicsView::viewportEvent(event);
 }
 
 QString VideoView::ControlTypeName() const {
@@ -95,7 +105,6 @@ VideoFrm::VideoFrm(std::unique_ptr<AudioBackend> backend, QWidget* owner)
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("VideoFrm"));
     setWindowTitle(QStringLiteral("Mnemora"));
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(ToPixelsX(9405), ToPixelsY(6345));
     setFont(DrawnPaint::CaptionFont(QStringLiteral("Tahoma"), 8.25));
 
@@ -234,6 +243,18 @@ VideoFrm::VideoFrm(std::unique_ptr<AudioBackend> backend, QWidget* owner)
     Parent = parentWidget();
 }
 
+VideoFrm::Hold::Hold(VideoFrm* window) : m_window(window) {
+    if (window)
+        ++window->m_holds;
+}
+
+VideoFrm::Hold::~Hold() {
+    if (!m_window || --m_window->m_holds > 0 || !m_window->m_deleteWhenFree)
+        return;
+    // Posted from the handler that held it: it runs once that handler's event has been delivered.
+    m_window->deleteLater();
+}
+
 VideoFrm::~VideoFrm() {
     m_wmp1->disconnect(this);
     Timer1.stop();
@@ -291,7 +312,7 @@ bool VideoFrm::loadVideo(const QString& FileName, bool AutoPlay) {
             if (!AutoPlay && duration > 60)
                 start = AskResumePosition(FileName, duration, false);
         }
-        if (start == -1 || !self)
+        if (start == -1 || !self || closing())
             return false;
 
         m_Duration = 0;
@@ -322,7 +343,7 @@ bool VideoFrm::loadVideo(const QString& FileName, bool AutoPlay) {
                 SubtitlesPreviewForm::Loaded()->loadSubtitles();
             else if (SubtitlesPreviewCMD->isEnabled())
                 SubtitlesPreviewCMD_Click();
-            if (!self)
+            if (!self || closing())
                 return false;
         }
         // An opening made while the list loaded has the window now.
@@ -494,7 +515,15 @@ void VideoFrm::UpdateStatus() {
 // ---- rate ---------------------------------------------------------------------------------------
 
 void VideoFrm::ShowRateMenu() {
-    if (const qint32 code = RateMenuChoice(this, m_fileName))
+    Hold hold(this);
+    const QString file = m_fileName;
+    const qint32 code = RateMenuChoice(this, file);
+    if (closing() || m_fileName != file) {
+        // Closed with the window or its file: no click of the learner dismissed it.
+        RateMenuShown = false;
+        return;
+    }
+    if (code)
         ApplyRateCode(code);
 }
 
@@ -630,9 +659,16 @@ void VideoFrm::closeEvent(QCloseEvent* event) {
     CloseMedia();
     VideoWindowUnloaded(this);
     m_unloading = true;
+    // A menu of the window that is still up chooses nothing now.
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->close();
     if (Parent)
         Parent->activateWindow();
     event->accept();
+    if (m_holds > 0)
+        m_deleteWhenFree = true;
+    else
+        deleteLater();
 }
 
 void VideoFrm::resizeEvent(QResizeEvent* event) {
@@ -670,6 +706,7 @@ void VideoFrm::changeEvent(QEvent* event) {
 // ---- subtitle tracks ------------------------------------------------------------------------------
 
 void VideoFrm::SubtitlesPreviewCMD_Click() {
+    Hold hold(this);
     try {
         SubtitlesPreviewForm* list = SubtitlesPreviewForm::Loaded();
         if (list && SubtitlesMod::SubtitlesWindowOpen) {
@@ -681,7 +718,7 @@ void VideoFrm::SubtitlesPreviewCMD_Click() {
         QPointer<VideoFrm> self(this);
         QWidget* main = MediaHooks::MainWindow();
         list = SubtitlesPreviewForm::Load(main);
-        if (!list || !self)
+        if (!list || !self || closing())
             return;
         list->Parent = main;
         if (!list->isVisible()) {
@@ -701,12 +738,12 @@ void VideoFrm::SubtitlesPreviewCMD_Click() {
 }
 
 void VideoFrm::cmdSubtitles_Click() {
+    Hold hold(this);
     Pause();
-    QPointer<VideoFrm> self(this);
     QPointer<SubtitlesFrm> settings = new SubtitlesFrm(this);
     settings->exec();
     delete settings.data();
-    if (!self)
+    if (closing())
         return;
     using namespace SubtitlesMod;
     for (int i : {0, 1})

@@ -17,17 +17,26 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class SubtiltlesCtl;
+class VideoFrm;
 
 // The video area: the picture with the two subtitle overlays above it. A widget laid over a video does
 // not show, so the overlays are items of the same scene. It reports the focused overlay's selection for
 // the shortcut keys.
 class VideoView : public QGraphicsView, public SelectedTextSource {
 public:
-    explicit VideoView(QWidget* parent);
+    explicit VideoView(VideoFrm* host);
     QString ControlTypeName() const override;
     QString SelectedText() override;
     // The overlay that has the keys; nullptr when none.
     SubtiltlesCtl* ActiveOverlay() const;
+
+protected:
+    // The overlays' keys, menus and clicks run inside these; they hold the window (VideoFrm::Hold).
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    VideoFrm* m_host;
 };
 
 // The video window: one video of the media folder at a time, with its control bar, keys and mouse, and
@@ -41,6 +50,23 @@ public:
     // backend: the media player; the program's own, drawing into the video area, when none is given.
     explicit VideoFrm(std::unique_ptr<AudioBackend> backend = nullptr, QWidget* owner = nullptr);
     ~VideoFrm() override;
+
+    // A handler of the window that runs a nested event loop (a menu, a modal window, a page that loads)
+    // holds the window for that time: the window may close meanwhile (the video ends, Esc, the media
+    // commands), and is then deleted only once the last hold has gone, never under a handler of its own.
+    class Hold {
+    public:
+        explicit Hold(VideoFrm* window);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        QPointer<VideoFrm> m_window;
+    };
+    // The window has closed (or is closing) and waits for its deletion: handlers back from a nested
+    // loop stop.
+    bool closing() const { return m_unloading; }
 
     // VideoWindow
     QWidget* widget() override { return this; }
@@ -134,6 +160,7 @@ private:
     void Form_KeyDown(QKeyEvent* event);
     void Form_KeyUp(QKeyEvent* event);
     bool VideoMouse(QMouseEvent* event);
+    bool BarMouse(QEvent* event);
     void ShowNotice(const QString& text, int ms);
     void hideOverlay(int track);
     void pausePicture();
@@ -142,8 +169,14 @@ private:
     std::unique_ptr<AudioBackend> m_wmp1;
     QString m_fileName;
     bool m_unloading = false;
+    int m_holds = 0;
+    bool m_deleteWhenFree = false;
     // Dragging the window by the video.
     bool m_dragging = false;
+    // A left press on the bar's background; the window is moved once the pointer moves with the button
+    // down. The window system's move starts there, not at the press: a move begun for a plain click is
+    // never ended, and the next click only ends it.
+    bool m_barPressed = false;
     QPoint m_dragStart;
     QPoint m_dragOffset;
 };

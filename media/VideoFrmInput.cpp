@@ -31,6 +31,7 @@ bool IsSeekKey(int key) {
 } // namespace
 
 bool VideoFrm::eventFilter(QObject* watched, QEvent* event) {
+    Hold hold(this);
     if (watched == Picture1) {
         if (event->type() == QEvent::KeyPress) {
             Form_KeyDown(static_cast<QKeyEvent*>(event));
@@ -53,29 +54,48 @@ bool VideoFrm::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
     }
-    if (watched == container) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            // Where the platform cannot move windows itself, the bar drags the window by hand.
-            if (windowHandle() && windowHandle()->startSystemMove()) {
-                m_dragging = false;
-                return true;
-            }
-            m_dragStart = pos();
-            m_dragOffset = pos() - mouse->globalPosition().toPoint();
-            m_dragging = true;
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove && m_dragging && (mouse->buttons() & Qt::LeftButton)) {
-            move(mouse->globalPosition().toPoint() + m_dragOffset);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
-            m_dragging = false;
-            return true;
-        }
-    }
+    if (watched == container)
+        return BarMouse(event);
     return false;
+}
+
+bool VideoFrm::BarMouse(QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove &&
+        event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint cursor = mouse->globalPosition().toPoint();
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_barPressed = true;
+        m_dragging = false;
+        m_dragStart = pos();
+        m_dragOffset = pos() - cursor;
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const bool taken = m_barPressed || m_dragging;
+        m_barPressed = m_dragging = false;
+        return taken;
+    }
+    if (!(mouse->buttons() & Qt::LeftButton)) {
+        m_barPressed = m_dragging = false;
+        return false;
+    }
+    if (m_dragging) {
+        move(cursor + m_dragOffset);
+        return true;
+    }
+    if (!m_barPressed)
+        return false;
+    m_barPressed = false;
+    // The window system moves it from here while the button stays down; where it cannot, by hand.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return true;
+    m_dragging = true;
+    move(cursor + m_dragOffset);
+    return true;
 }
 
 // An accepted key never reaches an overlay.
@@ -161,11 +181,13 @@ bool VideoFrm::VideoMouse(QMouseEvent* event) {
             m_dragOffset = pos() - cursor;
             m_dragging = true;
         } else if (event->button() == Qt::RightButton) {
-            QMenu* menu = buildVideoMenu(this);
+            // The video may end, and the window close, while the menu is up: it then closes the menu.
+            QPointer<QMenu> menu = buildVideoMenu(this);
             QAction* chosen = menu->exec(cursor);
-            const int id = chosen ? chosen->data().toInt() : 0;
-            delete menu;
-            runVideoMenuItem(id);
+            const int id = chosen && menu ? chosen->data().toInt() : 0;
+            delete menu.data();
+            if (!closing())
+                runVideoMenuItem(id);
         }
         return true;
     case QEvent::MouseMove:

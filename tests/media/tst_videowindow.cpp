@@ -39,6 +39,19 @@ public:
     }
 };
 
+// Runs what once a menu is up (a menu's own loop runs meanwhile).
+void WhenMenuShows(QObject* context, std::function<void()> what) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, what] {
+        if (!QApplication::activePopupWidget())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        what();
+    });
+    poll->start(20);
+}
+
 QStringList MenuTexts(QMenu* menu) {
     QStringList texts;
     for (QAction* action : menu->actions())
@@ -76,6 +89,10 @@ private slots:
     void windowKeys();
     void mouseOnVideo();
     void videoMenu();
+    void menusCloseWithTheWindow_data();
+    void menusCloseWithTheWindow();
+    void windowClosedUnderAShortcut();
+    void barClickMovesNothing();
 
 private:
     // Opens the window on a file, as the media commands do.
@@ -597,6 +614,92 @@ void tst_VideoWindow::videoMenu() {
         m_window->runVideoMenuItem(id);
     QCOMPARE(m_hooks, (QStringList{"search ", "tools ", "card ||-1"}));
     QTRY_COMPARE(m_backend->playState(), int(MediaMod::Paused));
+}
+
+void tst_VideoWindow::menusCloseWithTheWindow_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("ends");
+    for (const char* menu : {"video", "overlay", "rate"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 menu, the video ends").arg(menu))) << menu << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1 menu, the media close").arg(menu))) << menu << false;
+    }
+}
+
+// The window closes while one of its menus is up: the menu goes with it, nothing is chosen, and the
+// window is deleted only after its handler has returned.
+void tst_VideoWindow::menusCloseWithTheWindow() {
+    QFETCH(QString, menu);
+    QFETCH(bool, ends);
+    QVERIFY(open("a.mp4"));
+    m_window->resize(600, 400);
+    QWidget* video = m_window->Picture1->viewport();
+    bool closed = false;
+    WhenMenuShows(this, [this, ends, &closed] {
+        if (ends)
+            m_backend->end();
+        else
+            MediaMod::CloseAllMedia();
+        closed = true;
+    });
+    if (menu == QLatin1String("video")) {
+        QTest::mousePress(video, Qt::RightButton, {}, QPoint(20, 20));
+    } else if (menu == QLatin1String("overlay")) {
+        SubtiltlesCtl* box = m_window->RTB[0];
+        box->setText(QStringLiteral("a cue"));
+        box->setVisible(true);
+        m_window->SetSubtitlesLocation();
+        const QPoint at = m_window->Picture1->mapFromScene(box->sceneBoundingRect().center());
+        QContextMenuEvent press(QContextMenuEvent::Mouse, at, video->mapToGlobal(at));
+        QApplication::sendEvent(video, &press);
+    } else {
+        QTest::mouseClick(m_window->AudioVideoRateBtn, Qt::LeftButton);
+    }
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(!m_window);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(m_hooks, QStringList());
+    // No click of the learner dismissed the rate menu: the next one opens.
+    QVERIFY(!MediaMod::RateMenuShown);
+}
+
+// A shortcut's window runs its own loop, in which the video ends: the key's handler comes back to a
+// closed window that still exists.
+void tst_VideoWindow::windowClosedUnderAShortcut() {
+    QVERIFY(open("a.mp4"));
+    ControlHooks::handlers().OpenLanguageToolsFrm = [this](const QString&) {
+        m_backend->end();
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_hooks << (m_window ? QStringLiteral("window kept") : QStringLiteral("window gone"));
+    };
+    tap(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(m_hooks, QStringList{"window kept"});
+    QTRY_VERIFY(!m_window);
+}
+
+// A click on the bar's background starts no move of the window: the next click on a button is the
+// button's.
+void tst_VideoWindow::barClickMovesNothing() {
+    QVERIFY(open("a.mp4"));
+    m_window->resize(600, 400);
+    const QPoint before = m_window->pos();
+    QWidget* bar = m_window->container;
+    const QPoint blank(m_window->Slider1->geometry().center().x(), bar->height() - 2);
+    QCOMPARE(bar->childAt(blank), nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, blank);
+    QMouseEvent move(QEvent::MouseMove, QPointF(blank + QPoint(30, 0)),
+                     bar->mapToGlobal(QPointF(blank + QPoint(30, 0))), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(bar, &move);
+    QCOMPARE(m_window->pos(), before);
+
+    // A drag moves it.
+    QTest::mousePress(bar, Qt::LeftButton, {}, blank);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(blank + QPoint(30, 5)),
+                     bar->mapToGlobal(QPointF(blank + QPoint(30, 5))), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &drag);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, blank + QPoint(30, 5));
+    QTRY_COMPARE(m_window->pos(), before + QPoint(30, 5));
 }
 
 QTEST_MAIN(tst_VideoWindow)
