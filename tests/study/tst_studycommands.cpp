@@ -248,6 +248,8 @@ void tst_StudyCommands::refusedSuspensionKeepsTheCard() {
     QCOMPARE(screen->ShownCardID(), id);
     QVERIFY(!screen->ThisCard->SuspendedCard);
     QVERIFY(samePicture(screen->SuspendCardCMD->PictureNormal(), 33));
+    // As after the delete's menu: a desktop never leaves the activation with the closed menu.
+    s.w->activateWindow();
     QTRY_VERIFY(HelpFrm::instance()->isVisible());
     QVERIFY(HelpFrm::instance()->tipText().contains("could not be saved"));
     QVERIFY(s.w->isEnabled());
