@@ -59,6 +59,13 @@ bool KeyDownRecord::HoldEnterEscapePress(QKeyEvent* event) {
     return true;
 }
 
+void KeyDownRecord::EndAll() {
+    for (KeyDownRecord* record : Records()) {
+        record->LastKeyCode = -1;
+        record->LastShift = -1;
+    }
+}
+
 bool KeyDownRecord::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
@@ -84,11 +91,7 @@ bool KeyDownRecord::eventFilter(QObject* watched, QEvent* event) {
     }
     // The release that acted here never reaches the records around this scope: their key ends too, so
     // that a later release of the same key from elsewhere finds nothing there.
-    if (consumed) {
-        for (KeyDownRecord* other : Records()) {
-            other->LastKeyCode = -1;
-            other->LastShift = -1;
-        }
-    }
+    if (consumed)
+        EndAll();
     return consumed;
 }

@@ -47,6 +47,10 @@ public:
     // keys (accept, reject, the default button). True when the press was one of them and is spent.
     static bool HoldEnterEscapePress(QKeyEvent* event);
 
+    // Ends the key that is down in every record: a control that acted on a key at its key-down (the
+    // editor's Esc) spends it, so that its release acts nowhere else.
+    static void EndAll();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

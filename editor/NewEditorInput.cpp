@@ -4,6 +4,7 @@
 
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
+#include "controls/KeyDownRecord.h"
 #include "editor/NewEditor.h"
 #include "editor/PageStep.h"
 #include "media/MediaHooks.h"
@@ -144,6 +145,8 @@ void NewEditor::act(Rules::Action action) {
         });
         break;
     case Action::Escape:
+        // The page's Esc acts here, at its key-down; its release must not act again in the window.
+        KeyDownRecord::EndAll();
         later([this] { emit escapekey(); });
         break;
     case Action::FocusBack:

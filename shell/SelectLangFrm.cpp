@@ -127,6 +127,9 @@ void SelectLangFrm::SelectCurrentLanguage() {
 }
 
 void SelectLangFrm::LangList_Click() {
+    // Up and Down without a selection only scroll the list: there is no language to name.
+    if (LangList->getSelectedICardSetID == -1)
+        return;
     const StringMod::LanguageInfo row = StringMod::FindLanguageById(LangList->getSelectedICardSetID);
     m_SelectedLangEn = row.langEn;
     Label1->setText(StringMod::Translate(QStringLiteral("Select your language:")) + QStringLiteral(" (") + row.langEn +

@@ -227,6 +227,7 @@ private slots:
     void programEndDuringTheLanguageChoiceStopsTheStart();
     void activationBringsTheTopWindowForward();
     void languageDialogFromTheMainWindow();
+    void arrowKeysInTheLanguageList();
     void doubleClickOrEnterIsOk();
     void displayLanguageFollowsTheChoice_data();
     void displayLanguageFollowsTheChoice();
@@ -702,6 +703,28 @@ void tst_StartUpWindows::languageDialogFromTheMainWindow() {
     QCOMPARE(platform::GetSetting("Settings", "UserLang"), QString("French"));
     QCOMPARE(GraphicsModule::UserLang, QString("German"));
     QVERIFY(!dialog.Parent);
+}
+
+// Down before any choice scrolls the list and names no language; with a choice it moves the choice on.
+void tst_StartUpWindows::arrowKeysInTheLanguageList() {
+    StartUpWorld world;
+    StringMod::ConnectTovConfigDB();
+    GraphicsModule::UserLang.clear();
+    QWidget mainWindow;
+    SelectLangFrm dialog(&mainWindow, &mainWindow);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.LangList->setFocus();
+    const QString before = ShownCaptions(dialog.LangList).first();
+    QTest::keyClick(dialog.LangList, Qt::Key_Down);
+    QCOMPARE(dialog.LangList->getSelectedICardSetID, -1);
+    QVERIFY(ShownCaptions(dialog.LangList).first() != before);
+    QCOMPARE(dialog.Label1->text(), QString("Select your language:"));
+    dialog.LangList->GotoValue(StringMod::FindLanguageByName("German").ID);
+    QTest::keyClick(dialog.LangList, Qt::Key_Down);
+    const StringMod::LanguageInfo next = StringMod::FindLanguageById(dialog.LangList->getSelectedICardSetID);
+    QVERIFY(!next.langEn.isEmpty() && next.langEn != "German");
+    QCOMPARE(dialog.Label1->text(), "Select your language: (" + next.langEn + ")");
 }
 
 void tst_StartUpWindows::doubleClickOrEnterIsOk() {

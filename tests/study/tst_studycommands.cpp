@@ -9,6 +9,7 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "platform/gui/Browser.h"
+#include "shell/CloseForm.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramWiring.h"
 #include "shell/SettingsFrm.h"
@@ -67,6 +68,7 @@ private slots:
     void init() { m_hooks = ControlHooks::handlers(); }
     void cleanup();
     void keysOnACard();
+    void escInTheCardActsOnce();
     void keysOnTheEndPanel();
     void ratingWithTheStars();
     void suspendAndUnsuspend();
@@ -142,6 +144,35 @@ void tst_StudyCommands::keysOnACard() {
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(StudyRun::column(first, "Card_Back").toString().contains("edited"));
     QVERIFY(s.w->isVisible());
+}
+
+// Esc in the card's page acts at its key-down; its release, which reaches the main window after the
+// list came back, must not ask whether to exit as well.
+void tst_StudyCommands::escInTheCardActsOnce() {
+    Session s;
+    QVERIFY(s.w);
+    StudyRun::addCard(1, Row());
+    QVERIFY(s.begin());
+    QWidget* page = s.run.study->NewEditor1->BackWB->inputWidget();
+    page->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(page->hasFocus());
+    QStringList asked;
+    ModalDriver driver({[&](QWidget* modal) {
+        asked << QString::fromLatin1(modal->metaObject()->className());
+        if (auto* question = qobject_cast<CloseForm*>(modal))
+            QMetaObject::invokeMethod(
+                question, [question] { question->NoCMD_Click(); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(modal, "close", Qt::QueuedConnection);
+        return true;
+    }});
+    QTest::keyPress(page, Qt::Key_Escape);
+    QTRY_COMPARE(s.w->Mode, 1);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyRelease(focus ? focus : s.w, Qt::Key_Escape);
+    QTest::qWait(300);
+    QCOMPARE(asked, QStringList());
+    QCOMPARE(s.w->Mode, 1);
 }
 
 void tst_StudyCommands::keysOnTheEndPanel() {
