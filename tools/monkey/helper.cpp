@@ -1,6 +1,8 @@
-// monkey_helper prepare --data FOLDER [--sets N] [--cards M] [--seed S]
+// monkey_helper prepare --data FOLDER [--sets N] [--cards M] [--seed S] [--media]
 //   Writes the settings of a learner who has started before (language, data folder, tips seen) into the
-//   settings store of this HOME and fills FOLDER/ConfigDB.db with card sets.
+//   settings store of this HOME and fills FOLDER/ConfigDB.db with card sets; with --media, the cards of
+//   the first set and every third card of the others play videos with subtitle tracks, sounds and
+//   recordings made in the media folder.
 // monkey_helper check --data FOLDER
 //   Opens FOLDER/ConfigDB.db with the program's key and runs PRAGMA integrity_check; exit 0 when "ok".
 
@@ -11,6 +13,7 @@
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
 #include "store/GraphicsModule.h"
+#include "tools/monkey/MediaSeed.h"
 #include "tools/seed_cards/SeedCards.h"
 
 #include <QCommandLineParser>
@@ -38,9 +41,13 @@ int prepare(const QString& folder, const QCommandLineParser& parser) {
     options.cards = parser.value(QStringLiteral("cards")).toLongLong();
     options.seed = parser.value(QStringLiteral("seed")).toUInt();
     const seedcards::Result result = seedcards::Seed(NewDBFunctionsMod::CardDb(), options);
+    QString error = result.ok ? QString() : result.error;
+    if (error.isEmpty() && parser.isSet(QStringLiteral("media")))
+        error =
+            monkeymedia::Seed(NewDBFunctionsMod::CardDb(), BaseMod::MediaFolder, options.seed, result.firstCardSetId);
     NewDBFunctionsMod::CloseListsRS();
-    if (!result.ok) {
-        std::fprintf(stderr, "monkey_helper: %s\n", qPrintable(result.error));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "monkey_helper: %s\n", qPrintable(error));
         return 1;
     }
     return 0;
@@ -74,6 +81,7 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("sets"), QStringLiteral("Card sets."), QStringLiteral("n"), QStringLiteral("4")});
     parser.addOption({QStringLiteral("cards"), QStringLiteral("Cards."), QStringLiteral("m"), QStringLiteral("400")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed."), QStringLiteral("s"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("media"), QStringLiteral("Cards with videos, sounds and recordings.")});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1 || !parser.isSet(QStringLiteral("data"))) {

@@ -13,6 +13,13 @@ same data folder.
 
     tools/monkey/monkey.py --program BUILD/Mnemora/Mnemora --helper BUILD/tools/monkey/monkey_helper \
         --minutes 30 --seed 1 --out /tmp/monkey
+
+With --media, the cards carry videos (each with two subtitle tracks), sounds and recordings, a sound
+server with a test tone for a microphone runs beside the program, and most of the input goes to the
+media windows: the video window, its subtitle list and settings, the Play Audio window, the recording
+window and the create-card window. Now and then the run opens one of them the way a learner does (a
+set's Browse, a card, a marker of its back; the video's CC and "..." buttons; a new card and its Record
+button) at the places those windows have on its 1280x800 screen.
 """
 
 import argparse
@@ -40,8 +47,8 @@ def log(message):
 class Display:
     """Xvfb with openbox, for the whole session."""
 
-    def __init__(self):
-        self.number = next(n for n in range(91, 200) if not os.path.exists(f"/tmp/.X{n}-lock"))
+    def __init__(self, number=None):
+        self.number = number or next(n for n in range(91, 200) if not os.path.exists(f"/tmp/.X{n}-lock"))
         self.name = f":{self.number}"
         self.xvfb = subprocess.Popen(
             ["Xvfb", self.name, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
@@ -63,8 +70,8 @@ class Display:
         except subprocess.TimeoutExpired:
             return ""
 
-    def windows(self, pid):
-        """Visible windows of the process: (x, y, w, h) each."""
+    def windows(self, pid, titles=False):
+        """Visible windows of the process: (x, y, w, h) each, with its title last when asked."""
         found = []
         for wid in self.xdotool("search", "--onlyvisible", "--pid", str(pid)).split():
             geometry = {}
@@ -72,7 +79,8 @@ class Display:
                 key, _, value = line.partition("=")
                 geometry[key] = int(value) if value.lstrip("-").isdigit() else 0
             if geometry.get("WIDTH", 0) > 20 and geometry.get("HEIGHT", 0) > 20:
-                found.append((geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]))
+                place = (geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"])
+                found.append(place + (self.xdotool("getwindowname", wid).strip(),) if titles else place)
         return found
 
     def screenshot(self, path):
@@ -86,6 +94,33 @@ class Display:
                 process.wait(10)
             except subprocess.TimeoutExpired:
                 process.kill()
+
+
+class SoundServer:
+    """A sound server of the session's own: a silent output and a test tone for the microphone."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="monkey-sound-")
+        self.socket = os.path.join(self.folder, "sound")
+        env = dict(os.environ, HOME=self.folder, XDG_RUNTIME_DIR=self.folder)
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm",
+             "--load=module-null-sink", "--load=module-sine-source",
+             f"--load=module-native-protocol-unix socket={self.socket}"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while not os.path.exists(self.socket):
+            if time.time() > deadline or self.process.poll() is not None:
+                raise SystemExit("the sound server did not start")
+            time.sleep(0.1)
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def choose_action(rng, windows):
@@ -122,6 +157,126 @@ def perform(display, action):
         repeat = ["--repeat", "2", "--delay", "60"] if action.get("double") else []
         display.xdotool("mousemove", str(action["at"][0]), str(action["at"][1]), "click", *repeat,
                         str(action["button"]))
+    elif action["do"] == "drag":
+        (x, y), (tx, ty) = action["at"], action["to"]
+        display.xdotool("mousemove", str(x), str(y), "mousedown", "1", "mousemove", str((x + tx) // 2),
+                        str((y + ty) // 2), "sleep", "0.1", "mousemove", str(tx), str(ty), "sleep", "0.1",
+                        "mouseup", "1")
+    elif action["do"] == "wait":
+        time.sleep(action["seconds"])
+    elif action["do"] == "steps":
+        for step in action["steps"]:
+            perform(display, step)
+
+
+# The media windows, told apart by title and size. xdotool puts a framed window's top about 22 pixels
+# below its client area's top under openbox; the places below are in the client area.
+MEDIA_KEYS = ["space", "Left", "Right", "BackSpace", "Escape", "Return", "F1", "ctrl+space", "ctrl+Left",
+              "ctrl+Right", "ctrl+f", "ctrl+t", "ctrl+g", "ctrl+c", "Menu", "shift+F1", "Tab", "Up", "Down"]
+FRAME_TOP = 22
+
+
+def media_kind(window):
+    x, y, w, h, title = window
+    if title == "Mnemora" and w < 1000 and h > 300:
+        return "video"
+    if title == "Mnemora" and w >= 1000:
+        return "main"
+    return {"Subtitles Show": "list", "Subtitle Settings": "settings", "Recording...": "record",
+            "Create New Card": "create", "Resume playing?": "resume"}.get(title, "other")
+
+
+def client(window, dx, dy):
+    x, y = window[0], window[1] - FRAME_TOP
+    return [x + dx, y + dy]
+
+
+def click(at, button=1):
+    return {"do": "click", "at": [max(0, min(SCREEN[0] - 1, at[0])), max(0, min(SCREEN[1] - 1, at[1]))],
+            "button": button}
+
+
+def wait(seconds):
+    return {"do": "wait", "seconds": seconds}
+
+
+def open_media(rng, windows):
+    """Steps that open a media window as a learner would; None when the screen offers none."""
+    kinds = {media_kind(w): w for w in windows}
+    if "resume" in kinds:
+        w = kinds["resume"]
+        return {"do": "steps", "steps": [click(client(w, rng.choice([78, 226]), 56))]}
+    if "video" in kinds:
+        w = kinds["video"]
+        # CC, "..." and the rate button at the bar's right end.
+        right = rng.choice([57, 18, 98])
+        return {"do": "steps", "steps": [click(client(w, w[2] - right, w[3] - 41)), wait(1.5)]}
+    if "create" in kinds:
+        # Record, the picture and sound buttons of the editor's bar.
+        w = kinds["create"]
+        return {"do": "steps", "steps": [click(client(w, rng.choice([14, 14, 39, 64]), 101)), wait(2)]}
+    if "main" not in kinds or len(kinds) > 1:
+        return None
+    # From the card-set list: a set's Browse, a card, then a marker of its back, or a new card.
+    row = rng.randrange(13)
+    steps = [click([15, 37]), wait(1), {"do": "key", "key": "Escape"}, click([1260, 106]), wait(1.5),
+             click([1104, 118]), wait(4), click([400, 118 + 28 * row]), wait(1.5)]
+    if rng.random() < 0.25:
+        steps += [click([25, 77]), wait(6)]
+    else:
+        # The video's marker comes first on every back; a sound or a recording may follow.
+        steps += [click([241 if rng.random() < 0.6 else rng.choice([272, 303]), 514]), wait(4)]
+    return {"do": "steps", "steps": steps}
+
+
+def choose_media_action(rng, windows):
+    """Mostly input inside the media windows; else an opening, or anything."""
+    media = [w for w in windows if media_kind(w) not in ("main", "other")]
+    main = [w for w in windows if media_kind(w) == "main"]
+    roll = rng.random()
+    if roll < 0.12 or (not media and roll < 0.5):
+        opening = open_media(rng, windows)
+        if opening:
+            opening["in"] = "opening"
+            return opening
+    if not media and main and rng.random() < 0.5:
+        # The Play Audio window sits in a corner of the window that opened the sound.
+        x, y, w, h = main[0][:4]
+        corner = rng.choice([(0, h - 60), (0, 0)])
+        media = [(x + corner[0], y + corner[1], 240, 60, "corner")]
+    if not media:
+        action = choose_action(rng, [w[:4] for w in windows])
+        # Ending the program ends the run's time with the media windows.
+        if action["do"] == "close":
+            action = {"do": "key", "key": "Escape"}
+        action["in"] = "elsewhere"
+        return action
+    target = rng.choice(media)
+    action = media_input(rng, target)
+    action["in"] = "play-audio" if target[4] == "corner" else media_kind(target)
+    return action
+
+
+def media_input(rng, target):
+    x, y, w, h, _ = target
+    y -= FRAME_TOP
+    point = [max(0, min(SCREEN[0] - 1, x + int(rng.random() * w))),
+             max(0, min(SCREEN[1] - 1, y + int(rng.random() * h)))]
+    kind = rng.random()
+    if kind < 0.25:
+        return {"do": "key", "key": rng.choice(MEDIA_KEYS)}
+    if kind < 0.3:
+        return {"do": "type", "text": rng.choice(WORDS)}
+    if kind < 0.36:
+        return {"do": "wheel", "at": point, "button": rng.choice([4, 5]), "turns": rng.randint(1, 4)}
+    if kind < 0.42:
+        to = [max(0, min(SCREEN[0] - 1, point[0] + rng.randint(-80, 80))),
+              max(0, min(SCREEN[1] - 1, point[1] + rng.randint(-60, 60)))]
+        return {"do": "drag", "at": point, "to": to}
+    if kind < 0.44:
+        return {"do": "close"}
+    button = 3 if rng.random() < 0.3 else 1
+    return {"do": "click", "at": point, "button": button, "double": button == 1 and rng.random() < 0.15}
 
 
 class Session:
@@ -131,12 +286,13 @@ class Session:
         os.makedirs(self.out, exist_ok=True)
         self.caught = 0
         self.runs = 0
+        self.sound = None
 
     def home_for(self, seed):
         """A fresh HOME with the learner's data folder made from seed."""
         home = tempfile.mkdtemp(prefix="monkey-home-")
         done = subprocess.run([self.args.helper, "prepare", "--data", home + "/ZorvekData", "--sets", "4",
-                               "--cards", "400", "--seed", str(seed)],
+                               "--cards", "400", "--seed", str(seed)] + (["--media"] if self.args.media else []),
                               env=self.environment(home), capture_output=True, text=True)
         if done.returncode != 0:
             raise SystemExit("monkey_helper prepare failed: " + done.stderr)
@@ -164,6 +320,8 @@ class Session:
         })
         if display:
             env["DISPLAY"] = display.name
+        if self.sound:
+            env["PULSE_SERVER"] = "unix:" + self.sound.socket
         os.makedirs(home + "/runtime", mode=0o700, exist_ok=True)
         os.makedirs(home + "/.config", exist_ok=True)
         return env
@@ -191,7 +349,10 @@ class Session:
                     break
                 time.sleep(max(0.0, action["t"] - (time.time() - begin)))
             else:
-                action = choose_action(rng, display.windows(program.pid))
+                if self.args.media:
+                    action = choose_media_action(rng, display.windows(program.pid, titles=True))
+                else:
+                    action = choose_action(rng, display.windows(program.pid))
                 action["t"] = round(time.time() - begin, 3)
                 time.sleep(rng.uniform(0.05, 0.4))
             if program.poll() is not None:
@@ -228,6 +389,11 @@ class Session:
             problems.append("card database: " + check.stdout.strip().replace("\n", "; "))
         verdict = {"seed": seed, "exit": code, "inputs": len(inputs), "seconds": round(time.time() - begin, 1),
                    "problems": problems}
+        if self.args.media:
+            places = {}
+            for action in inputs:
+                places[action.get("in", "?")] = places.get(action.get("in", "?"), 0) + 1
+            verdict["inside"] = places
         with open(os.path.join(logs, "inputs.jsonl"), "w") as f:
             for action in inputs:
                 f.write(json.dumps(action) + "\n")
@@ -257,9 +423,15 @@ def main():
     parser.add_argument("--out", default="monkey-out")
     parser.add_argument("--keep-all", action="store_true", help="keep the logs of every run, not only caught ones")
     parser.add_argument("--replay", help="a caught-N folder: its input again on its data folder")
+    parser.add_argument("--media", action="store_true", help="cards with media; input mostly in the media windows")
+    parser.add_argument("--display", type=int, help="the number of the X display to start (default: a free one)")
     args = parser.parse_args()
+    # The program runs in its HOME: paths given from here must not depend on the folder.
+    args.program, args.helper = os.path.abspath(args.program), os.path.abspath(args.helper)
     session = Session(args)
-    display = Display()
+    display = Display(args.display)
+    if args.media:
+        session.sound = SoundServer()
     try:
         if args.replay:
             with open(os.path.join(args.replay, "run.json")) as f:
@@ -281,6 +453,8 @@ def main():
         log(f"{runs} runs in {args.minutes} minutes, {session.caught} caught")
         return 1 if session.caught else 0
     finally:
+        if session.sound:
+            session.sound.close()
         display.close()
 
 
