@@ -436,10 +436,17 @@ bool Database::beginTrans(bool writeNow) {
         return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
     if (inTransaction())
         return fail(DatabaseError::TransactionOpen, QStringLiteral("a transaction is already open"));
-    if (simpleExec(m_conn->db, writeNow ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK)
-        return failFromSqlite(DatabaseError::Sql);
+    const int rc = simpleExec(m_conn->db, writeNow ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (rc != SQLITE_OK)
+        return failFromSqlite((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED ? DatabaseError::Busy
+                                                                                         : DatabaseError::Sql);
     succeed();
     return true;
+}
+
+void Database::setBusyTimeout(int ms) {
+    if (m_conn->db)
+        sqlite3_busy_timeout(m_conn->db, ms);
 }
 
 bool Database::commitTrans() {

@@ -47,7 +47,7 @@ enum class DatabaseError {
     CannotCreate,    // create: the file or its folder cannot be written (also disk full)
     NotADatabase,    // open: wrong key, damaged file, not a database at all, or not a regular file
     ReadOnly,        // open: the file can be read but not written (file, folder or file system read-only)
-    Busy,            // open: another program holds the file locked beyond the busy timeout
+    Busy,            // open or begin: another program holds the file locked beyond the busy timeout
     TransactionOpen, // begin: a transaction is already open on this connection
     NoTransaction,   // commit / roll back without an open transaction
     Sql,             // a statement failed (syntax, constraint, I/O while running)
@@ -87,6 +87,9 @@ public:
     // How long a statement waits for another connection's lock before it fails with "database is
     // locked"; set on every connection this layer opens.
     static constexpr int kBusyTimeoutMs = 5000;
+    // This connection's wait for another connection's lock, for one step that waits in short tries
+    // of its own; kBusyTimeoutMs puts the usual wait back.
+    void setBusyTimeout(int ms);
 
     // Runs one or more statements separated by ";", in order; stops at the first failing one.
     // SQL text holding a NUL character is refused (Sql), here and by openRecordset and the commands.

@@ -1,5 +1,6 @@
 #include "store/CardDatabase.h"
 
+#include "platform/DoEvents.h"
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/CardCounts.h"
@@ -9,14 +10,21 @@
 #include "store/StatsMod.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <optional>
 
 namespace NewDBFunctionsMod {
 
 std::shared_ptr<platform::Database> CardDatabaseConnection;
+int UpgradeLockWaitMs = 5 * 60 * 1000;
 
 namespace {
+
+// One try for the write lock before the window's events run again.
+constexpr int kUpgradeTryMs = 100;
 
 CardDatabaseState g_state = CardDatabaseState::Closed;
 QString g_message;
@@ -150,7 +158,9 @@ void ConnectListsRS() {
     setState(CardDatabaseState::Closed);
     if (!CreateConfigDBIfNotExists())
         return;
-    platform::Database& db = *CardDatabaseConnection;
+    // Kept while window events run during the upgrade's wait, which may replace the shared one.
+    const std::shared_ptr<platform::Database> connection = CardDatabaseConnection;
+    platform::Database& db = *connection;
     const QString file = QDir::toNativeSeparators(CardDatabasePath());
     const QString notACardDatabase = QStringLiteral("The card database %1 could not be opened: the file is damaged or "
                                                     "is not a card database of this program.")
@@ -183,10 +193,28 @@ void ConnectListsRS() {
     }
     // One cheap commit per answer (see Database::useWriteAheadLog); without it the file still works.
     db.useWriteAheadLog();
-    // Writes from the start, so that another program's write transaction is waited for.
-    platform::Transaction trans(db, true);
-    if (trans.isActive() && UpgradeCardDatabase(db) && StatsMod::DeleteStatisticsTableRowsMoreThan30() &&
-        trans.commit()) {
+    // Writes from the start, so that another program's write transaction is waited for: as long as it
+    // lasts (within UpgradeLockWaitMs), in short tries with the window's events in between, since one
+    // statement's wait is soon over and the step would otherwise wait for the next start.
+    std::optional<platform::Transaction> trans;
+    {
+        QElapsedTimer waited;
+        waited.start();
+        db.setBusyTimeout(kUpgradeTryMs);
+        const auto usualWait = qScopeGuard([&db] { db.setBusyTimeout(platform::Database::kBusyTimeoutMs); });
+        for (;;) {
+            trans.emplace(db, true);
+            if (trans->isActive() || db.lastErrorKind() != platform::DatabaseError::Busy ||
+                waited.elapsed() >= UpgradeLockWaitMs)
+                break;
+            trans.reset();
+            platform::DoEvents();
+            if (CardDatabaseConnection != connection)
+                return; // another open took over meanwhile and has said how it went
+        }
+    }
+    if (trans->isActive() && UpgradeCardDatabase(db) && StatsMod::DeleteStatisticsTableRowsMoreThan30() &&
+        trans->commit()) {
         setState(CardDatabaseState::Open);
         return;
     }

@@ -47,6 +47,9 @@ bool CreateConfigDBIfNotExists();
 // statistics older than 30 days (one transaction). On failure CardDatabaseStatus() /
 // CardDatabaseErrorMessage() tell why; a file that cannot be written is not opened at all.
 void ConnectListsRS();
+// How long the open's upgrade step waits for another program that holds the file's write lock,
+// letting window events run meanwhile, before it opens without the step (NotUpgraded).
+extern int UpgradeLockWaitMs;
 // Closes and releases CardDatabaseConnection; harmless when there is none.
 void CloseListsRS();
 // The upgrade step run at every open: adds CardSets.Link to databases made before it existed and

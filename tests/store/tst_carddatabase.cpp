@@ -100,6 +100,7 @@ struct OtherProgram {
         }
         return true;
     }
+    void letGo() { process.write("done\n"); }
     ~OtherProgram() {
         process.write("done\n");
         process.closeWriteChannel();
@@ -444,15 +445,27 @@ void tst_CardDatabase::openWaitsForAnotherProgramsWrite() {
     Store store;
     NewDBFunctionsMod::ConnectListsRS();
     NewDBFunctionsMod::CloseListsRS();
-    {
-        // Lets go well within the wait; the open's upgrade step waits for it instead of giving up.
-        OtherProgram writer(store.file(), "write", 1500);
+    // Within one statement's wait, and for longer than that: the open's upgrade step waits for the
+    // other program to let go instead of giving up. The other program lets go only once the window's
+    // events have run during the wait, well after one statement's wait is over.
+    for (const int held : {1500, 0}) {
+        NewDBFunctionsMod::CloseListsRS();
+        OtherProgram writer(store.file(), "write", held);
         QVERIFY(writer.holds());
+        QElapsedTimer waiting;
+        waiting.start();
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (waiting.elapsed() > platform::Database::kBusyTimeoutMs + 1000)
+                writer.letGo();
+        });
+        ticker.start(200);
         NewDBFunctionsMod::ConnectListsRS();
+        ticker.stop();
+        QVERIFY2(NewDBFunctionsMod::CardDatabaseStatus() == CardDatabaseState::Open,
+                 qPrintable(NewDBFunctionsMod::CardDatabaseErrorMessage()));
+        QVERIFY(CardDb().execute(QStringLiteral("INSERT INTO CardSets (Name) VALUES ('after')")));
     }
-    QVERIFY2(NewDBFunctionsMod::CardDatabaseStatus() == CardDatabaseState::Open,
-             qPrintable(NewDBFunctionsMod::CardDatabaseErrorMessage()));
-    QVERIFY(CardDb().execute(QStringLiteral("INSERT INTO CardSets (Name) VALUES ('after')")));
 }
 
 void tst_CardDatabase::openSaysWhenItsUpgradeCannotRun() {
@@ -466,7 +479,10 @@ void tst_CardDatabase::openSaysWhenItsUpgradeCannotRun() {
     QCOMPARE(counted.TotalCards, 3);
     NewDBFunctionsMod::CloseListsRS();
     {
-        // Holds its write transaction longer than any wait.
+        // Holds its write transaction longer than the step's wait.
+        const int usualWait = NewDBFunctionsMod::UpgradeLockWaitMs;
+        const auto putBack = qScopeGuard([usualWait] { NewDBFunctionsMod::UpgradeLockWaitMs = usualWait; });
+        NewDBFunctionsMod::UpgradeLockWaitMs = 1000;
         OtherProgram writer(store.file(), "write", 0);
         QVERIFY(writer.holds());
         NewDBFunctionsMod::ConnectListsRS();
