@@ -256,6 +256,7 @@ VideoFrm::Hold::~Hold() {
 }
 
 VideoFrm::~VideoFrm() {
+    Picture1->ForgetHost();
     m_wmp1->disconnect(this);
     Timer1.stop();
     Scroll2SubtitleTimer.stop();

@@ -29,6 +29,8 @@ public:
     QString SelectedText() override;
     // The overlay that has the keys; nullptr when none.
     SubtiltlesCtl* ActiveOverlay() const;
+    // The window is being deleted: the events of the view's own end hold nothing.
+    void ForgetHost() { m_host = nullptr; }
 
 protected:
     // The overlays' keys, menus and clicks run inside these; they hold the window (VideoFrm::Hold).
