@@ -209,7 +209,7 @@ def open_media(rng, windows):
     if "video" in kinds:
         w = kinds["video"]
         # CC, "..." and the rate button at the bar's right end.
-        right = rng.choice([57, 18, 98])
+        right = rng.choice([57, 57, 18, 98])
         return {"do": "steps", "steps": [click(client(w, w[2] - right, w[3] - 41)), wait(1.5)]}
     if "create" in kinds:
         # Record, the picture and sound buttons of the editor's bar.
@@ -229,10 +229,21 @@ def open_media(rng, windows):
     return {"do": "steps", "steps": steps}
 
 
-def choose_media_action(rng, windows):
-    """Mostly input inside the media windows; else an opening, or anything."""
+def choose_media_action(rng, windows, spent):
+    """Mostly input inside the media windows; else an opening, or anything. spent counts the inputs each
+    kind of window has had since it last closed: one that has had its share is closed, so that the
+    input moves on to the others."""
     media = [w for w in windows if media_kind(w) not in ("main", "other")]
     main = [w for w in windows if media_kind(w) == "main"]
+    for kind in list(spent):
+        if kind not in {media_kind(w) for w in media}:
+            del spent[kind]
+    for w in media:
+        if spent.get(media_kind(w), 0) > 30 and rng.random() < 0.2:
+            del spent[media_kind(w)]
+            # A click on its title bar gives it the keys; Alt+F4 closes it.
+            return {"do": "steps", "steps": [click([w[0] + w[2] // 2, w[1] - FRAME_TOP - 8]),
+                                             {"do": "key", "key": "alt+F4"}, wait(1)], "in": "closing"}
     roll = rng.random()
     if roll < 0.12 or (not media and roll < 0.5):
         opening = open_media(rng, windows)
@@ -254,6 +265,7 @@ def choose_media_action(rng, windows):
     target = rng.choice(media)
     action = media_input(rng, target)
     action["in"] = "play-audio" if target[4] == "corner" else media_kind(target)
+    spent[action["in"]] = spent.get(action["in"], 0) + 1
     return action
 
 
@@ -336,6 +348,7 @@ class Session:
                                    cwd=home, start_new_session=True)
         rng = random.Random(seed)
         inputs = []
+        spent = {}
         started = time.time()
         # Input begins once the first window is there (the start under the sanitizers is slow).
         while program.poll() is None and not display.windows(program.pid) and time.time() - started < 120:
@@ -350,7 +363,7 @@ class Session:
                 time.sleep(max(0.0, action["t"] - (time.time() - begin)))
             else:
                 if self.args.media:
-                    action = choose_media_action(rng, display.windows(program.pid, titles=True))
+                    action = choose_media_action(rng, display.windows(program.pid, titles=True), spent)
                 else:
                     action = choose_action(rng, display.windows(program.pid))
                 action["t"] = round(time.time() - begin, 3)
