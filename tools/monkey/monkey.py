@@ -343,6 +343,16 @@ class Session:
         home = self.home_for(seed)
         logs = tempfile.mkdtemp(prefix="monkey-logs-")
         env = self.environment(home, display, logs)
+        # The program writes into its folder's language database: each run has a copy of its own, so the
+        # build's stays as the build made it.
+        folder = tempfile.mkdtemp(prefix="monkey-program-")
+        built = os.path.dirname(self.args.program)
+        for name in os.listdir(built):
+            if name == "lang.db":
+                shutil.copy(os.path.join(built, name), folder)
+            else:
+                os.symlink(os.path.join(built, name), os.path.join(folder, name))
+        env["MNEMORA_PROGRAM_DIR"] = folder
         output = open(os.path.join(logs, "output.txt"), "w")
         program = subprocess.Popen([self.args.program], env=env, stdout=output, stderr=subprocess.STDOUT,
                                    cwd=home, start_new_session=True)
@@ -423,6 +433,7 @@ class Session:
             shutil.copytree(logs, kept)
         shutil.rmtree(logs, ignore_errors=True)
         shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
         return verdict, kept
 
 
