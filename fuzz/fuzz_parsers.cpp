@@ -147,6 +147,8 @@ void fuzzBetween(const QByteArray& input) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_dir = new QTemporaryDir;
+    // The folder goes when the run ends, as the corpus replay of the tests ends it.
+    std::atexit([] { delete g_dir; });
     openRows();
     return 0;
 }

@@ -27,6 +27,8 @@ void check(bool condition, const char* what, const QByteArray& input) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_dir = new QTemporaryDir;
+    // The folder goes when the run ends, as the corpus replay of the tests ends it.
+    std::atexit([] { delete g_dir; });
     return 0;
 }
 

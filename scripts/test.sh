@@ -3,8 +3,9 @@
 # retried. Arguments go to ctest (-L store, -R tst_card, ...). The run fails when a test fails, or when
 # the tests changed the program folder <build>/Mnemora/.
 # The tests run in a build of their own in build-test/: clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer, -O1, line tables only, linked by lld, no benchmarks or demo programs.
-# Before any build, every source must be formatted as .clang-format says.
+# UndefinedBehaviorSanitizer, -O1, line tables only, linked by lld, no benchmarks or demo programs; a
+# warning there is an error, and the fuzz targets are built in it and replay their corpora as tests
+# (label fuzz). Before any build, every source must be formatted as .clang-format says.
 # With MNEMORA_TEST_PLAIN=1 they run in the plain optimised build in build/ instead (the one start.sh
 # makes).
 set -euo pipefail
