@@ -71,7 +71,6 @@ struct UpdaterInProcess {
             });
         UpdaterFrm::SetEndRoutine([this] { endCalled = true; });
         window = std::make_unique<UpdaterFrm>(folder.path(), argument);
-        window->NetGrab1->setTransferTimeout(5000);
         window->mainProgramWaitMs = 20000;
     }
     ~UpdaterInProcess() {
@@ -80,7 +79,12 @@ struct UpdaterInProcess {
         UpdaterFrm::SetEndRoutine({});
     }
     bool ends(int ms = 60000) {
-        return QTest::qWaitFor([&] { return endCalled; }, ms);
+        const bool ended = QTest::qWaitFor([&] { return endCalled; }, ms);
+        // Where the window stood, for a wait that ran out.
+        if (!ended)
+            qWarning("The updater did not end: status \"%s\", messages: %s", qPrintable(window->statusLBL->text()),
+                     qPrintable(messages.join(QStringLiteral(" | "))));
+        return ended;
     }
 };
 
