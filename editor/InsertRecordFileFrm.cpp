@@ -8,6 +8,7 @@
 #include "controls/Picture.h"
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
+#include "platform/Mp3Frames.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/gui/PageWait.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -239,13 +241,16 @@ void InsertRecordFileFrm::Start_Recording() {
     platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), RecordFilePath);
 
     const int run = ++m_run;
+    m_said.clear();
+    m_sound.invalidate();
+    m_recordedMs = 0;
     Recorder = new QProcess(this);
     Recorder->setProgram(BaseMod::AppFolder + QStringLiteral("Mnra_fmedia"));
     // One argument each: the path reaches the recorder as it is, blanks and all.
     Recorder->setArguments({QStringLiteral("--record"), QStringLiteral("--overwrite"), QStringLiteral("--rate=48000"),
                             QStringLiteral("--out=") + RecordFilePath});
     Recorder->setWorkingDirectory(BaseMod::AppFolder);
-    Recorder->setStandardOutputFile(QProcess::nullDevice());
+    connect(Recorder, &QProcess::readyReadStandardOutput, this, [this, run] { recorderSaid(run); });
     // Reported after the opener has shown the dialog, never from inside the start.
     connect(
         Recorder, &QProcess::finished, this, [this, run] { recorderEnded(run); }, Qt::QueuedConnection);
@@ -257,31 +262,72 @@ void InsertRecordFileFrm::Start_Recording() {
         },
         Qt::QueuedConnection);
     Recorder->start();
-    RecordingTimer.start();
+    // The seconds count from the recorder's first sound on (recorderSaid): a loaded machine may take
+    // seconds to start it, and the learner must not speak into seconds that nobody records.
+    RecordingTimer.stop();
+}
+
+void InsertRecordFileFrm::recorderSaid(int run) {
+    if (run != m_run || !Recorder)
+        return;
+    m_said += Recorder->readAllStandardOutput();
+    if (!m_sound.isValid() && m_said.contains("Mnra_fmedia: recording\n")) {
+        m_sound.start();
+        RecordingTimer.start();
+    }
 }
 
 void InsertRecordFileFrm::recorderEnded(int run) {
     // Only the current run counts, and only when nobody asked it to stop.
     if (run != m_run || m_busy || !Recorder)
         return;
-    // Stopped from outside (a signal, its input closed): it finished the file, which is kept.
-    const QFileInfo file(RecordFilePath);
-    if (Recorder->error() != QProcess::FailedToStart && Recorder->exitStatus() == QProcess::NormalExit &&
-        Recorder->exitCode() == 0 && file.isFile() && file.size() > 0) {
-        Recorder->deleteLater();
-        Recorder = nullptr;
-        StopRecording();
+    if (Recorder->error() == QProcess::FailedToStart) {
+        recorderFailed(StringMod::Translate(QStringLiteral("The recorder program could not be started:")) +
+                       QLatin1Char(' ') + Recorder->errorString());
         return;
     }
-    QString reason;
-    if (Recorder->error() == QProcess::FailedToStart)
-        reason = StringMod::Translate(QStringLiteral("The recorder program could not be started:")) + QLatin1Char(' ') +
-                 Recorder->errorString();
-    else
-        reason = LastLines(Recorder->readAllStandardError());
-    if (reason.isEmpty())
+    // Stopped from outside (a signal, its input closed): a file it finished with the sound is kept.
+    m_recordedMs = SoundMs();
+    const QByteArray errors = Recorder->readAllStandardError();
+    const bool failed = Recorder->exitStatus() != QProcess::NormalExit || Recorder->exitCode() != 0;
+    Recorder->deleteLater();
+    Recorder = nullptr;
+    RecordingFinished = true;
+    conclude(errors, failed);
+}
+
+QString InsertRecordFileFrm::unkeptReason(const QByteArray& errors) const {
+    double seconds = 0;
+    std::string unreadable;
+    if (!QFileInfo(RecordFilePath).isFile() ||
+        !mp3frames::AudioSeconds(QFile::encodeName(RecordFilePath).toStdString(), seconds, unreadable) ||
+        seconds <= 0) {
+        // The recorder's own reason when it gave one.
+        const QString reason = LastLines(errors);
+        return reason.isEmpty() ? StringMod::Translate(QStringLiteral("The recorder wrote no audio.")) : reason;
+    }
+    // The input hands over its last moments with some delay; a file shorter than that lost part of what the
+    // learner said.
+    const double recorded = m_recordedMs / 1000.0;
+    if (seconds < recorded - qMax(1.5, recorded * 0.15))
+        return StringMod::Translate(QStringLiteral("The file holds %1 s of sound of the %2 s recorded."))
+            .arg(seconds, 0, 'f', 1)
+            .arg(recorded, 0, 'f', 1);
+    return QString();
+}
+
+void InsertRecordFileFrm::conclude(const QByteArray& errors, bool failed) {
+    RecordingTimer.stop();
+    setRecordFace(false);
+    QString reason = failed ? LastLines(errors) : unkeptReason(errors);
+    if (failed && reason.isEmpty())
         reason = StringMod::Translate(QStringLiteral("The recorder program ended unexpectedly."));
-    recorderFailed(reason);
+    if (!reason.isEmpty()) {
+        recorderFailed(reason);
+        return;
+    }
+    unload();
+    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QString());
 }
 
 void InsertRecordFileFrm::recorderFailed(const QString& reason) {
@@ -330,12 +376,13 @@ void InsertRecordFileFrm::RecordCmd_Click() {
         Start_Recording();
 }
 
-QByteArray InsertRecordFileFrm::StopCmd() {
+InsertRecordFileFrm::Stopped InsertRecordFileFrm::StopCmd() {
     if (!Recorder)
-        return QByteArray();
+        return {};
     QProcess* recorder = Recorder;
     Recorder = nullptr;
     recorder->disconnect(this);
+    bool killed = false;
     if (recorder->state() != QProcess::NotRunning) {
         recorder->write("s\n");
         // The learner's clicks wait for the recorder to end; the dialog (and the recorder, its child)
@@ -350,41 +397,34 @@ QByteArray InsertRecordFileFrm::StopCmd() {
         if (recorder->state() != QProcess::NotRunning)
             platform::PageWait::run(wait, this);
         if (!alive)
-            return QByteArray();
+            return {};
         if (recorder->state() != QProcess::NotRunning) {
-            // A recorder that does not stop must not hang the dialog; what it wrote is kept.
+            // A recorder that does not stop must not hang the dialog; what it wrote is judged as it is.
             recorder->kill();
             recorder->waitForFinished(3000);
+            killed = true;
         }
     }
-    const QByteArray said = recorder->readAllStandardError();
+    Stopped stopped;
+    stopped.errors = recorder->readAllStandardError();
+    stopped.failed = !killed && (recorder->exitStatus() != QProcess::NormalExit || recorder->exitCode() != 0);
     recorder->deleteLater();
-    return said;
+    return stopped;
 }
 
 void InsertRecordFileFrm::StopRecording() {
     if (m_busy)
         return;
     RecordingFinished = true;
-    QByteArray said;
+    // Up to the learner's stop, which may reach the recorder later.
+    m_recordedMs = SoundMs();
+    Stopped stopped;
     {
         m_busy = true;
         const auto done = qScopeGuard([this] { m_busy = false; });
-        said = StopCmd();
+        stopped = StopCmd();
     }
-    RecordingTimer.stop();
-    setRecordFace(false);
-    const QFileInfo file(RecordFilePath);
-    if (!file.isFile() || file.size() == 0) {
-        // The recorder's own reason when it gave one.
-        QString reason = LastLines(said);
-        if (reason.isEmpty())
-            reason = StringMod::Translate(QStringLiteral("The recorder wrote no audio."));
-        recorderFailed(reason);
-        return;
-    }
-    unload();
-    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QString());
+    conclude(stopped.errors, stopped.failed);
 }
 
 void InsertRecordFileFrm::RestartCmd_Click() {

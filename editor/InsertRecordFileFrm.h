@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
@@ -11,10 +12,11 @@ class QLabel;
 class cmd;
 
 // The small tool window that records the learner's voice into a card back: it runs the recorder
-// program of the program folder into RecordFilePath, counts the seconds, and stops (file and marker
-// stay), restarts (the same file again) or cancels (file deleted, marker removed). One at a time:
-// FormsModule::RecordingDialogOpen and its neighbours tell the other windows about it while it is open.
-// A recorder that cannot record is noticed: the learner is told why and the recording is undone.
+// program of the program folder into RecordFilePath, counts the seconds from its first sound, and stops
+// (file and marker stay), restarts (the same file again) or cancels (file deleted, marker removed). One
+// at a time: FormsModule::RecordingDialogOpen and its neighbours tell the other windows about it while it
+// is open. A recording is kept only when its file holds about the sound recorded; otherwise the learner
+// is told why (the recorder's own words when it gave some) and the recording is undone.
 class InsertRecordFileFrm : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +55,9 @@ public:
     // The running recorder; null between runs.
     QProcess* Recorder = nullptr;
 
+    // How long the recorder has been giving sound; 0 before its first.
+    qint64 SoundMs() const { return m_sound.isValid() ? m_sound.elapsed() : 0; }
+
     // How long a stop waits for the recorder to end before it is killed.
     static constexpr int StopWaitMs = 10000;
 
@@ -67,15 +72,27 @@ private:
     void RecordCmd_Click();
     void RestartCmd_Click();
     bool Form_KeyUp(int keyCode, int shift);
+    struct Stopped {
+        QByteArray errors;   // what the recorder said on standard error
+        bool failed = false; // it ended on its own with a failure; one that had to be killed did not say
+    };
     // Asks the recorder to finish its file and waits for it (bounded); the windows keep working meanwhile.
-    // Stops the recorder; returns what it said on standard error.
-    QByteArray StopCmd();
+    Stopped StopCmd();
+    // The recorder has ended: keeps the file as the recording, or undoes the recording and tells why.
+    void conclude(const QByteArray& errors, bool failed);
     void setRecordFace(bool stopFace);
     void recorderEnded(int run);
+    void recorderSaid(int run);
+    // Why the file cannot be kept as the recording (no sound, or far less than was recorded); "" to keep.
+    QString unkeptReason(const QByteArray& errors) const;
     void recorderFailed(const QString& reason);
     void removeMarker();
     void unload();
 
     int m_run = 0;       // counts the recorder runs, so that a late report of an earlier run is ignored
     bool m_busy = false; // a stop or a failure is being handled
+    QByteArray m_said;   // the current recorder's standard output so far
+    // Runs from the recorder's first sound on; what the file must hold is measured from there to the stop.
+    QElapsedTimer m_sound;
+    qint64 m_recordedMs = 0;
 };

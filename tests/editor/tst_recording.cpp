@@ -24,6 +24,7 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +119,7 @@ private slots:
     void recorderRefusesWrongCommandLines_data();
     void recorderRefusesWrongCommandLines();
     void recorderFinishesTheFileWhenItsInputEnds();
+    void recorderStoppedBeforeAnySoundMakesNoFile();
     void killedRecorderLeavesNoFfmpeg();
 
     void recordAndStop();
@@ -139,6 +141,7 @@ private:
     QTemporaryDir m_root;
     QString m_program;  // the program folder with the real recorder and the tone as its input, ending in "/"
     QString m_recorder; // the recorder program itself
+    QString m_fixtures; // MP3 files made by ffmpeg: "tone.mp3" (10 s), "short.mp3" (0.3 s), "header.mp3" (no frame)
     QTimer m_failureWatch;
     QString m_unexpected;
     QWidget m_window;
@@ -154,6 +157,15 @@ void tst_Recording::initTestCase() {
     QVERIFY(QDir().mkpath(data + "J"));
     BaseMod::SetDataPath(data);
     BaseMod::AppFolder = m_program;
+    m_fixtures = m_root.path() + QStringLiteral("/fixtures/");
+    QVERIFY(QDir().mkpath(m_fixtures));
+    for (const auto& [name, seconds] : {std::pair{"tone.mp3", "10"}, {"short.mp3", "0.3"}, {"header.mp3", "0"}}) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", seconds, "-c:a",
+                      "libmp3lame", "-f", "mp3", m_fixtures + name});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    }
 
     m_window.setObjectName(QStringLiteral("DisplayCardFrm"));
     m_window.resize(760, 560);
@@ -270,6 +282,26 @@ void tst_Recording::recorderFinishesTheFileWhenItsInputEnds() {
     QVERIFY2(file.seconds > 0.2, qPrintable(QString::number(file.seconds)));
 }
 
+void tst_Recording::recorderStoppedBeforeAnySoundMakesNoFile() {
+    // An input that gives nothing yet: a pipe that nobody writes.
+    const QString fifo = m_root.path() + "/silent input";
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const auto removeFifo = qScopeGuard([&] { QFile::remove(fifo); });
+    QVERIFY(testsupport::writeFile(m_program + "fmedia.conf", "input = s16le " + QFile::encodeName(fifo) + "\n"));
+    const QString out = m_root.path() + "/never.mp3";
+    QProcess recorder;
+    recorder.start(m_recorder, {"--record", "--out=" + out});
+    QVERIFY(recorder.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ffmpegChildren(recorder.processId()).isEmpty(), 30000);
+    recorder.write("s");
+    QVERIFY(recorder.waitForFinished(30000));
+    QCOMPARE(recorder.exitCode(), 1);
+    const QString error = QString::fromUtf8(recorder.readAllStandardError());
+    QVERIFY2(error.contains("gave no sound before the stop"), qPrintable(error));
+    QVERIFY(!recorder.readAllStandardOutput().contains("recording"));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
 void tst_Recording::killedRecorderLeavesNoFfmpeg() {
     QProcess recorder;
     recorder.start(m_recorder, {"--record", "--out=" + m_root.path() + "/killed.mp3"});
@@ -285,6 +317,8 @@ void tst_Recording::killedRecorderLeavesNoFfmpeg() {
 // ---- the recording window ---------------------------------------------------------------------------------------
 
 void tst_Recording::recordAndStop() {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     InsertRecordFileFrm* dialog = startRecording();
     QVERIFY(dialog);
     const QString name = dialog->RecordFileName;
@@ -334,12 +368,13 @@ void tst_Recording::recordAndStop() {
     QCOMPARE(FormsModule::RecordingDialog.data(), dialog);
     QCOMPARE(m_ed->getBackData(), back);
 
-    // A loaded machine may start the recording late: about a second and a half of audio before the stop.
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->ElapsedSeconds >= 2 && QFileInfo(path).size() > 12000, 30000);
-    const int elapsed = dialog->ElapsedSeconds;
+    // A loaded machine may start the recording late: two seconds of sound before the stop.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->SoundMs() >= 2000, 30000);
+    const double sound = dialog->SoundMs() / 1000.0;
     QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
     // Gone without a question.
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 30000);
+    const double sinceStartSeconds = sinceStart.elapsed() / 1000.0;
     QVERIFY(!FormsModule::RecordingDialogOpen);
     QVERIFY(!FormsModule::RecordingDialog);
     QCOMPARE(lastRecord(), QString());
@@ -347,7 +382,12 @@ void tst_Recording::recordAndStop() {
     const Probe file = probe(path);
     QCOMPARE(file.codec, QStringLiteral("mp3"));
     QCOMPARE(file.rate, 48000);
-    QVERIFY2(file.seconds > 1.0 && file.seconds < elapsed + 1.5, qPrintable(QString::number(file.seconds)));
+    // All the sound up to the stop, and no more than the time the recorder ran.
+    QVERIFY2(file.seconds > sound - 0.5 && file.seconds < sinceStartSeconds + 0.5,
+             qPrintable(QStringLiteral("%1 s in the file, %2 s of sound before the stop, %3 s in all")
+                            .arg(file.seconds)
+                            .arg(sound)
+                            .arg(sinceStartSeconds)));
 }
 
 void tst_Recording::restartRecordsTheSameFileAgain() {
@@ -453,15 +493,26 @@ void tst_Recording::cancel() {
 }
 
 void tst_Recording::failingRecorder_data() {
-    QTest::addColumn<QByteArray>("script"); // empty: no recorder at all
+    QTest::addColumn<QByteArray>("script"); // empty: no recorder at all; FIXTURES/ is the fixtures' folder
     QTest::addColumn<QString>("reason");
+    // Rows named "stops ..." are stopped by the learner; the others end on their own.
+    const QByteArray out = "#!/bin/sh\nfor a; do case \"$a\" in --out=*) out=\"${a#--out=}\";; esac; done\n";
     QTest::newRow("missing program") << QByteArray() << "recorder program could not be started";
     QTest::newRow("ends at once") << QByteArray("#!/bin/sh\necho 'Mnra_fmedia: no input device' >&2\nexit 1\n")
                                   << "no input device";
-    QTest::newRow("stops without a file")
-        << QByteArray("#!/bin/sh\nexec head -c 1 >/dev/null\n") << "recorder wrote no audio";
+    QTest::newRow("ends well with a header only") << out + "cp FIXTURES/header.mp3 \"$out\"\n"
+                                                  << "recorder wrote no audio";
+    // The count and the stop button begin with the recorder's word that its sound has come.
+    const QByteArray sound = "echo 'Mnra_fmedia: recording'\n";
+    QTest::newRow("stops without a file") << "#!/bin/sh\n" + sound + "exec head -c 1 >/dev/null\n"
+                                          << "recorder wrote no audio";
+    QTest::newRow("stops with a header only") << out + sound + "head -c 1 >/dev/null\ncp FIXTURES/header.mp3 \"$out\"\n"
+                                              << "recorder wrote no audio";
+    QTest::newRow("stops with less than it recorded")
+        << out + sound + "head -c 1 >/dev/null\ncp FIXTURES/short.mp3 \"$out\"\n"
+        << "The file holds 0.3 s of sound of the";
     QTest::newRow("stops with its reason")
-        << QByteArray("#!/bin/sh\nhead -c 1 >/dev/null\necho 'Mnra_fmedia: the input gave nothing' >&2\nexit 1\n")
+        << "#!/bin/sh\n" + sound + "head -c 1 >/dev/null\necho 'Mnra_fmedia: the input gave nothing' >&2\nexit 1\n"
         << "the input gave nothing";
 }
 
@@ -471,7 +522,7 @@ void tst_Recording::failingRecorder() {
     if (script.isEmpty())
         QFile::remove(m_program + "Mnra_fmedia");
     else
-        useRecorderScript(script);
+        useRecorderScript(script.replace("FIXTURES/", QFile::encodeName(m_fixtures)));
     QStringList texts;
     ModalDriver told({answer(QMessageBox::Ok, &texts)});
     InsertRecordFileFrm* dialog = startRecording();
@@ -481,6 +532,9 @@ void tst_Recording::failingRecorder() {
     QVERIFY(hasMarker(name));
     if (QLatin1String(QTest::currentDataTag()).startsWith(QLatin1String("stops"))) {
         QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
+        // Four seconds of what the recorder called sound, of which the file holds far less.
+        if (QLatin1String(QTest::currentDataTag()).contains(QLatin1String("less")))
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->SoundMs() >= 4000, 30000);
         QTest::mouseClick(dialog->RecordCmd, Qt::LeftButton);
     }
     QTRY_VERIFY_WITH_TIMEOUT(told.done(), 30000);
@@ -495,14 +549,16 @@ void tst_Recording::failingRecorder() {
 }
 
 void tst_Recording::recorderIgnoringStopIsKilled() {
-    // Writes a little audio, then neither reads its input nor ends.
+    // Writes ten seconds of sound, then neither reads its input nor ends.
     useRecorderScript("#!/bin/sh\nfor a; do case \"$a\" in --out=*) out=\"${a#--out=}\";; esac; done\n"
-                      "printf 'audio' > \"$out\"\nexec sleep 600\n");
+                      "cp '" +
+                      QFile::encodeName(m_fixtures) +
+                      "tone.mp3' \"$out\"\necho 'Mnra_fmedia: recording'\nexec sleep 600\n");
     InsertRecordFileFrm* dialog = startRecording();
     QVERIFY(dialog);
     const QString name = dialog->RecordFileName;
     const QString path = dialog->RecordFilePath;
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->RecordCmd->Enabled() && QFileInfo(path).size() > 0, 30000);
     const qint64 pid = dialog->Recorder->processId();
     QElapsedTimer clock;
     clock.start();
@@ -511,7 +567,7 @@ void tst_Recording::recorderIgnoringStopIsKilled() {
     QVERIFY(clock.elapsed() >= InsertRecordFileFrm::StopWaitMs - 500);
     QVERIFY(processGone(pid));
     // What it wrote is kept.
-    QCOMPARE(testsupport::readFile(path), QByteArray("audio"));
+    QCOMPARE(testsupport::readFile(path), testsupport::readFile(m_fixtures + "tone.mp3"));
     QVERIFY(hasMarker(name));
     QCOMPARE(lastRecord(), QString());
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "tools/Mnra_fmedia/RecorderConfig.h"
-
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
-// One ffmpeg child that records an input into an MP3 file. The child dies with the recorder
-// (a killed recorder leaves no ffmpeg behind) and reads "q" from a pipe of ours, so a terminal's
-// keys stay with the recorder.
+// One ffmpeg child. It dies with the recorder (a killed recorder leaves no ffmpeg behind), reads no keys
+// (-nostdin), and its standard input and output are pipes of ours when asked for, else /dev/null; its
+// standard error is the recorder's.
 class FfmpegRun {
 public:
     FfmpegRun() = default;
@@ -15,17 +14,27 @@ public:
     FfmpegRun& operator=(const FfmpegRun&) = delete;
     ~FfmpegRun();
 
-    // Starts ffmpeg; false with a message in error when it could not be started.
-    bool start(const RecorderInput& input, bool realtime, long rate, const std::string& out, std::string& error);
+    // Starts ffmpeg with these words after its quiet options; false with a message in error when it could
+    // not be started.
+    bool start(const std::vector<std::string>& words, bool pipeIn, bool pipeOut, std::string& error);
+    // The write end of its standard input (non-blocking) and the read end of its standard output, -1 when
+    // none or closed.
+    int input() const { return m_input; }
+    int output() const { return m_output; }
+    void closeInput();
+    void closeOutput();
     // True once the child has ended; status is its wait status.
     bool ended(int& status);
-    // Lets ffmpeg finish the file and waits for it; one that does not end is interrupted, then killed.
-    // Returns the wait status.
-    int stop();
+    // Waits up to milliseconds for the child to end; false when it still runs.
+    bool waitFor(int milliseconds, int& status);
+    void signal(int sig);
 
 private:
-    bool waitFor(int milliseconds, int& status);
-
     pid_t m_pid = -1;
-    int m_input = -1; // the write end of the child's standard input
+    int m_input = -1;
+    int m_output = -1;
+    int m_status = 0;
 };
+
+// "ffmpeg ended with code N" or "... by signal N".
+std::string DescribeEnd(int status);

@@ -1,20 +1,20 @@
 // Mnra_fmedia --record [--overwrite] [--rate=<Hz>] --out=<file>
 // Records the input that fmedia.conf (beside this program) names into an MP3 file until "s" arrives on
 // standard input, standard input ends, or SIGINT/SIGTERM/SIGHUP; then lets the file finish and exits 0.
-// Exit 1 when the recording fails, 2 for a wrong command line or a file that exists without --overwrite.
+// Says "Mnra_fmedia: recording" on standard output when the first sound came, and the file's length at
+// the end. Exit 1 when no recording with sound was made, 2 for a wrong command line or a file that exists
+// without --overwrite.
 
-#include "tools/Mnra_fmedia/FfmpegRun.h"
 #include "tools/Mnra_fmedia/RecorderConfig.h"
 #include "tools/Mnra_fmedia/RecorderOptions.h"
+#include "tools/Mnra_fmedia/Recording.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -39,56 +39,6 @@ std::string ProgramFolder() {
         return "./";
     std::string text(path, static_cast<size_t>(length));
     return text.substr(0, text.rfind('/') + 1);
-}
-
-bool FileHasData(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-}
-
-std::string Describe(int status) {
-    if (WIFEXITED(status))
-        return "ffmpeg ended with code " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "ffmpeg ended by signal " + std::to_string(WTERMSIG(status));
-    return "ffmpeg ended";
-}
-
-enum class Outcome { Stopped, InputFailed, Failed };
-
-// Records until asked to stop; InputFailed when ffmpeg ended on its own before writing anything.
-Outcome Record(FfmpegRun& run, const std::string& out, std::string& error) {
-    bool inputOpen = true;
-    for (;;) {
-        pollfd fds[2] = {{inputOpen ? STDIN_FILENO : -1, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-        const int ready = poll(fds, 2, 100);
-        bool stop = false;
-        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            char buffer[256];
-            const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got <= 0 && !(got < 0 && errno == EINTR)) {
-                // The program that ran us is gone: keep what was recorded.
-                inputOpen = false;
-                stop = true;
-            }
-            for (ssize_t i = 0; i < got; ++i)
-                stop = stop || buffer[i] == 's' || buffer[i] == 'S';
-        }
-        if (ready > 0 && (fds[1].revents & POLLIN))
-            stop = true;
-        if (stop) {
-            const int status = run.stop();
-            if (FileHasData(out))
-                return Outcome::Stopped;
-            error = Describe(status) + " without recording anything";
-            return Outcome::Failed;
-        }
-        int status = 0;
-        if (run.ended(status)) {
-            error = Describe(status) + " before it was stopped";
-            return FileHasData(out) ? Outcome::Failed : Outcome::InputFailed;
-        }
-    }
 }
 
 } // namespace
@@ -126,14 +76,15 @@ int main(int argc, char** argv) {
         // missing file and the next input is tried.
         if (options.overwrite && unlink(options.out.c_str()) != 0 && errno != ENOENT)
             return Fail("cannot replace " + options.out + ": " + std::strerror(errno), 1);
-        FfmpegRun run;
-        if (!run.start(input, config.realtime, options.rate, options.out, error))
-            return Fail(error, 1);
-        const Outcome outcome = Record(run, options.out, error);
-        if (outcome == Outcome::Stopped)
+        RecordingRequest request{input, config.realtime, options.rate, options.out, STDIN_FILENO, g_signalPipe[0]};
+        double seconds = 0;
+        const RecordingOutcome outcome = Record(request, error, seconds);
+        if (outcome == RecordingOutcome::Recorded) {
+            std::printf("Mnra_fmedia: recorded %.2f s\n", seconds);
             return 0;
+        }
         reasons += "\n  " + input.format + " " + input.device + ": " + error;
-        if (outcome == Outcome::Failed)
+        if (outcome == RecordingOutcome::Failed)
             break;
     }
     return Fail("no recording was made:" + reasons, 1);

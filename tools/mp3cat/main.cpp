@@ -3,7 +3,7 @@
 // bytes that are not frames are left out. OUT is written under a temporary name beside it and takes its
 // place only when every input was read and everything was written; the exit status is 0 only then.
 
-#include "Mp3Frames.h"
+#include "platform/Mp3Frames.h"
 
 #include <cerrno>
 #include <cstdio>

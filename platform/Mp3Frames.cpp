@@ -1,4 +1,4 @@
-#include "Mp3Frames.h"
+#include "platform/Mp3Frames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,6 +59,7 @@ bool ParseHeader(const unsigned char* p, FrameHeader& header) {
         header.length = int(72 * bits / header.sampleRate + padding);
     const bool mono = (p[3] >> 6) == 3;
     header.sideInfo = header.layer != 3 ? 0 : header.version == 1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    header.samples = header.layer == 1 ? 384 : header.layer == 2 || header.version == 1 ? 1152 : 576;
     return header.length > 4;
 }
 
@@ -220,6 +221,7 @@ bool FrameReader::next(std::vector<unsigned char>& frame) {
             frame.assign(data(m_pos), data(m_pos) + header.length);
             m_pos += header.length;
             ++m_frames;
+            m_seconds += double(header.samples) / header.sampleRate;
             return true;
         }
         m_inSync = false;
@@ -227,6 +229,24 @@ bool FrameReader::next(std::vector<unsigned char>& frame) {
         ++m_pos;
     }
     return false;
+}
+
+bool AudioSeconds(const std::string& path, double& seconds, std::string& error) {
+    seconds = 0;
+    FrameReader reader;
+    if (!reader.open(path)) {
+        error = reader.error();
+        return false;
+    }
+    std::vector<unsigned char> frame;
+    while (reader.next(frame)) {
+    }
+    if (!reader.error().empty()) {
+        error = reader.error();
+        return false;
+    }
+    seconds = reader.seconds();
+    return true;
 }
 
 } // namespace mp3frames

@@ -17,6 +17,7 @@ struct FrameHeader {
     int sampleRate = 0; // Hz
     int length = 0;     // bytes of the whole frame, header included
     int sideInfo = 0;   // bytes of layer III side information after the header (and CRC)
+    int samples = 0;    // samples per channel that the frame holds
     bool crc = false;
     // Frames of one stream agree on these.
     bool sameStream(const FrameHeader& other) const {
@@ -41,6 +42,8 @@ public:
 
     const std::string& error() const { return m_error; }
     long long frames() const { return m_frames; }
+    // The playing time of the frames read so far.
+    double seconds() const { return m_seconds; }
     long long skippedBytes() const { return m_skipped; }
     off_t audioBytes() const { return m_end; }
 
@@ -65,8 +68,13 @@ private:
     bool m_seenFrame = false;
     FrameHeader m_last;
     long long m_frames = 0;
+    double m_seconds = 0;
     long long m_skipped = 0;
     std::string m_error;
 };
+
+// The playing time of the audio frames of the file at path; false with a message in error when it
+// cannot be read. A file without a frame (a header alone) plays 0 seconds.
+bool AudioSeconds(const std::string& path, double& seconds, std::string& error);
 
 } // namespace mp3frames
