@@ -120,6 +120,7 @@ private slots:
     void recorderRefusesWrongCommandLines();
     void recorderFinishesTheFileWhenItsInputEnds();
     void recorderStoppedBeforeAnySoundMakesNoFile();
+    void recorderKeepsNoMoreThanTheTimeItRecorded();
     void killedRecorderLeavesNoFfmpeg();
 
     void recordAndStop();
@@ -300,6 +301,32 @@ void tst_Recording::recorderStoppedBeforeAnySoundMakesNoFile() {
     QVERIFY2(error.contains("gave no sound before the stop"), qPrintable(error));
     QVERIFY(!recorder.readAllStandardOutput().contains("recording"));
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void tst_Recording::recorderKeepsNoMoreThanTheTimeItRecorded() {
+    // An input that hands over sound far faster than it could have been spoken (as some sound servers hand
+    // over what they buffered): the file holds no more than the time from the start to the stop.
+    QVERIFY(testsupport::writeFile(m_program + "fmedia.conf",
+                                   "input = lavfi sine=frequency=440:sample_rate=48000\nrealtime = no\n"));
+    const QString out = m_root.path() + "/in step.mp3";
+    QElapsedTimer clock;
+    clock.start();
+    QProcess recorder;
+    recorder.start(m_recorder, {"--record", "--overwrite", "--out=" + out});
+    QVERIFY(recorder.waitForStarted(30000));
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += recorder.readAllStandardOutput()).contains("Mnra_fmedia: recording"),
+                              qPrintable(recorder.readAllStandardError()), 30000);
+    QElapsedTimer recording;
+    recording.start();
+    QTRY_VERIFY_WITH_TIMEOUT(recording.elapsed() >= 1000, 30000);
+    recorder.write("s");
+    QVERIFY(recorder.waitForFinished(60000));
+    const double seconds = clock.elapsed() / 1000.0;
+    QCOMPARE(recorder.exitCode(), 0);
+    const Probe file = probe(out);
+    QVERIFY2(file.seconds > 0.9 && file.seconds < seconds + 0.5,
+             qPrintable(QStringLiteral("%1 s in the file, %2 s in all").arg(file.seconds).arg(seconds)));
 }
 
 void tst_Recording::killedRecorderLeavesNoFfmpeg() {

@@ -3,7 +3,9 @@
 #include "platform/Mp3Frames.h"
 #include "tools/Mnra_fmedia/FfmpegRun.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,58 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kBytesPerFrame = kChannels * 2; // signed 16-bit samples
 constexpr size_t kChunk = 64 * 1024;
+// Sound older than this when the first sound came is not the learner's: some inputs hand over seconds
+// that they buffered before anyone listened.
+constexpr double kPreRollSeconds = 0.25;
+// How long a stop waits for the input to hand over the sound up to the stop.
+constexpr auto kCatchUp = std::chrono::milliseconds(3000);
+
+using Clock = std::chrono::steady_clock;
+
+// The sound kept, in step with the clock: never more than the time since the first sound (and a little
+// before it), and after a stop never more than up to the stop.
+class SoundClock {
+public:
+    explicit SoundClock(long rate) : m_bytesPerSecond(double(rate) * kBytesPerFrame) {}
+    bool began() const { return m_began; }
+    // Adds what the input handed over to pending, less what lies before the first sound's pre-roll.
+    void take(const char* data, size_t count, std::string& pending) {
+        const Clock::time_point now = Clock::now();
+        if (!m_began) {
+            m_began = true;
+            m_first = now;
+        }
+        const size_t allowed = bytesUpTo(now);
+        size_t skip = m_kept + count > allowed ? std::min(count, m_kept + count - allowed) : 0;
+        skip += (kBytesPerFrame - skip % kBytesPerFrame) % kBytesPerFrame;
+        skip = std::min(skip, count);
+        pending.append(data + skip, count - skip);
+        m_kept += count - skip;
+    }
+    // After a stop at stopped: what came after it is cut off.
+    void takeUntil(Clock::time_point stopped, const char* data, size_t count, std::string& pending) {
+        const size_t allowed = bytesUpTo(stopped);
+        const size_t room = allowed > m_kept ? allowed - m_kept : 0;
+        const size_t keep = std::min(count, room - room % kBytesPerFrame);
+        pending.append(data, keep);
+        m_kept += keep;
+    }
+    // True once the sound up to stopped has come.
+    bool reached(Clock::time_point stopped) const {
+        return !m_began || m_kept + size_t(kPreRollSeconds * m_bytesPerSecond) >= bytesUpTo(stopped);
+    }
+
+private:
+    size_t bytesUpTo(Clock::time_point when) const {
+        const double seconds = std::chrono::duration<double>(when - m_first).count() + kPreRollSeconds;
+        return size_t(std::max(0.0, seconds) * m_bytesPerSecond);
+    }
+
+    double m_bytesPerSecond;
+    bool m_began = false;
+    Clock::time_point m_first;
+    size_t m_kept = 0;
+};
 
 std::vector<std::string> CaptureWords(const RecordingRequest& request) {
     std::vector<std::string> words;
@@ -75,15 +129,16 @@ bool WriteSome(int fd, std::string& pending, bool all) {
     return true;
 }
 
-// Reads what the capture gave; false at its end.
-bool ReadSome(int fd, std::string& pending) {
-    char buffer[kChunk];
+// Reads what the capture gave into chunk (empty when nothing was there); false at its end.
+bool ReadSome(int fd, std::string& chunk) {
+    chunk.resize(kChunk);
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
         if (got > 0) {
-            pending.append(buffer, size_t(got));
+            chunk.resize(size_t(got));
             return true;
         }
+        chunk.clear();
         if (got < 0 && errno == EINTR)
             continue;
         return got < 0 && errno == EAGAIN;
@@ -100,6 +155,8 @@ RecordingOutcome Record(const RecordingRequest& request, std::string& error, dou
         return RecordingOutcome::Failed;
     FfmpegRun encoder;
     bool encoding = false;
+    SoundClock sound(request.rate);
+    std::string chunk;
     std::string pending; // samples that the encoder has not taken yet
     bool stdinOpen = true;
     bool stop = false;
@@ -128,7 +185,7 @@ RecordingOutcome Record(const RecordingRequest& request, std::string& error, dou
         if (fds[1].revents & POLLIN)
             stop = true;
         if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) {
-            if (!ReadSome(capture.output(), pending)) {
+            if (!ReadSome(capture.output(), chunk)) {
                 capture.closeOutput();
                 capture.waitFor(5000, status);
                 if (!encoding) {
@@ -136,7 +193,7 @@ RecordingOutcome Record(const RecordingRequest& request, std::string& error, dou
                     return RecordingOutcome::InputFailed;
                 }
                 failure = DescribeEnd(status) + " while " + input + " was recorded";
-            } else if (!encoding && !pending.empty()) {
+            } else if (sound.take(chunk.data(), chunk.size(), pending); !encoding && sound.began()) {
                 if (!encoder.start(EncoderWords(request), true, false, error))
                     return RecordingOutcome::Failed;
                 encoding = true;
@@ -152,11 +209,23 @@ RecordingOutcome Record(const RecordingRequest& request, std::string& error, dou
             failure = "the MP3 encoder ended early: " + DescribeEnd(status);
     }
 
-    // The capture ends; all that it gave before reaches the encoder, which then finishes the file.
+    // The input hands over the sound up to the stop (a little later than the stop itself); then the capture
+    // ends, and all that it gave before reaches the encoder, which finishes the file.
+    const Clock::time_point stopped = Clock::now();
+    if (failure.empty() && capture.output() >= 0) {
+        while (!sound.reached(stopped) && Clock::now() - stopped < kCatchUp) {
+            pollfd fd = {capture.output(), POLLIN, 0};
+            if (poll(&fd, 1, 50) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) {
+                if (!ReadSome(capture.output(), chunk))
+                    break;
+                sound.takeUntil(stopped, chunk.data(), chunk.size(), pending);
+            }
+        }
+    }
     capture.signal(SIGKILL);
     if (capture.output() >= 0 && SetBlocking(capture.output())) {
-        while (ReadSome(capture.output(), pending)) {
-        }
+        while (ReadSome(capture.output(), chunk))
+            sound.takeUntil(stopped, chunk.data(), chunk.size(), pending);
     }
     capture.closeOutput();
     capture.waitFor(5000, status);
