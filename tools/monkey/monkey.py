@@ -170,7 +170,7 @@ def perform(display, action):
 
 
 # The media windows, told apart by title and size. xdotool puts a framed window's top about 22 pixels
-# below its client area's top under openbox; the places below are in the client area.
+# below its client area's top under openbox.
 MEDIA_KEYS = ["space", "Left", "Right", "BackSpace", "Escape", "Return", "F1", "ctrl+space", "ctrl+Left",
               "ctrl+Right", "ctrl+f", "ctrl+t", "ctrl+g", "ctrl+c", "Menu", "shift+F1", "Tab", "Up", "Down"]
 FRAME_TOP = 22
@@ -186,9 +186,10 @@ def media_kind(window):
             "Create New Card": "create", "Resume playing?": "resume"}.get(title, "other")
 
 
-def client(window, dx, dy):
-    x, y = window[0], window[1] - FRAME_TOP
-    return [x + dx, y + dy]
+def place(window, dx, dy):
+    """A point of a window in pixels from the place xdotool gives for it (which is FRAME_TOP below the
+    top of its client area)."""
+    return [window[0] + dx, window[1] + dy]
 
 
 def click(at, button=1):
@@ -205,16 +206,16 @@ def open_media(rng, windows):
     kinds = {media_kind(w): w for w in windows}
     if "resume" in kinds:
         w = kinds["resume"]
-        return {"do": "steps", "steps": [click(client(w, rng.choice([78, 226]), 56))]}
+        return {"do": "steps", "steps": [click(place(w, rng.choice([76, 225]), 13))]}
     if "video" in kinds:
         w = kinds["video"]
         # CC, "..." and the rate button at the bar's right end.
         right = rng.choice([57, 57, 18, 98])
-        return {"do": "steps", "steps": [click(client(w, w[2] - right, w[3] - 41)), wait(1.5)]}
+        return {"do": "steps", "steps": [click(place(w, w[2] - right, w[3] - 41)), wait(1.5)]}
     if "create" in kinds:
         # Record, the picture and sound buttons of the editor's bar.
         w = kinds["create"]
-        return {"do": "steps", "steps": [click(client(w, rng.choice([14, 14, 39, 64]), 101)), wait(2)]}
+        return {"do": "steps", "steps": [click(place(w, rng.choice([14, 14, 39, 64]), 101)), wait(2)]}
     if "main" not in kinds or len(kinds) > 1:
         return None
     # From the card-set list: a set's Browse, a card, then a marker of its back, or a new card.
