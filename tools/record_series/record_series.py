@@ -115,14 +115,20 @@ class Desk:
         return int(where["x"]), int(where["y"])
 
     def pixel(self, wid, x, y):
-        done = subprocess.run(["import", "-display", self.name, "-window", wid, "-crop", f"1x1+{x}+{y}", "-depth",
-                               "8", "txt:-"], capture_output=True, text=True, timeout=30)
+        try:
+            done = subprocess.run(["import", "-display", self.name, "-window", wid, "-crop", f"1x1+{x}+{y}",
+                                   "-depth", "8", "txt:-"], capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
         match = re.search(r"#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})", done.stdout)
         return tuple(int(part, 16) for part in match.groups()) if match else None
 
     def screenshot(self, path):
-        subprocess.run(["import", "-display", self.name, "-window", "root", path], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=30)
+        try:
+            subprocess.run(["import", "-display", self.name, "-window", "root", path], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+        except subprocess.TimeoutExpired:
+            pass
 
     def close(self):
         for process in reversed(self.processes):
@@ -230,6 +236,14 @@ class Series:
                  if 150 <= width < 700 and 60 <= height < 500]
         return boxes[0] if boxes else None
 
+    def record_window_gone(self):
+        """True when three looks in a row find no record window (a look may fail on a loaded machine)."""
+        for _ in range(3):
+            if self.desk.windows(self.program.pid, r"^Recording\.\.\.$"):
+                return False
+            time.sleep(0.2)
+        return True
+
     def record_once(self, number):
         before = self.recordings()
         result = {"n": number}
@@ -250,8 +264,7 @@ class Series:
                 return colour and all(abs(a - b) < 40 for a, b in zip(colour, STOP_FACE))
 
             # The count's first second: the stop face shows.
-            shown = wait(lambda: stop_face() or self.message() or
-                         not self.desk.windows(self.program.pid, r"^Recording\.\.\.$"), 120, 0.05)
+            shown = wait(lambda: stop_face() or self.message() or self.record_window_gone(), 120, 0.05)
             if shown is True:
                 sound_began = time.time() - 1.0
                 result["start_seconds"] = round(sound_began - opened, 2)
@@ -259,10 +272,9 @@ class Series:
                 stopped = time.time()
                 self.desk.click(dialog, *stop)
                 result["recorded"] = round(stopped - sound_began, 2)
-            told = wait(lambda: self.message() or
-                        (not self.desk.windows(self.program.pid, r"^Recording\.\.\.$") and "gone"), 120)
+            told = wait(lambda: self.message() or (self.record_window_gone() and "gone"), 120)
             if told == "gone":
-                told = wait(self.message, 1.0)
+                told = wait(self.message, 3.0)
         else:
             told = dialog
         if told and told != "gone":
