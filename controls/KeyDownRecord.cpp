@@ -71,7 +71,10 @@ bool KeyDownRecord::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!widget || !m_scope || key->isAutoRepeat() || (widget != m_scope && !m_scope->isAncestorOf(widget)))
+    // Only keys from the window system count: a browser page hands a key it did not use back to its
+    // parents later, and that copy, seen once already, would start or end a key a second time.
+    if (!widget || !m_scope || key->isAutoRepeat() || !key->spontaneous() ||
+        (widget != m_scope && !m_scope->isAncestorOf(widget)))
         return false;
     const int code = platform::Keys::ToVirtualKey(key);
     const int shift = platform::Keys::ShiftState(key->modifiers());
