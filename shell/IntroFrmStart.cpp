@@ -15,8 +15,10 @@
 #include "platform/Twips.h"
 #include "platform/gui/PaintedOnScreen.h"
 #include "shell/IntroFrm.h"
+#include "shell/MissingDataFolder.h"
 #include "shell/PackageRepair.h"
 #include "shell/ProgramEnd.h"
+#include "shell/ProgramWiring.h"
 #include "shell/StartUpMod.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
@@ -281,6 +283,19 @@ void IntroFrm::LoadIntroFrm() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     Try([this] { DecksList->Clear(); });
+    // A setting whose folder is not there is not a first start: an empty folder in its place would hide
+    // the learner's data until they found the setting again.
+    if (const QString setting = platform::GetSetting(QStringLiteral("Setting"), QStringLiteral("DataPath"));
+        BaseMod::DataPath.isEmpty() && !setting.isEmpty()) {
+        bool found = false;
+        Try([this, &setting, &found] { found = MissingDataFolder::Resolve(this, setting); });
+        if (!found) {
+            if (!GraphicsModule::ProgramIsEnding())
+                GraphicsModule::CloseProgramWindows();
+            return;
+        }
+        activateWindow();
+    }
     if (BaseMod::DataPath.isEmpty()) {
         Try([this] {
             BaseMod::DataPath = SelectDefaultDataStorageLocationFrm::ProposedDataPath();

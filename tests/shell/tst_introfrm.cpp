@@ -1,6 +1,7 @@
 #include "browse/CardSetsList.h"
 #include "controls/FormsModule.h"
 #include "controls/NewCMD.h"
+#include "controls/SelectDataFolderPathFrm.h"
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
 #include "controls/wbPreview.h"
 #include "platform/WindowEndpoint.h"
@@ -13,6 +14,7 @@
 #include "tests/shell/MainWindowFixture.h"
 #include "tests/support/LinkCatcher.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -55,6 +57,26 @@ private:
     IntroFrm* m_window;
 };
 
+// Notes the message box's text and clicks its button with that caption.
+ModalDriver::Step clickMessageButton(const QString& caption, QStringList* texts,
+                                     const std::function<void()>& before = nullptr) {
+    return [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box)
+            return false;
+        texts->append(box->text());
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == caption) {
+                if (before)
+                    before();
+                QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+                return true;
+            }
+        }
+        return false;
+    };
+}
+
 bool balloonShowsDownloadNotice() {
     HelpFrm* balloon = HelpFrm::instance();
     return balloon->isVisible() && balloon->tipText() == HelpFrm::DownloadNoticeText;
@@ -71,6 +93,8 @@ private slots:
     void withoutCardSetsTheGettingStartedPageShows();
     void firstStartChoosesTheDataFolderAndOffersTips();
     void programEndDuringTheDataFolderChoiceCreatesNothing();
+    void missingDataFolderIsToldAndKept_data();
+    void missingDataFolderIsToldAndKept();
     void interruptedPackageRunsAreCleanedUp_data();
     void interruptedPackageRunsAreCleanedUp();
     void badCardDatabaseIsSaidInWords_data();
@@ -285,6 +309,95 @@ void tst_IntroFrm::programEndDuringTheDataFolderChoiceCreatesNothing() {
     QCOMPARE(BaseMod::DataPath, QString());
     QCOMPARE(setting("Setting", "DataPath"), QString());
     QVERIFY(!QFileInfo::exists(run.home() + "ZorvekData"));
+}
+
+void tst_IntroFrm::missingDataFolderIsToldAndKept_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("the drive is connected, try again") << "Try Again";
+    QTest::newRow("the folder was moved") << "Choose Another Folder...";
+    QTest::newRow("exit") << "Exit";
+}
+
+void tst_IntroFrm::missingDataFolderIsToldAndKept() {
+    // The data folder on a drive that is not mounted: the setting names it, the folder is not there.
+    QFETCH(QString, answer);
+    MainWindowRun run(2);
+    const auto notEnding = qScopeGuard([] { GraphicsModule::SetProgramIsEnding(false); });
+    const QString data = run.dataPath();
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.path() + "/ZorvekData/";
+    QVERIFY(QDir().rename(data, moved));
+    BaseMod::DefineDataPath(); // as the start-up reads it
+    QCOMPARE(BaseMod::DataPath, QString());
+
+    QStringList texts;
+    QStringList others; // any other modal window: the first-start window must not come
+    const ModalDriver::Step otherWindow = [&](QWidget* w) {
+        others << w->metaObject()->className();
+        QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+        return true;
+    };
+    // The first-start window insists on Ok: it is noted and answered wherever it comes.
+    const auto orFirstStart = [&](const ModalDriver::Step& step) -> ModalDriver::Step {
+        return [&, step](QWidget* w) {
+            QPointer<SelectDefaultDataStorageLocationFrm> firstStart =
+                qobject_cast<SelectDefaultDataStorageLocationFrm*>(w);
+            if (!firstStart)
+                return step(w);
+            if (!others.contains("SelectDefaultDataStorageLocationFrm"))
+                others << "SelectDefaultDataStorageLocationFrm";
+            QMetaObject::invokeMethod(
+                qApp,
+                [firstStart] {
+                    if (firstStart && firstStart->isVisible())
+                        firstStart->SaveCMD_Click();
+                },
+                Qt::QueuedConnection);
+            return false;
+        };
+    };
+    QList<ModalDriver::Step> steps;
+    if (answer == "Try Again") {
+        // Once while the drive is still away: asked again; then with the drive back.
+        steps << orFirstStart(clickMessageButton(answer, &texts))
+              << clickMessageButton(answer, &texts, [&] { QVERIFY(QDir().rename(moved, data)); });
+    } else if (answer == "Exit") {
+        steps << orFirstStart(clickMessageButton(answer, &texts));
+    } else {
+        steps << orFirstStart(clickMessageButton(answer, &texts)) << [&](QWidget* w) {
+            auto* window = qobject_cast<SelectDataFolderPathFrm*>(w);
+            if (!window)
+                return false;
+            window->setNewLocation(moved);
+            QMetaObject::invokeMethod(
+                window, [window] { window->SaveCMD_Click(); }, Qt::QueuedConnection);
+            return true;
+        };
+    }
+    steps << otherWindow;
+    ModalDriver driver(steps);
+    IntroFrm* w = run.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Started() || !w->isVisible(), 60000);
+    QCOMPARE(others, QStringList());
+    QVERIFY(!texts.isEmpty());
+    for (const QString& text : texts) {
+        QVERIFY2(text.contains(QDir::toNativeSeparators(data)) && text.contains("was not found"), qPrintable(text));
+    }
+    QVERIFY2(!QFileInfo::exists(run.home() + "ZorvekData"), "no empty data folder is made in its place");
+    if (answer == "Exit") {
+        QCOMPARE(texts.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+        QCOMPARE(setting("Setting", "DataPath"), data);
+        QVERIFY(!QFileInfo::exists(data));
+        return;
+    }
+    const QString now = answer == "Try Again" ? data : moved;
+    QCOMPARE(texts.size(), answer == "Try Again" ? 2 : 1);
+    QCOMPARE(setting("Setting", "DataPath"), now);
+    QCOMPARE(BaseMod::DataPath, now);
+    QCOMPARE(NewDBFunctionsMod::CardDatabaseStatus(), NewDBFunctionsMod::CardDatabaseState::Open);
+    QCOMPARE(w->DecksList->ListCount(), 2);
+    QVERIFY(QFileInfo(now + "J/audio.png").isFile()); // the media folder is prepared
 }
 
 void tst_IntroFrm::interruptedPackageRunsAreCleanedUp_data() {
