@@ -189,6 +189,19 @@ void ImportExportFrm::mirrorForRightToLeft() {
     line->move(width() - line->x() - line->width(), line->y());
 }
 
+void ImportExportFrm::showRunLine(const QString& text) {
+    // The line sizes itself to its text; a name too long for the room up to the minimise button is
+    // shortened in its middle, so that its start and its file type both show. The tip has it whole.
+    QLabel* line = StatusLBL[2];
+    const QFontMetrics metrics(line->font());
+    const int room = MinimizeCmd->x() - line->x() - ToPixelsX(60);
+    const QString shown =
+        metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideMiddle, room);
+    line->setText(shown);
+    line->setToolTip(text);
+    line->resize(qMin(room, metrics.horizontalAdvance(shown) + 2), line->height());
+}
+
 void ImportExportFrm::ShowParent() {
     hide();
     QWidget* owner = Parent ? Parent->window() : nullptr;

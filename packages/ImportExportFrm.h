@@ -98,6 +98,8 @@ private:
     void unload();
     bool onKeyUp(int keyCode, int shift);
     void mirrorForRightToLeft();
+    // The "Importing: " / "Exporting: " line, sized to its text as far as the window leaves room.
+    void showRunLine(const QString& text);
 
     platform::ArchiveRun* m_run = nullptr;
     KeyDownRecord* m_keys = nullptr;

@@ -24,9 +24,7 @@ void ImportExportFrm::ExportSub() {
     StatusLBL[2]->show();
     StatusLBL[1]->hide();
     const QString target = CardSetExport::ExportToPath;
-    const QString line = QStringLiteral("Exporting: ") + FileHandlingMod::FileNameOf(target);
-    StatusLBL[2]->setText(line);
-    StatusLBL[2]->setToolTip(line);
+    showRunLine(QStringLiteral("Exporting: ") + FileHandlingMod::FileNameOf(target));
     CardSetExport::Outcome outcome = CardSetExport::Outcome::Failed;
     try {
         bool isNumber = false;
@@ -52,10 +50,8 @@ void ImportExportFrm::ImportSub() {
     CancelProcess = false;
     for (QLabel* line : StatusLBL)
         line->show();
-    const QString line =
-        QStringLiteral("Importing: ") + FileHandlingMod::FileNameOf(FileHandlingMod::LongPath(FilePath2Import));
-    StatusLBL[2]->setText(line);
-    StatusLBL[2]->setToolTip(line);
+    showRunLine(QStringLiteral("Importing: ") +
+                FileHandlingMod::FileNameOf(FileHandlingMod::LongPath(FilePath2Import)));
     ImportWaitingTimer.start();
     CardSetImport::Result result;
     try {
@@ -79,7 +75,7 @@ void ImportExportFrm::ImportSub() {
         PackageNotices::ShowProcessFailed();
         break;
     case CardSetImport::Outcome::CannotImport:
-        PackageNotices::ShowCannotImport();
+        PackageNotices::ShowCannotImport(result.reason);
         break;
     }
 }

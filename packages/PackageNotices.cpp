@@ -7,12 +7,12 @@ namespace PackageNotices {
 
 namespace {
 
-void Show(const QString& text, int timeoutMs) {
+void Show(const QString& html, int timeoutMs) {
     QWidget* main = FormsModule::MainWindow.data();
     if (!main)
         return;
     QWidget* anchor = main->findChild<QWidget*>(QStringLiteral("notificationLBL"));
-    FormsModule::ShowToolTip(main, anchor ? anchor : main, StringMod::Translate(text), timeoutMs, true, true);
+    FormsModule::ShowToolTip(main, anchor ? anchor : main, html, timeoutMs, true, true);
 }
 
 } // namespace
@@ -32,15 +32,19 @@ QString ProcessFailedText() {
 }
 
 void ShowImported() {
-    Show(ImportedText(), 4000);
+    Show(StringMod::Translate(ImportedText()), 4000);
 }
 
-void ShowCannotImport() {
-    Show(CannotImportText(), 5000);
+void ShowCannotImport(const QString& reason) {
+    // The notice's text is HTML: the reason (which may carry a file name) is shown as plain text.
+    QString html = StringMod::Translate(CannotImportText());
+    if (!reason.isEmpty())
+        html += QStringLiteral("<br>") + reason.toHtmlEscaped();
+    Show(html, 5000);
 }
 
 void ShowProcessFailed() {
-    Show(ProcessFailedText(), 2000);
+    Show(StringMod::Translate(ProcessFailedText()), 2000);
 }
 
 } // namespace PackageNotices

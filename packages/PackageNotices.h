@@ -8,8 +8,9 @@ namespace PackageNotices {
 
 // "The file is imported successfully, ..." (4000 ms).
 void ShowImported();
-// "Can not import this file, ..." (5000 ms): an import that failed and was not cancelled.
-void ShowCannotImport();
+// "Can not import this file, ..." (5000 ms): an import that failed and was not cancelled; the reason,
+// when there is one, on a line of its own below.
+void ShowCannotImport(const QString& reason = QString());
 // "Sorry, The process failed!!!" (2000 ms): a cancelled import, or an export that failed.
 void ShowProcessFailed();
 

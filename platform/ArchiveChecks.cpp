@@ -110,6 +110,33 @@ QList<ArchiveEntry> ParseTechnicalListing(const QByteArray& output) {
     return entries;
 }
 
+QString ToolErrorText(const QByteArray& output, const QByteArray& errorOutput, int exitCode) {
+    QString said = QString::fromUtf8(errorOutput).simplified();
+    if (said.isEmpty()) {
+        // Errors about an archive the tool could open (one cut short) come in its listing: the lines
+        // under "ERRORS:", up to the next empty line or "Key = value" line.
+        QStringList lines;
+        bool underErrors = false;
+        for (const QByteArray& raw : output.split('\n')) {
+            const QString line = QString::fromUtf8(raw).simplified();
+            if (line == QLatin1String("ERRORS:")) {
+                underErrors = true;
+            } else if (line.startsWith(QLatin1String("ERROR:"))) {
+                lines << line;
+            } else if (underErrors) {
+                if (line.isEmpty() || line.contains(QLatin1String(" = ")))
+                    underErrors = false;
+                else
+                    lines << line;
+            }
+        }
+        said = lines.join(QLatin1Char(' '));
+    }
+    if (said.isEmpty())
+        said = QStringLiteral("the archive tool ended with code %1").arg(exitCode);
+    return said.endsWith(QLatin1Char('.')) ? said : said + QLatin1Char('.');
+}
+
 ArchiveListing ListArchive(const QString& tool, const QString& archive, const QString& password,
                            const std::function<bool()>& cancelled) {
     ArchiveListing listing;
@@ -139,7 +166,7 @@ ArchiveListing ListArchive(const QString& tool, const QString& archive, const QS
     output += process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         listing.error = QStringLiteral("The archive cannot be read: ") +
-                        QString::fromUtf8(process.readAllStandardError()).simplified();
+                        ToolErrorText(output, process.readAllStandardError(), process.exitCode());
         return listing;
     }
     listing.entries = ParseTechnicalListing(output);

@@ -25,6 +25,10 @@ struct ArchiveListing {
 // The entries of the tool's technical listing ("l -slt"): the blocks after the "----------" line.
 QList<ArchiveEntry> ParseTechnicalListing(const QByteArray& output);
 
+// Why the tool failed, in its own words: its error output, else the error lines of its standard
+// output (where it reports an archive cut short), else its exit code. Ends in ".".
+QString ToolErrorText(const QByteArray& output, const QByteArray& errorOutput, int exitCode);
+
 // Lists the archive with the tool ("l -slt <archive> -p<password>"), letting events run while it
 // works; cancelled() (tested after each pass) stops it. A listing the tool reports with errors (a
 // truncated or damaged archive) is not ok.

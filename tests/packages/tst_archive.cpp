@@ -354,8 +354,10 @@ void tst_Archive::refusesHostilePackages_data() {
                                          << QList<ZipEntry>{database, {"J/a.mp3.Quillet", QByteArray(4096, 'x')}}
                                          << QString("free space");
     QTest::newRow("wrong password") << "password" << QList<ZipEntry>{} << QString("tool failed (2)");
-    QTest::newRow("cut in half") << "truncated" << QList<ZipEntry>{} << QString("cannot be read");
-    QTest::newRow("not an archive") << "text" << QList<ZipEntry>{} << QString("cannot be read");
+    // The tool's own words follow: an archive cut short it reports in its listing, not on its error output.
+    QTest::newRow("cut in half") << "truncated" << QList<ZipEntry>{}
+                                 << QString("cannot be read: Unexpected end of archive.");
+    QTest::newRow("not an archive") << "text" << QList<ZipEntry>{} << QString("Cannot open the file as archive.");
 }
 
 void tst_Archive::refusesHostilePackages() {

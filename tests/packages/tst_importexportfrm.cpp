@@ -8,11 +8,15 @@
 #include "packages/PackageHooks.h"
 #include "packages/PackageNotices.h"
 #include "platform/ArchiveRun.h"
+#include "platform/Paths.h"
 #include "platform/Twips.h"
 #include "store/BaseMod.h"
+#include "tests/packages/ZipWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::Twips::ToPixelsX;
@@ -34,6 +38,8 @@ private slots:
     void rightToLeftMovesOnlyTheWaitingLine();
     void noticesGoToTheMainWindowsLabel_data();
     void noticesGoToTheMainWindowsLabel();
+    void runLineShowsThePackagesName_data();
+    void runLineShowsThePackagesName();
 
 private:
     // Waits inside a run until the window is cancelled or the time is up; true when cancelled.
@@ -230,6 +236,66 @@ void tst_ImportExportFrm::noticesGoToTheMainWindowsLabel() {
     QCOMPARE(tip->m_ctlHWND.data(), label);
     QCOMPARE(tip->ParentHWND.data(), m_main);
     QCOMPARE(tip->TimeOutTimer.interval(), timeoutMs);
+}
+
+void tst_ImportExportFrm::runLineShowsThePackagesName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a short name") << "words.mnemora";
+    QTest::newRow("a name longer than the window") << QString(120, 'w') + ".mnemora";
+}
+
+void tst_ImportExportFrm::runLineShowsThePackagesName() {
+    // The real import of a package cut short, as a broken download leaves it: the window names the
+    // package while it works, and the notice says why it was refused.
+    QFETCH(QString, name);
+    testsupport::TempSettings settings;
+    QTemporaryDir program; // with the archive tool only
+    QVERIFY(QFile::link(QStringLiteral("/usr/bin/7zz"), program.path() + QStringLiteral("/Mnemora_7z")));
+    platform::Paths::SetAppFolder(program.path() + QLatin1Char('/'));
+    testsupport::TempDataFolder data;
+    BaseMod::SetDataPath(data.dataPath());
+    const auto restore = qScopeGuard([] {
+        BaseMod::SetDataPath(QString());
+        platform::Paths::SetAppFolder(QString());
+    });
+    const QString package = data.root() + "/" + name;
+    QByteArray noise(100000, Qt::Uninitialized);
+    quint32 state = 7;
+    for (char& c : noise) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    const QByteArray whole = testsupport::zipOf({{"Import.db.Quillet", noise}});
+    QVERIFY(testsupport::writeFile(package, whole.left(whole.size() / 2)));
+    auto* notices = new QLabel(m_main);
+    notices->setObjectName(QStringLiteral("notificationLBL"));
+    notices->show();
+
+    QString text, tip;
+    QRect line, minimize;
+    int needed = 0;
+    ImportExportFrm::runs().ImportSub = [&](ImportExportFrm& window) {
+        window.ImportSub();
+        QLabel* label = window.StatusLBL[2];
+        text = label->text();
+        tip = label->toolTip();
+        line = label->geometry();
+        minimize = window.MinimizeCmd->geometry();
+        needed = label->fontMetrics().horizontalAdvance(text);
+    };
+    MathModule::OpenImportExportFrm(package, ImportExportFrm::ImportMode);
+    QCOMPARE(tip, "Importing: " + name);
+    QVERIFY2(line.width() >= needed, qPrintable(QString("%1 < %2").arg(line.width()).arg(needed)));
+    QVERIFY(line.right() < minimize.left());
+    QVERIFY2(text.startsWith("Importing: w") && text.endsWith(".mnemora"), qPrintable(text));
+    if (name.size() < 20)
+        QCOMPARE(text, tip);
+
+    HelpFrm* balloon = HelpFrm::instance();
+    QTRY_VERIFY(balloon->isVisible());
+    QVERIFY2(balloon->tipText().startsWith(PackageNotices::CannotImportText()), qPrintable(balloon->tipText()));
+    QVERIFY2(balloon->tipText().contains("The archive cannot be read: Unexpected end of archive."),
+             qPrintable(balloon->tipText()));
 }
 
 QTEST_MAIN(tst_ImportExportFrm)
