@@ -13,6 +13,7 @@
 #include "store/IntervalSchedule.h"
 #include "store/MediaMarkup.h"
 #include "store/NewCards.h"
+#include "store/SaveFailure.h"
 #include "store/SessionMedia.h"
 #include "store/Stamps.h"
 #include "store/StringMod.h"
@@ -114,7 +115,7 @@ void CreateCardFrm::CreateCard_Click() {
             // Nothing was stored: the inputs stay, and their media files are not kept for a card.
             QMessageBox::warning(
                 this, QStringLiteral("Mnemora"),
-                StringMod::Translate(QStringLiteral("The card could not be saved. Your inputs are still here.")));
+                SaveFailure::CardNotSaved(QStringLiteral("The card could not be saved. Your inputs are still here.")));
             return;
         }
         FileHandlingMod::Add2FilesDBSavedIfNotFound(files);

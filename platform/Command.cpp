@@ -99,11 +99,12 @@ bool Command::execute() {
         m_error = QStringLiteral("the command is not usable: no open database");
         return false;
     }
+    m_conn->diskFull = false;
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        m_error = detail::errorText(m_conn->db);
+        m_error = detail::failureText(*m_conn);
         sqlite3_reset(m_stmt);
         return false;
     }
@@ -128,7 +129,7 @@ bool Command::executeSelect(QVector<QVariant>* values, qint32 maxRows) {
     }
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok)
-        m_error = detail::errorText(m_conn->db);
+        m_error = detail::failureText(*m_conn);
     sqlite3_reset(m_stmt);
     if (ok)
         m_error.clear();
@@ -157,7 +158,7 @@ bool Command::executeSelectIntegers(QVector<qint64>* values) {
     if (!integers)
         m_error = QStringLiteral("a value of the first column is not a whole number");
     else if (!ok)
-        m_error = detail::errorText(m_conn->db);
+        m_error = detail::failureText(*m_conn);
     sqlite3_reset(m_stmt);
     if (ok)
         m_error.clear();

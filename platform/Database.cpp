@@ -17,6 +17,17 @@ QString errorText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database is open");
 }
 
+QString failureText(Connection& conn) {
+    if (conn.db) {
+        // A write the file system refused for want of room may also come as an I/O error.
+        const int code = sqlite3_extended_errcode(conn.db) & 0xFF;
+        const int error = sqlite3_system_errno(conn.db);
+        if (code == SQLITE_FULL || (code == SQLITE_IOERR && (error == ENOSPC || error == EDQUOT)))
+            conn.diskFull = true;
+    }
+    return errorText(conn.db);
+}
+
 QVariant columnValue(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
@@ -163,12 +174,16 @@ bool Database::fail(DatabaseError kind, const QString& message) {
 }
 
 bool Database::failFromSqlite(DatabaseError kind) {
-    return fail(kind, detail::errorText(m_conn->db));
+    return fail(kind, detail::failureText(*m_conn));
 }
 
 void Database::succeed() {
     m_lastErrorKind = DatabaseError::None;
     m_lastError.clear();
+}
+
+bool Database::diskWasFull() const {
+    return m_conn->diskFull;
 }
 
 bool Database::isOpen() const {
@@ -335,6 +350,7 @@ bool Database::createInMemory() {
 bool Database::execute(const QString& sql) {
     if (!isOpen())
         return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
+    m_conn->diskFull = false;
     if (detail::holdsNul(sql))
         return fail(DatabaseError::Sql, detail::nulRefused());
     const QByteArray text = sql.toUtf8();
@@ -436,6 +452,7 @@ bool Database::beginTrans(bool writeNow) {
         return fail(DatabaseError::NotOpen, QStringLiteral("no database is open"));
     if (inTransaction())
         return fail(DatabaseError::TransactionOpen, QStringLiteral("a transaction is already open"));
+    m_conn->diskFull = false;
     const int rc = simpleExec(m_conn->db, writeNow ? "BEGIN IMMEDIATE" : "BEGIN");
     if (rc != SQLITE_OK)
         return failFromSqlite((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED ? DatabaseError::Busy

@@ -127,6 +127,9 @@ public:
 
     QString lastError() const { return m_lastError; }
     DatabaseError lastErrorKind() const { return m_lastErrorKind; }
+    // True when the last write of this connection (its recordsets and commands too), or the
+    // transaction it ran in, failed for want of space on the disk: why a write that failed did so.
+    bool diskWasFull() const;
 
 private:
     friend class Transaction;

@@ -14,9 +14,12 @@ namespace platform::detail {
 // closed handle.
 struct Connection {
     sqlite3* db = nullptr;
+    bool diskFull = false; // the last write (or its transaction) failed for want of space
 };
 
 QString errorText(sqlite3* db);
+// The failure's text, noting on the connection when it failed for want of space.
+QString failureText(Connection& conn);
 // NULL gives a null QVariant; INTEGER qlonglong; REAL double; TEXT QString; BLOB QByteArray.
 QVariant columnValue(sqlite3_stmt* stmt, int column);
 // A null/invalid variant binds NULL; bool binds 1 or 0; integers bind as 64-bit.

@@ -375,7 +375,7 @@ bool Recordset::load() {
 
     sqlite3_stmt* stmt = nullptr;
     if (!prepare(m_sql, &stmt))
-        return fail(detail::errorText(db));
+        return fail(detail::failureText(*m_conn));
     const int columnCount = sqlite3_column_count(stmt);
     if (columnCount == 0) {
         sqlite3_finalize(stmt);
@@ -449,7 +449,7 @@ bool Recordset::load() {
     if (rc != SQLITE_DONE) {
         m_values.clear();
         m_rowIds.clear();
-        return fail(detail::errorText(db));
+        return fail(detail::failureText(*m_conn));
     }
     m_valid = true;
     m_error.clear();
@@ -617,7 +617,7 @@ bool Recordset::readRowBack(int row) {
     if (sqlite3_prepare_v2(m_conn->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         if (stmt)
             sqlite3_finalize(stmt);
-        return fail(detail::errorText(m_conn->db));
+        return fail(detail::failureText(*m_conn));
     }
     sqlite3_bind_int64(stmt, 1, m_rowIds.at(row));
     if (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -636,6 +636,7 @@ bool Recordset::update() {
         return fail(QStringLiteral("the recordset cannot be written back"));
     if (!m_conn || !m_conn->db)
         return fail(QStringLiteral("no database is open"));
+    m_conn->diskFull = false;
     const bool isNew = m_rowIds.at(row) == kNewRow;
     const QVector<bool> dirty = m_dirty.value(row);
     QStringList columns;
@@ -665,7 +666,7 @@ bool Recordset::update() {
     if (sqlite3_prepare_v2(m_conn->db, bytes.constData(), int(bytes.size()), &stmt, nullptr) != SQLITE_OK) {
         if (stmt)
             sqlite3_finalize(stmt);
-        return fail(detail::errorText(m_conn->db));
+        return fail(detail::failureText(*m_conn));
     }
     for (int i = 0; i < values.size(); ++i)
         detail::bindValue(stmt, i + 1, values.at(i));
@@ -674,7 +675,7 @@ bool Recordset::update() {
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        return fail(detail::errorText(m_conn->db));
+        return fail(detail::failureText(*m_conn));
     if (isNew) {
         m_rowIds[row] = sqlite3_last_insert_rowid(m_conn->db);
         readRowBack(row);

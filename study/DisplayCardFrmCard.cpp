@@ -10,6 +10,7 @@
 #include "shell/IntroFrm.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
+#include "store/SaveFailure.h"
 #include "store/StringMod.h"
 #include "store/card.h"
 #include "study/DisplayCardClose.h"
@@ -211,8 +212,10 @@ void DisplayCardFrm::Form_QueryUnload(bool& Cancel, int UnloadMode) {
                 DeleteRequested = false;
                 ClosingStarted = false;
                 Cancel = true;
-                notice(todo.deleteCard ? QStringLiteral("The card could not be deleted.")
-                                       : QStringLiteral("This card could not be saved."));
+                const QString text =
+                    SaveFailure::CardNotSaved(todo.deleteCard ? QStringLiteral("The card could not be deleted.")
+                                                              : QStringLiteral("This card could not be saved."));
+                FormsModule::ShowToolTip(this, m_notificationLBL, text, SaveFailure::NoticeMs(2000), true, true);
                 return;
             }
             if (todo.updateBrowser)

@@ -17,6 +17,7 @@
 #include "store/HotQuery.h"
 #include "store/IntervalSchedule.h"
 #include "store/RunTimeError.h"
+#include "store/SaveFailure.h"
 #include "store/StringMod.h"
 #include "store/StudyingSchedualeMod.h"
 #include "store/card.h"
@@ -233,7 +234,9 @@ bool StudyCardSetCtl::saveThisCard() {
     if (CardRowGone(ThisCard->CardID))
         return true; // deleted while it was shown: nothing is left to keep
     *ThisCard = before;
-    notice(QStringLiteral("This card could not be saved."));
+    FormsModule::ShowToolTip(window(), notificationLBL,
+                             SaveFailure::CardNotSaved(QStringLiteral("This card could not be saved.")),
+                             SaveFailure::NoticeMs(2000), true, true);
     return false;
 }
 

@@ -34,6 +34,7 @@
 #include "tests/controls/NoticeTestKit.h"
 #include "tests/editor/RecorderTestKit.h"
 #include "tests/store/CardStoreFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -111,6 +112,7 @@ private slots:
     void browserBroughtUpToDate_data();
     void browserBroughtUpToDate();
     void refusedInsertKeepsTheWindow();
+    void fullDiskIsToldWhenTheCardCannotBeAdded();
     void duplicateCheck_data();
     void duplicateCheck();
     void duplicateCheckTimerAndActiveWindow();
@@ -416,6 +418,28 @@ void tst_CreateCard::refusedInsertKeepsTheWindow() {
     QVERIFY(w->NewEditor1->getBackData().contains(QStringLiteral("kept.jpg")));
     QVERIFY(!SavedMediaFiles.Exists(QStringLiteral("kept.jpg")));
     QCOMPARE(m_browser->List2->ListCount(), 0);
+}
+
+void tst_CreateCard::fullDiskIsToldWhenTheCardCannotBeAdded() {
+    testsupport::SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.why()));
+    QVERIFY(disk.takeCardDatabase());
+    m_mode = 4;
+    showInBrowser(m_verbs, 3);
+    m_browser->show();
+    QPointer<CreateCardFrm> w = open(QStringLiteral("word"), QStringLiteral("<p>meaning</p>"), m_verbs);
+    QTRY_VERIFY(w->CreateCard->Enabled());
+    QVERIFY(disk.fill());
+    answerMenu(1);
+    QStringList texts;
+    ModalDriver driver({answerQuestion(QMessageBox::Ok, &texts)});
+    w->CreateCard_Click();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith("The card could not be saved. Your inputs are still here. The disk is full"),
+             qPrintable(texts.first()));
+    QCOMPARE(w->NewEditor1->getFrontData(), QStringLiteral("word"));
 }
 
 // ---- the duplicate check ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "study/EndOfRunOffer.h"
 #include "tests/controls/ModalDriver.h"
 #include "tests/study/StudyFixture.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
@@ -85,6 +86,7 @@ private slots:
     void continueKeepsHistoryAndCounters();
     void backToIntrofrm();
     void refusedSaveKeepsTheCard();
+    void ratingOnAFullDiskSaysSo();
     void unusualRows();
     void cardOrSetDeletedWhileShown();
     void aChoiceThatFailsIsNoEndOfTheRun_data();
@@ -512,6 +514,34 @@ void tst_StudyScreen::refusedSaveKeepsTheCard() {
     GraphicsModule::CloseProgramWindows();
     QTRY_VERIFY(!window || !window->isVisible());
     GraphicsModule::SetProgramIsEnding(false);
+}
+
+void tst_StudyScreen::ratingOnAFullDiskSaysSo() {
+    StudyRun run;
+    IntroFrm* w = run.start();
+    QVERIFY(w);
+    testsupport::SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.why()));
+    QVERIFY(disk.takeCardDatabase());
+    const qint32 id = StudyRun::addCard(1, StudyRun::due());
+    run.startStudy(1, 2);
+    QVERIFY(run.waitForStars());
+    QVERIFY(disk.fill());
+    run.study->SubmitAnswer(3);
+    QCOMPARE(run.study->ShownCardID(), id);
+    HelpFrm* balloon = HelpFrm::instance();
+    QTRY_VERIFY(balloon->isVisible());
+    QVERIFY2(balloon->tipText().startsWith("This card could not be saved. The disk is full"),
+             qPrintable(balloon->tipText()));
+    QCOMPARE(balloon->TimeOutTimer.interval(), 5000);
+
+    // With room again the same rating is saved.
+    disk.release();
+    run.study->SubmitAnswer(3);
+    card saved;
+    QVERIFY(saved.SearchCardByID(id));
+    QCOMPARE(saved.Stars, QString("4"));
 }
 
 void tst_StudyScreen::unusualRows() {
