@@ -8,6 +8,7 @@
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
 #include "store/BaseMod.h"
@@ -96,6 +97,7 @@ void waitingFrm::StartProcessing() {
         const qint64 copied = FileHandlingMod::CopyMediaFile(FileName, m_target, [this](const QString& percent) {
             percentLBL->setText(percent);
             percentLBL->adjustSize();
+            platform::DoEvents(); // the percentage shows and the cancel command is heard
         });
         // An empty source would put a marker for nothing into the card; a source deleted or replaced
         // meanwhile was not what the learner chose.

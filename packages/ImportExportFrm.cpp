@@ -251,6 +251,10 @@ void ImportExportFrm::setProgressValue(int value) {
     ProgressBar1->setValue(value);
 }
 
+void ImportExportFrm::processMessages() {
+    platform::DoEvents();
+}
+
 void ImportExportFrm::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_activated) {

@@ -79,6 +79,7 @@ public:
     void setStatusVisible(int index, bool visible) override;
     void setProgressValue(int value) override;
     bool cancelProcess() const override { return CancelProcess; }
+    void processMessages() override;
 
     // True from the end of the run until the window is gone.
     bool isUnloading() const { return m_unloading; }

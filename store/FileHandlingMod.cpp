@@ -1,6 +1,5 @@
 #include "store/FileHandlingMod.h"
 
-#include "platform/DoEvents.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/TempFolder.h"
@@ -231,7 +230,6 @@ qint64 CopyMediaFile(const QString& source, const QString& destination, const Co
             progress(FormatPercent(copied, length));
         if (CancelCopy)
             return fail();
-        platform::DoEvents();
     }
     if (!out.flush())
         return fail();

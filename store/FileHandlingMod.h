@@ -53,8 +53,8 @@ void StripLeadingSlash(QString& text);
 // The program's private temporary folder, ending in "/"; nobody else can write into it.
 QString TempFolder();
 
-// Copies source to destination in blocks of 512 KiB, reporting "0.0%" progress after each block
-// and pumping pending events so that CancelCopy can be set meanwhile. Returns the bytes copied
+// Copies source to destination in blocks of 512 KiB, reporting "0.0%" progress after each block; a
+// window's progress lets its events run, so that CancelCopy can be set meanwhile. Returns the bytes copied
 // (0 for an empty source, which gives an empty destination), or -1 on cancel, on any error and
 // when the copy came out short; after -1 no destination file is left.
 qint64 CopyMediaFile(const QString& source, const QString& destination, const CopyProgress& progress = {});

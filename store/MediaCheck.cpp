@@ -1,7 +1,6 @@
 #include "store/MediaCheck.h"
 
 #include "platform/Database.h"
-#include "platform/DoEvents.h"
 #include "platform/Paths.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
@@ -18,10 +17,6 @@
 #include <utility>
 
 namespace ImportExportCheckMediaMod {
-
-void MediaCheckWindow::processMessages() {
-    platform::DoEvents();
-}
 
 namespace {
 

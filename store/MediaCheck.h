@@ -22,8 +22,8 @@ public:
     virtual void setProgressValue(int value) = 0;
     // CancelProcess: true once the learner cancelled.
     virtual bool cancelProcess() const = 0;
-    // Lets the window process its messages (painting, the cancel button); pending events by default.
-    virtual void processMessages();
+    // Lets the window process its messages (painting, the cancel button); the store itself runs none.
+    virtual void processMessages() {}
 };
 
 struct MediaCheckResult {

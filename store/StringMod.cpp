@@ -1,6 +1,5 @@
 #include "store/StringMod.h"
 
-#include "platform/DoEvents.h"
 #include "store/RunTimeError.h"
 
 #include <QLocale>
@@ -67,14 +66,13 @@ bool IsBlank(const QString& text) {
 namespace {
 
 // Finds the characters between the last opening marker before the first closing marker after it,
-// searching from the 0-based position from; pumps pending events once per step.
+// searching from the 0-based position from.
 bool FindBetween(const QString& text, const QString& openMarker, const QString& closeMarker, qsizetype from,
                  QString* between, qsizetype* closeAt) {
     // An empty marker matches everywhere: nothing is found.
     if (openMarker.isEmpty() || closeMarker.isEmpty() || from < 0)
         return false;
     for (;;) {
-        platform::DoEvents();
         if (from > text.size())
             return false;
         const qsizetype open = text.indexOf(openMarker, from);

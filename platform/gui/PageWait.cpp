@@ -1,5 +1,7 @@
 #include "platform/gui/PageWait.h"
 
+#include "platform/DoEvents.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -81,6 +83,7 @@ CloseDeferral* deferral() {
 int depth = 0;
 
 template <typename Wait> void waitAs(QWidget* host, Wait wait) {
+    const DoEventsInputHold input;
     CloseDeferral* d = deferral();
     if (depth++ == 0)
         qApp->installEventFilter(d);

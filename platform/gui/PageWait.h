@@ -12,7 +12,7 @@ namespace platform {
 // The wait is where the rest of the program could otherwise cut in under a caller that then carries
 // on with objects that are gone. So while it runs:
 //  - the learner's input (keys, clicks, wheel turns, the window manager's close button) is held back
-//    and handled, in order, once the wait is over: nothing of it is lost;
+//    and handled, in order, once the wait is over: nothing of it is lost; DoEvents holds it back too;
 //  - a window that the program itself closes meanwhile (a timer, a signal, the end of a session) is
 //    closed once no page wait runs any more. Modal windows that open and close inside a wait (a
 //    message a timer shows) are the exception, unless a waiting page lies in them;
