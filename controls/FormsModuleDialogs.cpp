@@ -1,5 +1,7 @@
+#include "controls/ControlsLog.h"
 #include "controls/FormsModule.h"
 #include "controls/frmCD.h"
+#include "platform/Caught.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@ QString ShowBrowseDialog(bool forOpen, const QString& title, const QString& file
         host.exec();
         return DialogResult;
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         return QString();
     }
 }
@@ -40,6 +43,7 @@ void ShowColorDialogFrm(QWidget* window, const QString& preInput) {
         host.PreInput = preInput;
         host.exec();
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         // The caller finds what DialogResult held before.
     }
 }

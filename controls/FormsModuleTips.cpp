@@ -1,5 +1,7 @@
+#include "controls/ControlsLog.h"
 #include "controls/FormsModule.h"
 #include "controls/HelpFrm.h"
+#include "platform/Caught.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,6 +14,7 @@ void ShowToolTip(QWidget* owner, QWidget* target, const QString& html, int timeo
     try {
         HelpFrm::instance()->setToolTip(owner, target, html, timeoutMs, autoFlag, showAtOnce);
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         // A tip that cannot be shown is not worth disturbing the user.
     }
 }

@@ -1,6 +1,8 @@
 #include "controls/HelpFrm.h"
 
+#include "controls/ControlsLog.h"
 #include "controls/FormsModule.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "store/StringModHtml.h"
@@ -158,6 +160,7 @@ void HelpFrm::SetTipText() {
     try {
         text = StringMod::WrapRtl(text);
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         // Without the language list the text keeps its own direction.
     }
     m_doc.setHtml(text);

@@ -1,6 +1,8 @@
 #include "controls/MediaPause.h"
 
 #include "controls/ControlHooks.h"
+#include "controls/ControlsLog.h"
+#include "platform/Caught.h"
 
 MediaPause::MediaPause() : m_paused(PauseActiveMedia()) {}
 
@@ -9,6 +11,7 @@ MediaPause::~MediaPause() {
         if (m_paused && !ControlHooks::ActivePlayerKind().isEmpty() && !ControlHooks::IsActivePlayerPlaying())
             ControlHooks::TogglePlayPause();
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         // A player that fails to start again stays paused; the learner can start it.
     }
 }

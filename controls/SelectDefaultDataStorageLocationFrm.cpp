@@ -1,11 +1,13 @@
 #include "controls/SelectDefaultDataStorageLocationFrm.h"
 
 #include "controls/BrowseForFolder.h"
+#include "controls/ControlsLog.h"
 #include "controls/DataFolderFrmSupport.h"
 #include "controls/FormsModule.h"
 #include "controls/HtmlTextBox.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -115,6 +117,7 @@ bool SelectDefaultDataStorageLocationFrm::eventFilter(QObject* watched, QEvent* 
             try {
                 SaveCMD_Click();
             } catch (...) {
+                platform::LogCaught(lcControls(), Q_FUNC_INFO);
             }
             return true;
         }

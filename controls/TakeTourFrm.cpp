@@ -1,11 +1,13 @@
 #include "controls/TakeTourFrm.h"
 
+#include "controls/ControlsLog.h"
 #include "controls/DrawnControl.h"
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
 #include "controls/MediaPause.h"
 #include "controls/WindowIcons.h"
 #include "controls/wbPreview.h"
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -119,6 +121,7 @@ void ShowTakeTourFrm(QWidget* parentForm, const QString& pageHtml, bool atStartU
             window->move(owner->frameGeometry().center() - window->rect().center());
         window->exec();
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         // The help page is not worth an error message.
     }
 }

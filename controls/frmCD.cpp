@@ -1,9 +1,11 @@
 #include "controls/frmCD.h"
 
+#include "controls/ControlsLog.h"
 #include "controls/FileDialogFolders.h"
 #include "controls/FormsModule.h"
 #include "controls/cOpenSaveDialog.h"
 #include "controls/mCommon.h"
+#include "platform/Caught.h"
 #include "store/StringMod.h"
 
 #include <QFileInfo>
@@ -92,6 +94,7 @@ QString frmCD::browseFileToOpenSave() {
             dialog.setFileName(QFileInfo(result).fileName());
         }
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         return QString();
     }
 }

@@ -1,5 +1,6 @@
 #include "controls/waitingFrm.h"
 
+#include "controls/ControlsLog.h"
 #include "controls/DrawnControl.h"
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
@@ -8,6 +9,7 @@
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -115,6 +117,7 @@ void waitingFrm::StartProcessing() {
         if (auto* target = dynamic_cast<MediaInsertTarget*>(editor.data()))
             target->InsertEditorData(FileHandlingMod::MediaIconImgTag(name, iconKind));
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         WhenProcessFailed();
     }
 }
@@ -204,6 +207,7 @@ void ShowWaitingFrm(QWidget* parentForm, const QString& fileName, QWidget* edito
         if (parentForm && !parentForm->window()->isActiveWindow())
             parentForm->window()->activateWindow();
     } catch (...) {
+        platform::LogCaught(lcControls(), Q_FUNC_INFO);
         // The window tells of its own failures.
     }
 }
