@@ -1,6 +1,8 @@
 #include "controls/FormsModule.h"
 #include "media/MediaHooks.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
+#include "platform/Caught.h"
 #include "platform/Paths.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
@@ -112,6 +114,7 @@ void PlayMediaCommandSub(const QString& ElementHtml, QWidget* ParentForm, bool A
                    2000);
         }
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
         // A media command that fails ends silently.
     }
 }
@@ -133,6 +136,7 @@ void PlayMediaFile(const QString& FileName, QWidget* InsideFrm, bool AutoPlay) {
             }
         }
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
         // A media command that fails ends silently.
     }
 }

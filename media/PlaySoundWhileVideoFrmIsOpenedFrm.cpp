@@ -3,7 +3,9 @@
 #include "controls/DrawnControl.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
+#include "platform/Caught.h"
 #include "platform/Resources.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -194,6 +196,7 @@ void PlaySoundWhileVideoFrmIsOpenedFrm::PlayPauseCmd_Click() {
         if (AudioPlayer* audio = MediaMod::Audio())
             audio->PlayPauseSub();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include "controls/FormsModule.h"
 #include "media/MediaHooks.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
 #include "media/PlaySoundWhileVideoFrmIsOpenedFrm.h"
 #include "media/QtAudioBackend.h"
 #include "media/StudyPlayerBar.h"
+#include "platform/Caught.h"
 #include "store/BaseMod.h"
 #include "store/MathModule.h"
 #include "store/SessionMedia.h"
@@ -185,6 +187,7 @@ void SharedAudioPlayer::loadAudio(QWidget* InsideFrm, const QString& FileName, b
         AudioOwnerHwnd = HwndOf(InsideFrm);
         WatchOwner(InsideFrm);
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
         m_fileName.clear();
     }
 }
@@ -224,6 +227,7 @@ void SharedAudioPlayer::PlayPauseSub() {
         else
             Play();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -253,6 +257,7 @@ void SharedAudioPlayer::seek2pos(double Pos) {
         m_wmp1->setPosition(Pos);
         Play();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -282,6 +287,7 @@ void SharedAudioPlayer::CloseAudio() {
         AudioPlayerActive = false;
         AudioDuration = 0;
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -350,6 +356,7 @@ void SharedAudioPlayer::wmp1_PlayStateChange(int NewState) {
             m_window->CloseAfterMinuteTimer.stop();
         }
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -365,5 +372,6 @@ void SharedAudioPlayer::wmp1_MediaError() {
                                      1500, true, true);
         CloseAudio();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }

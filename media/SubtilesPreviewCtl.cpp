@@ -2,10 +2,12 @@
 
 #include "controls/ControlHooks.h"
 #include "controls/MenuIcons.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
 #include "media/SubtitleListLines.h"
 #include "media/SubtitlesPreviewForm.h"
 #include "media/VideoFrm.h"
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
 #include "platform/gui/Browser.h"
 #include "store/BaseMod.h"
@@ -117,6 +119,7 @@ void SubtilesPreviewCtl::setData(qint16 index) {
         m_wb->run(QStringLiteral("if(document.body)document.body.innerHTML=%1;")
                       .arg(Browser::jsString(lines.join(QLatin1Char(' ')))));
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -149,6 +152,7 @@ bool SubtilesPreviewCtl::Scroll2CurrentSubtitle(qint32 xSubStartTime) {
         m_MarkedStartTime = xSubStartTime;
         return true;
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
     return false;
 }
@@ -250,6 +254,7 @@ void SubtilesPreviewCtl::Doc_oncontextmenu(const platform::BrowserMenuContext& c
             return;
         runMenuCommand(id, selected);
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -261,6 +266,7 @@ bool SubtilesPreviewCtl::pageKey(const BrowserKey& key) {
         }
         return Doc_onkeydown(key);
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
         return false;
     }
 }

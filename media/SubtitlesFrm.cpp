@@ -9,6 +9,7 @@
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
 #include "media/ScreenPlacement.h"
 #include "media/SubtilesPreviewCtl.h"
@@ -17,6 +18,7 @@
 #include "media/SubtitlesMod.h"
 #include "media/SubtitlesPreviewForm.h"
 #include "media/VideoFrm.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
 #include "store/BaseMod.h"
@@ -300,6 +302,7 @@ void SubtitlesFrm::CaptureSubtitlesFile(int track, const QString& path) {
         ShowRowText(track, StringMod::TextBefore(SubtitlesMod::FirstCaptionText[track], QStringLiteral("<br>")));
         LastSubText[track]->redraw();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -380,6 +383,7 @@ void SubtitlesFrm::Form_QueryUnload() {
                 list->SubtilesPreviewCtl1->setData(qint16(i));
         }
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 

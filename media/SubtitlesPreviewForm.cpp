@@ -7,10 +7,12 @@
 #include "controls/Picture.h"
 #include "controls/WindowIcons.h"
 #include "controls/cmd.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
 #include "media/SubtilesPreviewCtl.h"
 #include "media/SubtitleSettings.h"
 #include "media/SubtitlesMod.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
 #include "store/StringMod.h"
@@ -157,6 +159,7 @@ void SubtitlesPreviewForm::Form_Load() {
             return;
         loadSubtitles();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "controls/WindowIcons.h"
 #include "controls/cmd.h"
 #include "media/MediaHooks.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
 #include "media/MySliderCtl.h"
 #include "media/QtAudioBackend.h"
@@ -18,6 +19,7 @@
 #include "media/SubtitlesMod.h"
 #include "media/SubtitlesPlacement.h"
 #include "media/SubtitlesPreviewForm.h"
+#include "platform/Caught.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -375,6 +377,7 @@ bool VideoFrm::loadVideo(const QString& FileName, bool AutoPlay) {
         MediaBusy = false;
         return true;
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
         MediaBusy = false;
         if (self) {
             m_fileName.clear();
@@ -397,6 +400,7 @@ void VideoFrm::LoadVideoSubtilesIfAny() {
             if (SubtitlesMod::SubtitleTrackLoaded[i])
                 SubtitlesMod::LoadSubtitlesFile(i, files[i]);
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -460,6 +464,7 @@ void VideoFrm::seek2pos(double Pos) {
         Play();
         UpdateStatus();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -510,6 +515,7 @@ void VideoFrm::UpdateStatus() {
         }
         UpdateSubtitles();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -597,6 +603,7 @@ void VideoFrm::SetSubtitlesLocation() {
                 RTB[i]->setY(ToPixelsY(*moves.top[i]));
         }
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -645,6 +652,7 @@ void VideoFrm::CloseMedia() {
             list->Unload();
         }
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -735,6 +743,7 @@ void VideoFrm::SubtitlesPreviewCMD_Click() {
         list->activateWindow();
         list->UpdatePlayPauseCmdStatus();
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 
@@ -771,6 +780,7 @@ void VideoFrm::DropSubtitles(const QMimeData* data) {
         else
             AutoOpenSubtitlesSettingFrmTimer.start(); // not from inside the drop
     } catch (...) {
+        platform::LogCaught(lcMedia(), Q_FUNC_INFO);
     }
 }
 

@@ -3,11 +3,13 @@
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "controls/MenuIcons.h"
+#include "media/MediaLog.h"
 #include "media/MediaMod.h"
 #include "media/MySliderCtl.h"
 #include "media/SubtiltlesCtl.h"
 #include "media/SubtitlesMod.h"
 #include "media/VideoFrm.h"
+#include "platform/Caught.h"
 #include "platform/gui/Keys.h"
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
@@ -151,6 +153,7 @@ void VideoFrm::Form_KeyUp(QKeyEvent* event) {
                 else
                     FormsModule::ShowTakeTourFrm(this, page, false);
             } catch (...) {
+                platform::LogCaught(lcMedia(), Q_FUNC_INFO);
             }
         }
         if (!overlay && IsSeekKey(key)) {
