@@ -1,5 +1,6 @@
 #include "browse/CardSetBrowserCtl.h"
 
+#include "browse/BrowseLog.h"
 #include "browse/BrowseSetListCtl.h"
 #include "browse/CardBackViewer.h"
 #include "browse/ListRecordset.h"
@@ -12,6 +13,7 @@
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -333,6 +335,7 @@ void CardSetBrowserCtl::SetTexts() {
             button->setCaption(StringMod::Translate(button->Caption()));
             button->setPictureAlign(BaseMod::RightToLeft ? 2 : 0);
         } catch (...) {
+            platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
         }
     }
 }
@@ -471,6 +474,7 @@ void CardSetBrowserCtl::SelectMode(qint32 listMode) {
                 List2->GotoValue(m_PreCardID);
         }
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
 }
 
@@ -553,6 +557,7 @@ void CardSetBrowserCtl::List2_Click() {
         if (isEnabled() && List2->isVisible())
             List2->setFocus();
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
 }
 
@@ -571,6 +576,7 @@ void CardSetBrowserCtl::BannerLBL_Click() {
         SelectListCtl1->raise();
         SelectListCtl1->setFocus();
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
 }
 
@@ -604,6 +610,7 @@ void CardSetBrowserCtl::SelectListCtl1_DblClick() {
         m_PreCardID = -1;
         SelectMode(BrowseAll);
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
 }
 

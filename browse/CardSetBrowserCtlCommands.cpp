@@ -1,6 +1,7 @@
 // The card-set browser's commands: the live search, the list's context menu, select-all, opening,
 // editing, deleting and moving cards, and the tool buttons.
 
+#include "browse/BrowseLog.h"
 #include "browse/BrowseSetListCtl.h"
 #include "browse/CardSetBrowserCtl.h"
 #include "browse/ListRecordset.h"
@@ -12,6 +13,7 @@
 #include "controls/MenuIcons.h"
 #include "controls/cmd.h"
 #include "media/MediaMod.h"
+#include "platform/Caught.h"
 #include "platform/Database.h"
 #include "platform/DoEvents.h"
 #include "platform/Recordset.h"
@@ -124,6 +126,7 @@ void CardSetBrowserCtl::SearchLikeSub() {
         m_xCard.reset();
         searchDBtxt->SetFocus2();
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
 }
 
@@ -255,6 +258,7 @@ void CardSetBrowserCtl::List2_DblClick() {
                 ControlHooks::handlers().OpenDisplayCardFrm(shown, false);
         }
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
 }
 
@@ -269,6 +273,7 @@ void CardSetBrowserCtl::EditCardMnu() {
         if (shown->SearchCardByID(m_xCard->CardID) && ControlHooks::handlers().OpenDisplayCardFrm)
             ControlHooks::handlers().OpenDisplayCardFrm(shown, true);
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
 }
 

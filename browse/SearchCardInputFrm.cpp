@@ -1,5 +1,6 @@
 #include "browse/SearchCardInputFrm.h"
 
+#include "browse/BrowseLog.h"
 #include "browse/BrowseSetListCtl.h"
 #include "browse/ListRecordset.h"
 #include "controls/ControlHooks.h"
@@ -13,6 +14,7 @@
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/Recordset.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -195,6 +197,7 @@ void SearchCardInputFrm::Form_Load() {
         searchDBtxt->setText(searchWord);
         resize(width(), ToPixelsY(LowHeight));
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
         // A window that half loaded still searches.
     }
 }
@@ -256,6 +259,7 @@ void SearchCardInputFrm::SearchCMD_Click() {
         if (count > 0)
             MyList1->GotoFirst();
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
         // Nothing to report: the learner searches again.
     }
 }
@@ -295,6 +299,7 @@ void SearchCardInputFrm::OpenCardThenUnloadMe(const QString& cardId) {
         if (exists && ControlHooks::handlers().OpenDisplayCardFrm)
             ControlHooks::handlers().OpenDisplayCardFrm(found, false);
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
     if (list)
         list->HideWaitingGIF();
@@ -311,6 +316,7 @@ void SearchCardInputFrm::MyList1_Click() {
         if (!MyList1->getMultiSelectedItems.isEmpty())
             CardSetNameLBL->setCaption(NewDBFunctionsMod::GetCardSetNameById(MyList1->getSelectedItemCardSetID));
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
         CardSetNameLBL->setCaption(QString());
     }
 }
@@ -329,6 +335,7 @@ void SearchCardInputFrm::AddNewWordCmd_Click() {
     try {
         ControlHooks::OpenCreateCardFrm(text, QString(), -1);
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
     }
     Unload();
 }

@@ -1,5 +1,6 @@
 #include "browse/SelectListCtl.h"
 
+#include "browse/BrowseLog.h"
 #include "browse/CardSetsList.h"
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
@@ -7,6 +8,7 @@
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "store/GraphicsModule.h"
 #include "store/StringMod.h"
@@ -142,6 +144,7 @@ void SelectListCtl::loadit() {
         if (AvoidID != -1)
             CardSetList->RemoveElementByValue(AvoidID);
     } catch (...) {
+        platform::LogCaught(lcBrowse(), Q_FUNC_INFO);
         // No card database: the list stays as far as it got.
     }
 }
