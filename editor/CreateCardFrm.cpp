@@ -11,8 +11,10 @@
 #include "controls/Picture.h"
 #include "controls/PropertyBag.h"
 #include "controls/cmd.h"
+#include "editor/EditorLog.h"
 #include "editor/NewEditor.h"
 #include "media/MediaMod.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/TwipsGeometry.h"
@@ -288,6 +290,7 @@ void CreateCardFrm::showFilled(const QString& front, const QString& back, qint32
         activateWindow();
         NewEditor1->FocusFrontElement();
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // A window that could not be filled is not left half made.
         if (self)
             Unload();
@@ -353,6 +356,7 @@ bool CreateCardFrm::Form_QueryUnload(bool byUser) {
     try {
         MediaMod::CloseAudioOfForm(this);
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
     if (byUser && UserInputsExists()) {
         const auto answer = QMessageBox::question(
@@ -447,6 +451,7 @@ void CreateCardFrm::HelpCMD_Click() {
         const qint32 page = GraphicsModule::DisplayLanguage == QLatin1String("Arabic") ? 14 : 15;
         FormsModule::ShowTakeTourFrm(this, FileHandlingMod::ReadResourceText(page, QStringLiteral("TEXT")), false);
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
 }
 
@@ -454,6 +459,7 @@ void CreateCardFrm::SearchCardCMD_Click() {
     try {
         ControlHooks::HotKeyCtlF(NewEditor1->GetSelectedText());
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
 }
 
@@ -461,6 +467,7 @@ void CreateCardFrm::LangToolsCMD_Click() {
     try {
         ControlHooks::OpenLanguageToolsFrm(NewEditor1->GetSelectedText());
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
 }
 
@@ -470,6 +477,7 @@ void CreateCardFrm::ShowDuplicatesLBL_Click() {
     try {
         ControlHooks::HotKeyCtlF(m_preSearchedCardFront);
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
     if (link)
         link->setEnabled(true);

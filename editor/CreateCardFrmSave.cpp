@@ -7,7 +7,9 @@
 #include "controls/Picture.h"
 #include "controls/cmd.h"
 #include "editor/CreateCardFrm.h"
+#include "editor/EditorLog.h"
 #include "editor/NewEditor.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "store/BaseMod.h"
 #include "store/IntervalSchedule.h"
@@ -127,6 +129,7 @@ void CreateCardFrm::CreateCard_Click() {
         if (self)
             Unload();
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // The window stays as it was; the learner saves again.
     }
 }
@@ -193,6 +196,7 @@ void CreateCardFrm::SelectListCMD_Click() {
         SelectListCtl1->raise();
         SelectListCtl1->setFocus();
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
 }
 

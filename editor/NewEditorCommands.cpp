@@ -6,8 +6,10 @@
 #include "controls/MenuIcons.h"
 #include "controls/OleColor.h"
 #include "controls/cmd.h"
+#include "editor/EditorLog.h"
 #include "editor/EditorMenu.h"
 #include "editor/NewEditor.h"
+#include "platform/Caught.h"
 #include "platform/gui/Browser.h"
 #include "store/MathModule.h"
 #include "store/StringMod.h"
@@ -92,6 +94,7 @@ void NewEditor::selectAll() {
         else if (EditorDocument)
             EditorDocument->execCommand(QStringLiteral("selectAll"));
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
 }
 
@@ -138,6 +141,7 @@ void NewEditor::CreateDisplayMainMenu() {
             return;
         MnuProcess(chosen->data().toInt());
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
 }
 
@@ -193,6 +197,7 @@ void NewEditor::MnuProcess(qint32 id) {
             break;
         }
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
     }
 }
 

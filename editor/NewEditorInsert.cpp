@@ -6,9 +6,11 @@
 #include "controls/MediaPause.h"
 #include "editor/ClipboardCtl.h"
 #include "editor/EditorHooks.h"
+#include "editor/EditorLog.h"
 #include "editor/NewEditor.h"
 #include "editor/cImage.h"
 #include "editor/cJpeg.h"
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
 #include "platform/gui/Browser.h"
 #include "store/BaseMod.h"
@@ -101,6 +103,7 @@ bool NewEditor::InsertEditorData(const QString& htmlText, bool insertdownloaddat
             update();
         return true;
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         return false;
     }
 }
@@ -115,6 +118,7 @@ void NewEditor::insert_picture_file() {
             return;
         insertPictureFile(path);
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // Nothing is inserted; the player is resumed on the way out.
     }
 }
@@ -149,6 +153,7 @@ void NewEditor::insertMediaFile(const QString& title, const QString& label, cons
         // The copy window copies with its progress and inserts the marker through InsertEditorData.
         FormsModule::ShowWaitingFrm(ParentForm(), path, this);
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // Nothing is inserted; the player is resumed on the way out.
     }
 }
@@ -181,6 +186,7 @@ void NewEditor::insert_record_file() {
                 CancelRecording(name);
         }
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // The window owns the recording once it is open; before that nothing was started.
     }
 }
@@ -198,6 +204,7 @@ bool NewEditor::SaveClipboardPicture(const QString& path) {
         }
         return true;
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         picClient->clear();
         return false;
     }
@@ -224,6 +231,7 @@ void NewEditor::InsertPictureAsJpeg(const QString& path) {
             try {
                 jpeg.SaveFile(target);
             } catch (...) {
+                platform::LogCaught(lcEditor(), Q_FUNC_INFO);
                 // Told below: the file never appears.
             }
         }
@@ -241,6 +249,7 @@ void NewEditor::InsertPictureAsJpeg(const QString& path) {
         }
         InsertEditorData(FileHandlingMod::PictureImgTag(name));
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // A picture that cannot be read or encoded inserts nothing.
     }
 }

@@ -3,9 +3,11 @@
 
 #include "controls/FormsModule.h"
 #include "editor/ClipboardCtl.h"
+#include "editor/EditorLog.h"
 #include "editor/EditorPaste.h"
 #include "editor/GetUnicodeClipboardModule.h"
 #include "editor/NewEditor.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "platform/gui/Browser.h"
 #include "store/FileHandlingMod.h"
@@ -66,6 +68,7 @@ void NewEditor::pasteOnBack() {
         if (self)
             FocusBackElement();
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // Ends at the failing step.
     }
 }
@@ -94,6 +97,7 @@ void NewEditor::pasteOnFront() {
             return;
         CheckMaxLegth();
     } catch (...) {
+        platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // Nothing more is pasted.
     }
 }
