@@ -4,6 +4,7 @@
 #include "controls/HostedScreens.h"
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
+#include "platform/Caught.h"
 #include "platform/gui/InputHold.h"
 #include "shell/IntroFrm.h"
 #include "shell/ProgramEnd.h"
@@ -13,6 +14,7 @@
 #include "store/StringMod.h"
 #include "store/card.h"
 #include "study/DisplayCardFrm.h"
+#include "study/StudyLog.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -113,6 +115,7 @@ void OpenDisplayCardFrm(std::shared_ptr<card> xCard, bool editing) {
         window->activateWindow();
         window->SetCard(std::move(xCard), editing);
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
         // The window that could not be made is simply not there.
     }
 }
@@ -131,6 +134,7 @@ void PrepareDisplayCardFrm() {
         // The pages load hidden, each step in the engine's answer to the one before: nothing waits.
         window->NewEditor1->loadControlsThen({});
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
         // The next opening makes its window itself.
     }
 }

@@ -11,6 +11,7 @@
 #include "controls/WindowIcons.h"
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
+#include "platform/Caught.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -23,6 +24,7 @@
 #include "store/card.h"
 #include "study/StarsCtl.h"
 #include "study/StudyButtons.h"
+#include "study/StudyLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -243,6 +245,7 @@ void DisplayCardFrm::ShowCardStatus() {
                            MathModule::DueInText(now, StringMod::FormatDateTimeStamp(Card2Edit->Due_Date)));
         }
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -332,6 +335,7 @@ void DisplayCardFrm::EditorReadOnlyCmd_Click() {
         }
         adjustEditorReadOnlyCmdPic();
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -352,6 +356,7 @@ void DisplayCardFrm::SuspendCardCMD_click() {
         SuspendToggled = true;
         CardRated = false;
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 

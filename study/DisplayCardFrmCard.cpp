@@ -7,6 +7,7 @@
 #include "controls/cmd.h"
 #include "editor/NewEditor.h"
 #include "media/MediaMod.h"
+#include "platform/Caught.h"
 #include "shell/IntroFrm.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -17,6 +18,7 @@
 #include "study/DisplayCardFrm.h"
 #include "study/StarsCtl.h"
 #include "study/StudyCardSetCtl.h"
+#include "study/StudyLog.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -112,6 +114,7 @@ void DisplayCardFrm::showLoadedCard(std::shared_ptr<card> xCard, bool editing) {
         if (editing)
             EditorReadOnlyCmd_Click();
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -127,6 +130,7 @@ void DisplayCardFrm::ValidateCardFront() {
         if (StringMod::TrimBlanks(NewEditor1->getFrontData(&read)).isEmpty() && read && Card2Edit)
             NewEditor1->setFrontData(Card2Edit->Card_Front_Plain_Text);
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -230,6 +234,7 @@ void DisplayCardFrm::Form_QueryUnload(bool& Cancel, int UnloadMode) {
             }
         }
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
         // A failing step never keeps the window from closing.
     }
     if (!self)
@@ -264,6 +269,7 @@ bool DisplayCardFrm::saveThisCard() {
             Card2Edit->SubmitCardSub(ChosenStarIndex, ChosenDueDate);
         return Card2Edit->Save();
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
         return false;
     }
 }
@@ -305,6 +311,7 @@ void DisplayCardFrm::UpdateStartUpFrmAfterClosing() {
             browser->setBackData(Card2Edit->Card_Back);
         }
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 

@@ -6,11 +6,13 @@
 #include "controls/PropertyBag.h"
 #include "controls/cmd.h"
 #include "controls/mCommon.h"
+#include "platform/Caught.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 #include "store/BaseMod.h"
 #include "store/IntervalSchedule.h"
 #include "store/StringMod.h"
+#include "study/StudyLog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -88,6 +90,7 @@ void StarsCtl::ReadProperties(const PropertyBag& bag) {
         CMD1->move(CMD1->x(), Star[0]->y());
         resize(width(), Star[0]->height());
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -138,6 +141,7 @@ void StarsCtl::Star_MouseMove(qint16 index) {
         CMD1->raise();
         m_LastHoveredStar = m_HoveredStar;
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -161,6 +165,7 @@ void StarsCtl::Timer1_Timer() {
         FormsModule::ShowToolTip(GetParentFormHwnd(), CMD1, TipText(m_HoveredStar, CardxAttemptNumber), 2200, true,
                                  true);
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -182,6 +187,7 @@ void StarsCtl::reset() {
         stopTimer1();
         DetectLeaveTimer.stop();
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 

@@ -1,5 +1,7 @@
 // The study screen's card commands, tool buttons, hover tips and pass-through members.
+#include "platform/Caught.h"
 #include "study/StudyCardSetCtl.h"
+#include "study/StudyLog.h"
 
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
@@ -61,6 +63,7 @@ void StudyCardSetCtl::SuspendCardCMD_click() {
                 PassBottomsContainer->show();
         }
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -78,6 +81,7 @@ void StudyCardSetCtl::DeleteCardCMD_click() {
         ThisCard->CardID = -1;
         ShowNextCard();
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -96,6 +100,7 @@ void StudyCardSetCtl::EditorReadOnlyCmd_Click() {
         NewEditor1->toggleReadOnly(!NewEditor1->EditorReadOnly);
         adjustEditorReadOnlyCmdPic();
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 
@@ -105,6 +110,7 @@ void StudyCardSetCtl::SettingsCMD_Click() {
         SettingsFrm::ShowFor(FormsModule::MainWindow ? FormsModule::MainWindow.data() : window());
         NewEditor1->reloadStyles();
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
 }
 

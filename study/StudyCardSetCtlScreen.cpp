@@ -1,6 +1,8 @@
 // The study screen's children beyond those of the run, its layout and display-language passes, its keys
 // and its dragging.
+#include "platform/Caught.h"
 #include "study/StudyCardSetCtl.h"
+#include "study/StudyLog.h"
 
 #include "controls/FormsModule.h"
 #include "controls/KeyDownRecord.h"
@@ -105,6 +107,7 @@ void StudyCardSetCtl::FormApperance() {
         for (auto it = r.visible.cbegin(); it != r.visible.cend(); ++it)
             children[it.key()]->setVisible(it.value());
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
     if (NewEditor1->loaded)
         NewEditor1->ArrangeDivs();
@@ -158,6 +161,7 @@ bool StudyCardSetCtl::UserControl_KeyUp(int keyCode, int shift) {
             return false;
         }
     } catch (...) {
+        platform::LogCaught(lcStudy(), Q_FUNC_INFO);
     }
     return false;
 }
