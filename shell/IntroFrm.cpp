@@ -12,12 +12,14 @@
 #include "controls/wbPreview.h"
 #include "editor/ClipboardCtl.h"
 #include "media/SharedAudioPlayer.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "platform/gui/PaintHold.h"
 #include "platform/gui/Rendering.h"
 #include "shell/IntroFrmLayout.h"
 #include "shell/IntroFrmPanel.h"
 #include "shell/ShadowStrip.h"
+#include "shell/ShellLog.h"
 #include "store/BaseMod.h"
 #include "store/FormsModuleState.h"
 #include "store/GraphicsModule.h"
@@ -370,6 +372,7 @@ void IntroFrm::WaitingGIFVisibility(bool show) {
             qCInfo(lcStartup, "main window takes input again in mode %d", int(Mode));
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 

@@ -8,12 +8,14 @@
 #include "controls/KeyDownRecord.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "platform/WindowEndpoint.h"
 #include "platform/gui/Keys.h"
 #include "shell/CloseForm.h"
 #include "shell/IntroFrm.h"
 #include "shell/ProgramEnd.h"
+#include "shell/ShellLog.h"
 #include "shell/StartUpMod.h"
 #include "shell/UpdateCheck.h"
 #include "shell/WindowNavigation.h"
@@ -38,6 +40,7 @@ template <class F> void Try(F&& step) {
     try {
         step();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -123,6 +126,7 @@ bool IntroFrm::Form_KeyUp(int keyCode, int) {
             CloseByUser();
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
     return false;
 }
@@ -204,6 +208,7 @@ bool IntroFrm::Form_QueryUnload(bool byUser) {
             }
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         // A failing step never keeps the program from closing.
     }
     // The card on the study screen is kept however the program closes.

@@ -5,11 +5,13 @@
 #include "controls/FormsModule.h"
 #include "controls/SelectDataFolderPathFrm.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "shell/IntroFrm.h"
 #include "shell/IntroFrmMenus.h"
 #include "shell/NavigationHooks.h"
 #include "shell/SelectLangFrm.h"
+#include "shell/ShellLog.h"
 #include "shell/UpdateCheck.h"
 #include "shell/WindowNavigation.h"
 #include "store/CardDatabase.h"
@@ -77,6 +79,7 @@ void IntroFrm::FileMnu_Click() {
             break;
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -95,6 +98,7 @@ void IntroFrm::SettingCMD_Click() {
             break;
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -125,6 +129,7 @@ void IntroFrm::DecksList_RightClick() {
             break;
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -146,6 +151,7 @@ bool IntroFrm::AddNewDeck() {
         AddNewCardSet2List(id, NewDeckName);
         return true;
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         return false;
     }
 }
@@ -159,6 +165,7 @@ void IntroFrm::AddNewCardSet2List(qint32 ID, const QString& Name) {
         if (isVisible() && Mode == 0)
             DecksList->GotoLast();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -202,6 +209,7 @@ void IntroFrm::DeleteCurrentDeck() {
         }
         CheckMediaFilesCmd();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -218,6 +226,7 @@ void IntroFrm::ResetTiming() {
         NewDBFunctionsMod::ResetCardSetStudySchedual(id);
         DecksList->UpdateSuspended4ItemByValue(id, NewDBFunctionsMod::CheckCardSetStatus4IntroFrm(id));
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -245,6 +254,7 @@ void IntroFrm::ExportCardSet() {
         platform::SaveSetting(QStringLiteral("Setting"), QStringLiteral("ExportImport"), ExportListID.trimmed());
         ControlHooks::OpenImportExportFrm(QString(), 2);
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -255,6 +265,7 @@ void IntroFrm::ImportCardSet() {
         if (!path.isEmpty())
             ControlHooks::OpenImportExportFrm(FileHandlingMod::ShortPath(path), 1);
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 

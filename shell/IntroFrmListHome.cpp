@@ -8,10 +8,12 @@
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
 #include "controls/wbPreview.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "shell/IntroFrm.h"
 #include "shell/ShadowStrip.h"
+#include "shell/ShellLog.h"
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
 #include "store/StringMod.h"
@@ -87,6 +89,7 @@ void IntroFrm::ImportByDrag(const QMimeData* Data) {
         m_DroppedFilePath = path;
         ImportByDragTimer.start();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -139,5 +142,6 @@ void IntroFrm::ReceiveCommandTxt_Change() {
         if (paused && !ControlHooks::ActivePlayerKind().isEmpty() && !ControlHooks::IsActivePlayerPlaying())
             ControlHooks::TogglePlayPause();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }

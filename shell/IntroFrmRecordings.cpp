@@ -4,10 +4,12 @@
 #include "controls/FormsModule.h"
 #include "controls/cmd.h"
 #include "media/SelectTapeDateFrm.h"
+#include "platform/Caught.h"
 #include "platform/Clock.h"
 #include "platform/DoEvents.h"
 #include "shell/IntroFrm.h"
 #include "shell/RecordingsCompilation.h"
+#include "shell/ShellLog.h"
 #include "store/BaseMod.h"
 #include "store/SessionMedia.h"
 #include "store/StringMod.h"
@@ -64,6 +66,7 @@ void IntroFrm::CreateRecordingsMp3() {
         const auto ready = qScopeGuard([this] { WaitingGIFVisibility(false); });
         BaseMod::MergeRecordingsToMp3(target, this);
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         notice("Sorry, The process failed!!!");
     }
 }

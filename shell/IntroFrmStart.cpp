@@ -11,6 +11,7 @@
 #include "controls/wbPreview.h"
 #include "editor/ClipboardCtl.h"
 #include "platform/ArchiveChecks.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/gui/PaintedOnScreen.h"
@@ -19,6 +20,7 @@
 #include "shell/PackageRepair.h"
 #include "shell/ProgramEnd.h"
 #include "shell/ProgramWiring.h"
+#include "shell/ShellLog.h"
 #include "shell/StartUpMod.h"
 #include "store/BaseMod.h"
 #include "store/CardDatabase.h"
@@ -57,6 +59,7 @@ template <class F> bool Try(F&& step) {
         step();
         return true;
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         return false;
     }
 }
@@ -140,6 +143,7 @@ void IntroFrm::Form_Activate() {
         else if (Mode == 5 && m_study && m_study->screenWidget()->isVisible())
             m_study->screenWidget()->setFocus();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -175,6 +179,7 @@ void IntroFrm::OnceAfterShowTimer_Timer() {
             home, [this] { AfterListShown(); }, ListPaintWaitMs);
         listShows = true;
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -195,6 +200,7 @@ void IntroFrm::AfterListShown() {
         Picture1->show();
         ShowStartUpTips();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 

@@ -7,8 +7,10 @@
 #include "controls/NewCMD.h"
 #include "controls/SpinCMD.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
+#include "shell/ShellLog.h"
 #include "store/BaseMod.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -111,6 +113,7 @@ void PreferencesFrm::Form_Load() {
         NumberOfCardsToRevisionTxt->setValue(FormsModule::CurrentCardSet.NumberOfCardsToRevisionTxt);
         MirrorControls();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -152,6 +155,7 @@ bool PreferencesFrm::Form_KeyUp(int keyCode, int shift) {
         return m_keys->enterOrEscape(
             keyCode, shift, [this] { SaveChangesCmd_Click(); }, [this] { close(); });
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
     return false;
 }

@@ -2,12 +2,14 @@
 
 #include "controls/FormsModule.h"
 #include "controls/mCommon.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowEndpoint.h"
 #include "shell/LoginFrm.h"
 #include "shell/ProgramEnd.h"
+#include "shell/ShellLog.h"
 #include "shell/StartUpMod.h"
 #include "shell/UpdateCheck.h"
 #include "store/BaseMod.h"
@@ -52,6 +54,7 @@ template <class F> void Try(F&& step) {
     try {
         step();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 

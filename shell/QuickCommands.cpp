@@ -3,7 +3,9 @@
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "controls/MediaPause.h"
+#include "platform/Caught.h"
 #include "platform/Recordset.h"
+#include "shell/ShellLog.h"
 #include "store/NewCards.h"
 #include "store/StringMod.h"
 #include "store/card.h"
@@ -32,6 +34,7 @@ bool HotKeyCtlF(const QString& searchWord) {
             hooks.ShowSearchCardInputFrm(word, rows);
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         // The search is offered again by the learner; nothing to report.
     }
     return found;
@@ -50,6 +53,7 @@ void OpenCreateCardFrm(const QString& front, const QString& back, qint32 cardSet
         if (ControlHooks::handlers().ShowNewCreateCardFrm)
             ControlHooks::handlers().ShowNewCreateCardFrm(front, back, cardSetId);
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         // A window that could not be made is simply not there; the next request tries again.
     }
 }
@@ -60,6 +64,7 @@ void OpenLanguageToolsFrm(const QString& text) {
         if (ControlHooks::handlers().ShowLanguageToolsFrm)
             ControlHooks::handlers().ShowLanguageToolsFrm(text);
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         // As for the other quick commands: nothing to report.
     }
 }

@@ -1,6 +1,8 @@
 #include "shell/RecordingsCompilation.h"
 
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
+#include "shell/ShellLog.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 #include "store/StringMod.h"
@@ -182,6 +184,7 @@ bool MergeRecordingsToMp3(const QString& TargetPath, QWidget* owner) {
             platform::DoEvents();
         }
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         delivered = false;
     }
     if (delivered)

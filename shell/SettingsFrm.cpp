@@ -6,9 +6,11 @@
 #include "controls/KeyDownRecord.h"
 #include "controls/NewCMD.h"
 #include "controls/cmd.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "shell/ColorSwatch.h"
+#include "shell/ShellLog.h"
 #include "store/BaseMod.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
@@ -180,6 +182,7 @@ void SettingsFrm::Form_Load() {
         ShowCurrentSettings();
         MirrorControls();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -250,6 +253,7 @@ void SettingsFrm::ApplyCMD_click() {
         NewDBFunctionsMod::UpdateCardSetSettings(set.ID, changes);
         accept();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         // The dialog stays open.
     }
 }
@@ -312,6 +316,7 @@ bool SettingsFrm::Form_KeyUp(int keyCode, int shift) {
         return m_keys->enterOrEscape(
             keyCode, shift, [this] { ApplyCMD_click(); }, [this] { close(); });
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
     return false;
 }

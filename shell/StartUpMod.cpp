@@ -3,8 +3,10 @@
 #include "controls/ControlHooks.h"
 #include "controls/FormsModule.h"
 #include "controls/MediaPause.h"
+#include "platform/Caught.h"
 #include "platform/HandOverBlock.h"
 #include "platform/Settings.h"
+#include "shell/ShellLog.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 
@@ -76,6 +78,7 @@ void NewWindowProc(const platform::EndpointFrame& frame) {
         else if (OldWindowProc)
             OldWindowProc(frame);
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
         // a failing import is the package window's to report; the sender gets its answer regardless
     }
 }

@@ -2,8 +2,10 @@
 
 #include "controls/FormsModule.h"
 #include "controls/HostedScreens.h"
+#include "platform/Caught.h"
 #include "platform/gui/PageWait.h"
 #include "shell/IntroFrm.h"
+#include "shell/ShellLog.h"
 #include "store/CardSets.h"
 #include "store/FormsModuleState.h"
 #include "store/StudyingSchedualeMod.h"
@@ -55,6 +57,7 @@ void OpenStartUpFrm(qint32 listMode) {
             return;
         ShowOverClientArea(intro, browser->screenWidget(), "card-set browser");
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -83,6 +86,7 @@ void OpenStudyWindow(qint32 kind) {
         ShowOverClientArea(intro, study->screenWidget(), "study screen");
         study->ShowNextCard();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
@@ -119,6 +123,7 @@ void BackToIntrofrm(qint32 targetMode) {
         intro->CalculateAllVariables();
         intro->ReCalculateAllCardSetsStatus();
     } catch (...) {
+        platform::LogCaught(lcShell(), Q_FUNC_INFO);
     }
 }
 
