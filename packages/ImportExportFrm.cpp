@@ -10,7 +10,9 @@
 #include "controls/WindowIcons.h"
 #include "controls/cmd.h"
 #include "packages/PackageHooks.h"
+#include "packages/PackagesLog.h"
 #include "platform/ArchiveRun.h"
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
@@ -301,6 +303,7 @@ void ImportExportFrm::StartTimer_Timer() {
             break;
         }
     } catch (...) {
+        platform::LogCaught(lcPackages(), Q_FUNC_INFO);
         // Each run reports its own failures; the window goes in any case.
     }
     unload();

@@ -3,6 +3,8 @@
 #include "packages/ImportExportFrm.h"
 #include "packages/PackageHooks.h"
 #include "packages/PackageNotices.h"
+#include "packages/PackagesLog.h"
+#include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "store/FileHandlingMod.h"
 #include "store/MediaFolder.h"
@@ -32,6 +34,7 @@ void ImportExportFrm::ExportSub() {
         if (isNumber && !target.isEmpty())
             outcome = CardSetExport::Run(*this, archiveRun(), target, id);
     } catch (...) {
+        platform::LogCaught(lcPackages(), Q_FUNC_INFO);
         // The setting keeps the set's ID, so the next start gives the media their names back.
         FileHandlingMod::RemoveExportExtension();
         ImportWaitingTimer.stop();
@@ -57,6 +60,7 @@ void ImportExportFrm::ImportSub() {
     try {
         result = CardSetImport::Run(*this, archiveRun(), FilePath2Import);
     } catch (...) {
+        platform::LogCaught(lcPackages(), Q_FUNC_INFO);
         // The setting stays "Import": the next start throws away what this run brought.
         CardSetImport::RepairInterruptedImport(QStringLiteral("Import"));
         ImportWaitingTimer.stop();
