@@ -11,8 +11,10 @@
 #include "controls/PropertyBag.h"
 #include "controls/cmd.h"
 #include "langtools/LangToolsFunctionsMod.h"
+#include "langtools/LangToolsLog.h"
 #include "langtools/netgrab/NetGrab.h"
 #include "media/MediaMod.h"
+#include "platform/Caught.h"
 #include "platform/DoEvents.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -281,6 +283,7 @@ void LanguageToolsFrm::Form_Load() {
         EnglishLBL->setCaption(QStringLiteral("English"));
         OpenCardCMD->setCaption(StringMod::Translate(QStringLiteral("Open Card")));
     } catch (...) {
+        platform::LogCaught(lcLangTools(), Q_FUNC_INFO);
         // A window that half loaded still looks up.
     }
 }
@@ -365,6 +368,7 @@ void LanguageToolsFrm::SearchCMD_Click() {
         Processing(Direction(), FileHandlingMod::NewMediaFileName(QStringLiteral("mp3"), QStringLiteral("i_")),
                    GraphicsModule::TranslationLangCode);
     } catch (...) {
+        platform::LogCaught(lcLangTools(), Q_FUNC_INFO);
         CancelLoadingCmd_Click();
     }
 }
@@ -400,6 +404,7 @@ void LanguageToolsFrm::Processing(qint16 Switch, const QString& PronunciationFil
             ExtractGoogleTimer.start();
         }
     } catch (...) {
+        platform::LogCaught(lcLangTools(), Q_FUNC_INFO);
         CancelLoadingCmd_Click();
     }
 }
@@ -552,6 +557,7 @@ void LanguageToolsFrm::ExtractGoogleTimer_Timer() {
         else
             ExtractOxfordTimer.start();
     } catch (...) {
+        platform::LogCaught(lcLangTools(), Q_FUNC_INFO);
         // The next tick goes on.
     }
     leave();
@@ -595,6 +601,7 @@ void LanguageToolsFrm::ExtractOxfordTimer_Timer() {
         LookupResult = ComposedBack(false);
         WhenProcessFinished();
     } catch (...) {
+        platform::LogCaught(lcLangTools(), Q_FUNC_INFO);
     }
     leave();
 }

@@ -1,0 +1,3 @@
+#include "langtools/LangToolsLog.h"
+
+Q_LOGGING_CATEGORY(lcLangTools, "mnemora.langtools", QtInfoMsg)
