@@ -58,8 +58,13 @@ endfunction()
 # own objects through a base of another size, which is not ours to mend: sizes at delete are not compared.
 # Strings are checked to the length a call is given, not to their end: the X keyboard library copies
 # counted names that have no end mark, and the real program on a display stopped in it at every start.
+# A block's stack is kept two frames deep, the allocator and the code that called it, so that a leak
+# suppression names what made the leaked block and never a caller further down: a library that calls our
+# code (a page's answer, a timer, a chart's signal) no longer hides what our code leaks there. The price
+# is as short an allocation and free stack in a memory fault's report; for the whole stacks, run the
+# failing test again with malloc_context_size=30 added to its ASAN_OPTIONS.
 set(MNEMORA_ASAN_OPTIONS
-    "abort_on_error=0:halt_on_error=1:detect_leaks=1:check_initialization_order=1:new_delete_type_mismatch=0")
+    "abort_on_error=0:halt_on_error=1:detect_leaks=1:check_initialization_order=1:new_delete_type_mismatch=0:malloc_context_size=2")
 set(MNEMORA_SANITIZER_ENVIRONMENT
     "ASAN_OPTIONS=${MNEMORA_ASAN_OPTIONS}"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
