@@ -14,6 +14,7 @@
 #include "packages/ImportExportFrm.h"
 #include "packages/PackageHooks.h"
 #include "packages/PackageRunRepair.h"
+#include "platform/DoEvents.h"
 #include "shell/IntroFrm.h"
 #include "shell/PackageRepair.h"
 #include "shell/ProgramWiring.h"
@@ -42,6 +43,7 @@ void WireMnemora() {
     // The media keys of every window reach the media commands; their notices and the resume prompt go
     // over the main window once it has loaded.
     MediaMod::InstallControlHooks();
+    NewDBFunctionsMod::WhileFileLocked = [] { platform::DoEvents(); };
     MediaHooks::handlers().MainWindow = [] { return FormsModule::MainWindow.data(); };
 
     // The package window opens from the main window's commands and the hand-over of a second start; it

@@ -1,6 +1,5 @@
 #include "store/CardDatabase.h"
 
-#include "platform/DoEvents.h"
 #include "platform/Settings.h"
 #include "store/BaseMod.h"
 #include "store/CardCounts.h"
@@ -20,6 +19,7 @@ namespace NewDBFunctionsMod {
 
 std::shared_ptr<platform::Database> CardDatabaseConnection;
 int UpgradeLockWaitMs = 5 * 60 * 1000;
+std::function<void()> WhileFileLocked;
 
 namespace {
 
@@ -208,7 +208,8 @@ void ConnectListsRS() {
                 waited.elapsed() >= UpgradeLockWaitMs)
                 break;
             trans.reset();
-            platform::DoEvents();
+            if (WhileFileLocked)
+                WhileFileLocked();
             if (CardDatabaseConnection != connection)
                 return; // another open took over meanwhile and has said how it went
         }

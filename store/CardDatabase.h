@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The card database ConfigDB.db in the data folder: creation from the schema scripts (TEXT 121
@@ -48,8 +49,11 @@ bool CreateConfigDBIfNotExists();
 // CardDatabaseErrorMessage() tell why; a file that cannot be written is not opened at all.
 void ConnectListsRS();
 // How long the open's upgrade step waits for another program that holds the file's write lock,
-// letting window events run meanwhile, before it opens without the step (NotUpgraded).
+// running WhileFileLocked between its tries, before it opens without the step (NotUpgraded).
 extern int UpgradeLockWaitMs;
+// Runs between those tries: the program lets its window events run there. Nothing by default, as the
+// store itself runs no events.
+extern std::function<void()> WhileFileLocked;
 // Closes and releases CardDatabaseConnection; harmless when there is none.
 void CloseListsRS();
 // The upgrade step run at every open: adds CardSets.Link to databases made before it existed and

@@ -445,6 +445,9 @@ void tst_CardDatabase::openWaitsForAnotherProgramsWrite() {
     Store store;
     NewDBFunctionsMod::ConnectListsRS();
     NewDBFunctionsMod::CloseListsRS();
+    // The events run as the program has them run.
+    NewDBFunctionsMod::WhileFileLocked = [] { QCoreApplication::processEvents(); };
+    const auto unwire = qScopeGuard([] { NewDBFunctionsMod::WhileFileLocked = {}; });
     // Within one statement's wait, and for longer than that: the open's upgrade step waits for the
     // other program to let go instead of giving up. The other program lets go only once the window's
     // events have run during the wait, well after one statement's wait is over.
