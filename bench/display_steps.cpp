@@ -9,12 +9,17 @@
 // a page, nested waits, and repaints that covered a whole window.
 //
 //   display_steps [--steps 50] [--rounds 1] [--cards 100000] [--settle 600] [--keep] [--shots folder]
-//                 [--program folder] [--damage] [study|backviewer|cardwindow ...]
+//                 [--program folder] [--display :N] [--damage]
+//                 [study|backviewer|cardwindow|createcard|bigpicture ...]
 //
 //   study       a star clicked on the study screen, to the next card's front and back painted
 //   backviewer  Down in the card-set browser's list (Browse All), to the next card's back painted
 //   cardwindow  Enter on a card of the browser's list, to the card window's pages painted (closed
 //               with Esc, and the next card clicked, between steps)
+//   createcard  Ctrl+G on the card-set browser, to the "Create New Card" window painted (a letter typed
+//               into its front checks that it took the keyboard; erased and Esc between steps)
+//   bigpicture  the path of a 6000 x 4000 JPEG accepted in the create-card window's "Insert picture
+//               file" dialog, to the picture painted in the back (the window closed between steps)
 
 #include "tests/support/ProgramOnDisplay.h"
 #include "tests/support/ScreenPlaces.h"
@@ -23,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
@@ -40,6 +46,9 @@
 #include <unistd.h>
 
 using screenplaces::pixels;
+
+// The create-card window's "Insert picture file" button, from the window's top left.
+const QPoint InsertPicturePoint(40, 124);
 using testsupport::processesOf;
 
 namespace {
@@ -59,6 +68,7 @@ struct Options {
     bool damage = false; // every change drawn in a step, for a look at what happens when
     QString shots;
     QString program; // the program folder, build/Mnemora by default
+    QString display; // the X display to start, the first free one by default
     QStringList modes;
 };
 
@@ -114,10 +124,13 @@ public:
     }
     // Waits until nothing was drawn inside area for quietMs (at most ceilingMs); the last change's time,
     // or 0 when nothing changed there.
+    // blinks: a rectangle drawn again exactly as before after a pause of 400 ms or more, with nothing
+    // drawn meanwhile, is a caret's blink, not a change.
     double settle(const QRect& area, double since, int quietMs, int ceilingMs, int* frames = nullptr,
-                  QList<Drawn>* all = nullptr) {
+                  QList<Drawn>* all = nullptr, bool blinks = false) {
         double last = 0;
         double lastBatch = -1;
+        QList<QRect> seen;
         const double ceiling = since + ceilingMs;
         for (;;) {
             const double until = std::min(ceiling, std::max(nowMs(), last > 0 ? last : since) + quietMs);
@@ -126,6 +139,9 @@ public:
                     all->append(d);
                 if (!d.area.intersects(area))
                     continue;
+                if (blinks && last > 0 && d.at - last >= 400 && seen.contains(d.area))
+                    continue;
+                seen.append(d.area);
                 last = d.at;
                 // Damage reported within 2 ms of the last one is the same frame.
                 if (frames && d.at - lastBatch > 2)
@@ -159,6 +175,16 @@ public:
         const KeyCode code = XKeysymToKeycode(m_display, sym);
         XTestFakeKeyEvent(m_display, code, True, 0);
         XTestFakeKeyEvent(m_display, code, False, 0);
+        XFlush(m_display);
+    }
+    // A key with Control held.
+    void controlKey(KeySym sym) {
+        const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        XTestFakeKeyEvent(m_display, control, True, 0);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        XTestFakeKeyEvent(m_display, control, False, 0);
         XFlush(m_display);
     }
 
@@ -230,6 +256,8 @@ public:
                 const bool ok = mode == QLatin1String("study")        ? study()
                                 : mode == QLatin1String("backviewer") ? backViewer(false)
                                 : mode == QLatin1String("cardwindow") ? backViewer(true)
+                                : mode == QLatin1String("createcard") ? createCard(false)
+                                : mode == QLatin1String("bigpicture") ? createCard(true)
                                                                       : fail("unknown mode " + mode) == 0;
                 stopProgram();
                 if (!ok)
@@ -262,6 +290,19 @@ private:
     QString build() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/.."); }
 
     bool startDisplay() {
+        if (!m_options.display.isEmpty()) {
+            m_server.start(QStringLiteral("Xvfb"),
+                           {m_options.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+            m_displayName = m_options.display;
+            for (int wait = 0; wait < 100; ++wait) {
+                if (m_server.state() == QProcess::NotRunning)
+                    return false;
+                if (QFile::exists("/tmp/.X11-unix/X" + m_options.display.mid(1)))
+                    return true;
+                QThread::msleep(100);
+            }
+            return false;
+        }
         m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         QByteArray number;
         QElapsedTimer waited;
@@ -409,22 +450,25 @@ private:
 
     // The card-set browser of the seeded set (Browse All), Down through its list; with the card window,
     // Enter opens the card and Esc closes it again.
-    bool backViewer(bool cardWindow) {
+    // The browser's list shows a card selected (lilac) among its first rows, where the overview is near
+    // white.
+    bool browsing() {
+        const QRect main = geometry(m_main);
+        for (int row = 0; row < 13; ++row) {
+            const unsigned long colour =
+                m_x.pixel(main.topLeft() + QPoint(main.width() * 11 / 20, (97 + 28 * row) * main.height() / 800));
+            const unsigned long red = (colour >> 16) & 0xff, blue = colour & 0xff;
+            if (red < 0xd0 && blue > red + 0x10)
+                return true;
+        }
+        return false;
+    }
+
+    // The card-set browser of the seeded set (Browse All).
+    bool openBrowser() {
         if (!openSet())
             return fail("the set's overview") == 0;
         const QRect main = geometry(m_main);
-        // The browser's list shows a card selected (lilac) among its first rows, where the overview is
-        // near white.
-        const auto browsing = [&] {
-            for (int row = 0; row < 13; ++row) {
-                const unsigned long colour =
-                    m_x.pixel(main.topLeft() + QPoint(main.width() * 11 / 20, (97 + 28 * row) * main.height() / 800));
-                const unsigned long red = (colour >> 16) & 0xff, blue = colour & 0xff;
-                if (red < 0xd0 && blue > red + 0x10)
-                    return true;
-            }
-            return false;
-        };
         for (int attempt = 0; attempt < 5 && !browsing(); ++attempt) {
             clickAt(main.topLeft() + screenplaces::browsePoint(main.size()));
             QThread::msleep(4000);
@@ -434,6 +478,13 @@ private:
         QThread::msleep(2000);
         if (!m_options.shots.isEmpty())
             screenshot("browser");
+        return true;
+    }
+
+    bool backViewer(bool cardWindow) {
+        if (!openBrowser())
+            return false;
+        const QRect main = geometry(m_main);
         // The back viewer under the list, right of the modes.
         const QRect viewer(main.left() + main.width() / 5, main.top() + main.height() * 3 / 5, main.width() * 3 / 4,
                            main.height() / 3);
@@ -476,8 +527,159 @@ private:
         });
     }
 
+    // The create-card window's id once one shows (empty after ms).
+    QString createCardWindow(int ms = 10000) {
+        QStringList found;
+        for (QElapsedTimer waited; found.isEmpty(); QThread::msleep(50)) {
+            if (!waited.isValid())
+                waited.start();
+            found = windows(QStringLiteral("^Create New Card$"));
+            if (found.isEmpty() && waited.elapsed() > ms)
+                return QString();
+        }
+        return found.first();
+    }
+
+    bool createCardWindowGone() {
+        for (int wait = 0; wait < 200; ++wait) {
+            if (windows(QStringLiteral("^Create New Card$")).isEmpty())
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // A photograph-like 6000 x 4000 JPEG (grain everywhere, so that it codes as a photograph does) whose
+    // top-left sixth is green, where the back shows it first.
+    bool makePicture(const QString& path) const {
+        QImage picture(6000, 4000, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int grain = int(seed >> 28) - 8;
+                if (x < 1500 && y < 1000)
+                    line[x] = qRgb(0x20 + grain, 0xc0 + grain, 0x40 + grain);
+                else
+                    line[x] = qRgb((x * 255 / 6000 + grain) & 0xff, (y * 255 / 4000 + grain) & 0xff,
+                                   ((x + y) * 255 / 10000 + grain) & 0xff);
+            }
+        }
+        return picture.save(path, "JPG", 90);
+    }
+
+    // The create-card window opened with Ctrl+G where the browser has the keyboard. createcard: each
+    // step the key, to the window painted. bigpicture: each step a new window's "Insert picture file"
+    // dialog given the picture's path, from its Enter to the picture painted in the back.
+    bool createCard(bool picture) {
+        if (!openBrowser())
+            return false;
+        const QRect main = geometry(m_main);
+        const QRect middle(main.center().x() - 360, main.center().y() - 250, 720, 500);
+        if (!picture) {
+            int typed = 0, looked = 0;
+            const bool ok = measure("createcard", middle, [&](int step) {
+                if (step > 0) {
+                    const QString id = createCardWindow();
+                    if (id.isEmpty())
+                        return -1.0;
+                    // Ready for typing: a letter typed now shows in the window (the program gave it the
+                    // keyboard), and is erased again so that Esc closes it without a question.
+                    const QRect window = geometry(id);
+                    m_x.damageUntil(nowMs() + 100);
+                    m_x.key(XK_x);
+                    ++looked;
+                    if (m_x.settle(window, nowMs(), 300, 3000) > 0)
+                        ++typed;
+                    m_x.key(XK_BackSpace);
+                    m_x.settle(window, nowMs(), 300, 3000);
+                    m_x.key(XK_Escape);
+                    if (!createCardWindowGone())
+                        return -1.0;
+                    m_x.settle(middle, nowMs(), 500, 5000);
+                }
+                runTool(m_displayName, "xdotool", {"windowfocus", "--sync", m_main});
+                m_x.damageUntil(nowMs() + 300);
+                const double at = nowMs();
+                m_x.controlKey(XK_g);
+                return at;
+            });
+            std::printf("createcard: a letter typed showed in %d of %d windows\n", typed, looked);
+            return ok;
+        }
+        const QString path = m_home.path() + QStringLiteral("/big.jpg");
+        if (!makePicture(path))
+            return fail("the picture could not be made") == 0;
+        // The back's first picture lies at its top left, under the front and the toolbar (whose picture
+        // button is green too): green there.
+        QRect window;
+        const auto pictureShown = [&] {
+            for (int y = window.top() + 150; y < window.top() + 330; y += 8) {
+                const unsigned long colour = m_x.pixel(QPoint(window.left() + 40, y));
+                const int red = int(colour >> 16) & 0xff, green = int(colour >> 8) & 0xff, blue = int(colour) & 0xff;
+                if (green > 0x90 && red < 0x60 && blue < 0x80)
+                    return true;
+            }
+            return false;
+        };
+        int stale = 0;
+        const bool ok = measure(
+            "bigpicture", middle,
+            [&](int step) {
+                if (step > 0) {
+                    // The back holds the picture: Esc asks whether to lose it, and Yes closes.
+                    runTool(m_displayName, "xdotool", {"windowfocus", "--sync", createCardWindow()});
+                    m_x.key(XK_Escape);
+                    QThread::msleep(1000);
+                    runTool(m_displayName, "xdotool", {"key", "alt+y"});
+                    if (!createCardWindowGone())
+                        return -1.0;
+                    m_x.settle(middle, nowMs(), 500, 5000);
+                }
+                runTool(m_displayName, "xdotool", {"windowfocus", "--sync", m_main});
+                m_x.controlKey(XK_g);
+                const QString id = createCardWindow();
+                if (id.isEmpty())
+                    return -1.0;
+                window = geometry(id);
+                // The window kept from the last step must not show its last card's picture, not even
+                // for a frame.
+                for (const double until = nowMs() + 500; nowMs() < until;) {
+                    if (pictureShown()) {
+                        ++stale;
+                        if (!m_options.shots.isEmpty())
+                            screenshot(QStringLiteral("stale-%1").arg(step));
+                        break;
+                    }
+                    m_x.damageUntil(nowMs() + 5);
+                }
+                m_x.settle(middle, nowMs(), 500, 5000);
+                clickAt(window.topLeft() + InsertPicturePoint);
+                QStringList dialog;
+                for (int wait = 0; wait < 100 && dialog.isEmpty(); ++wait) {
+                    dialog = windows(QStringLiteral("^Insert picture file$"));
+                    if (dialog.isEmpty())
+                        QThread::msleep(100);
+                }
+                if (dialog.isEmpty())
+                    return -1.0;
+                runTool(m_displayName, "xdotool", {"windowfocus", "--sync", dialog.first()});
+                runTool(m_displayName, "xdotool", {"type", "--delay", "0", path});
+                m_x.settle(middle, nowMs(), 500, 5000);
+                const double at = nowMs();
+                m_x.key(XK_Return);
+                return at;
+            },
+            pictureShown);
+        std::printf("bigpicture: the last card's picture showed in %d of %d new windows\n", stale, m_options.steps);
+        return ok;
+    }
+
     // The steps of one mode: input() sends the step's input and gives its time.
-    bool measure(const QString& mode, const QRect& area, const std::function<double(int)>& input) {
+    // shown: the step's result is on screen (the step goes on until it is, ten seconds at most).
+    bool measure(const QString& mode, const QRect& area, const std::function<double(int)>& input,
+                 const std::function<bool()>& shown = {}) {
         QList<Step>& steps = m_steps[mode];
         QList<double> starts;
         QList<double> ends;
@@ -493,7 +695,31 @@ private:
                 return fail(mode + ": the screen the step starts from is not there, step " + QString::number(i)) == 0;
             Step step;
             QList<Display::Drawn> drawn;
-            double last = m_x.settle(area, at, m_options.settleMs, 10000, &step.frames, &drawn);
+            double last = 0;
+            if (shown) {
+                // Looked at every 20 ms: the step ends with the last change drawn before the result
+                // was seen (what was drawn before it, a dialog going, is not the end).
+                double batch = -1;
+                bool seen = false;
+                while (!seen && nowMs() - at < 15000) {
+                    for (const Display::Drawn& d : m_x.damageUntil(nowMs() + 20)) {
+                        drawn.append(d);
+                        if (!d.area.intersects(area))
+                            continue;
+                        if (d.at - batch > 2)
+                            ++step.frames;
+                        batch = last = d.at;
+                    }
+                    seen = shown();
+                }
+                if (!seen)
+                    last = 0;
+                m_x.settle(area, nowMs(), 300, 3000);
+            } else {
+                // The create-card window's front takes the keyboard: its caret blinks.
+                last = m_x.settle(area, at, m_options.settleMs, 10000, &step.frames, &drawn,
+                                  mode == QLatin1String("createcard"));
+            }
             if (m_options.damage) {
                 std::printf("step %d:", i);
                 for (const Display::Drawn& d : std::as_const(drawn))
@@ -561,7 +787,10 @@ private:
 
     // The trace lines of each step, from its input to the next step's input.
     void countTrace(const QString& mode, const QList<double>& starts) {
-        const QByteArray window = mode == QLatin1String("cardwindow") ? "DisplayCardFrm" : "IntroFrm";
+        const QByteArray window = mode == QLatin1String("cardwindow")   ? "DisplayCardFrm"
+                                  : mode == QLatin1String("createcard") ? "CreateCardFrm"
+                                  : mode == QLatin1String("bigpicture") ? "CreateCardFrm"
+                                                                        : "IntroFrm";
         QFile file(m_trace);
         if (!file.open(QIODevice::ReadOnly) || starts.isEmpty())
             return;
@@ -670,6 +899,8 @@ int main(int argc, char** argv) {
             options.keep = true;
         else if (a == QLatin1String("--program"))
             options.program = args.value(++i);
+        else if (a == QLatin1String("--display"))
+            options.display = args.value(++i);
         else if (a == QLatin1String("--shots"))
             options.shots = args.value(++i);
         else

@@ -18,6 +18,7 @@
 #include "platform/Twips.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/TwipsGeometry.h"
+#include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
 #include "store/GraphicsModule.h"
 #include "store/StringMod.h"
@@ -251,7 +252,17 @@ void CreateCardFrm::buildControls() {
 
 CreateCardFrm* CreateCardFrm::Open(const QString& front, const QString& back, qint32 cardSetId) {
     QWidget* owner = FormsModule::MainWindow ? FormsModule::MainWindow.data() : nullptr;
+    if (CreateCardFrm* kept = takeKept(owner)) {
+        if (kept->m_loadDone) {
+            kept->showFilled(front, back, cardSetId, owner);
+        } else {
+            kept->m_opening = true;
+            kept->m_pendingOpen = PendingOpen{front, back, cardSetId};
+        }
+        return kept;
+    }
     QPointer<CreateCardFrm> window = new CreateCardFrm(owner);
+    window->m_reusable = true;
     window->m_opening = true;
     const QPointer<QWidget> ownerAlive(owner);
     window->Form_Load([window, ownerAlive, front, back, cardSetId] {
@@ -301,12 +312,15 @@ void CreateCardFrm::Form_Load(std::function<void()> then) {
     ShowDuplicatesLBL->raise();
     setWindowIcon(QIcon());
     const QPointer<CreateCardFrm> self(this);
+    m_madeForDataPath = BaseMod::DataPath;
+    m_madeForLanguage = GraphicsModule::DisplayLanguage;
     // The editor answers loaded once both documents are written, also when one failed.
     NewEditor1->loadControlsThen([self, then] {
         if (!self)
             return;
         FormsModule::TranslateForm(self);
         self->Form_Resize();
+        self->m_loadDone = true;
         if (then)
             then();
     });
@@ -342,6 +356,8 @@ void CreateCardFrm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Hidden and emptied for the next opening, or gone.
+    setAttribute(Qt::WA_DeleteOnClose, !keepForNextCard());
     event->accept();
 }
 

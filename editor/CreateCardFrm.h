@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class KeyDownRecord;
 class NewCMD;
@@ -32,6 +33,14 @@ public:
     // its editor's pages load without a wait, and in their answer the window gets the texts and the card
     // set chosen (-1: none) and shows. Opening() until then.
     static CreateCardFrm* Open(const QString& front, const QString& back, qint32 cardSetId);
+    // Makes a window ahead of the next opening, hidden, its editor's pages loading without a wait, and
+    // from then on keeps a closed window, emptied, for the next opening while no other is kept: an
+    // opening then only fills and shows it. Nothing when one is kept, or without a main window.
+    static void Prepare();
+    // The window kept for the next opening once its pages are loaded, while it is not taken (tests).
+    static CreateCardFrm* Prepared();
+    // No window is made ahead or kept any more; the kept one goes (tests).
+    static void EndKeeping();
 
     QString CaptionW() const { return windowTitle(); }
     void setCaptionW(const QString& caption) { setWindowTitle(caption); }
@@ -94,6 +103,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct PendingOpen {
+        QString front;
+        QString back;
+        qint32 cardSetId = -1;
+    };
+    // The kept window when it was made for this owner, data folder and display language (one whose
+    // pages still load is taken too, and shows once they are there); null when there is none to take.
+    static CreateCardFrm* takeKept(QWidget* owner);
+    // At an accepted close: true when this window stays, hidden and emptied, for the next opening.
+    bool keepForNextCard();
+    // Everything the window shows back as a new window shows it, before its next card.
+    void clearForNextCard();
     void buildControls();
     // Open's steps once the editor is loaded: the texts, the card set, the window shown.
     void showFilled(const QString& front, const QString& back, qint32 cardSetId, QWidget* owner);
@@ -119,4 +140,14 @@ private:
     bool m_closedFromCode = false;
     bool m_saving = false;
     bool m_opening = false;
+    // Kept for the next opening when it closes (a window of a program that makes them ahead).
+    bool m_reusable = false;
+    // The load made ahead is done, and the opening that took the window while it loaded.
+    bool m_loadDone = false;
+    std::optional<PendingOpen> m_pendingOpen;
+    // What the pages were written for: a window kept across a change of either is not used again.
+    QString m_madeForDataPath;
+    QString m_madeForLanguage;
+    // Counts the cards the window was opened for: work that outlives its card stops.
+    int m_openings = 0;
 };

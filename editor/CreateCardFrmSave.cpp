@@ -22,6 +22,7 @@
 #include "store/StringModHtml.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -66,6 +67,9 @@ void CreateCardFrm::CreateCard_Click() {
         if (self)
             self->m_saving = false;
     });
+    // Closed meanwhile (a kept window is emptied for its next card then): the save ends.
+    const int opening = m_openings;
+    const auto gone = [self, opening] { return !self || self->m_openings != opening; };
     try {
         const qint32 cardSetId = SelectListCtl1->ChoosenListID;
         if (cardSetId == -1) {
@@ -89,16 +93,25 @@ void CreateCardFrm::CreateCard_Click() {
             return;
         }
         const int choice = ShowFirstReviewMenu();
-        if (!self || choice == 0)
+        if (gone() || choice == 0)
             return;
+        // A picture still being made belongs to the card: the save waits for it to go in.
+        if (NewEditor1->picturesPending()) {
+            QEventLoop loop;
+            connect(NewEditor1, &NewEditor::picturesDone, &loop, &QEventLoop::quit);
+            connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+            loop.exec();
+            if (gone())
+                return;
+        }
 
         bool backRead = false;
         bool frontRead = false;
         QString back = NewEditor1->getBackData(&backRead);
-        if (!self)
+        if (gone())
             return;
         const QString front = StringMod::TrimBlanks(NewEditor1->getFrontData(&frontRead));
-        if (!self)
+        if (gone())
             return;
         if (!backRead || !frontRead) {
             // A page that could not be read gave an empty text, not the learner's: no card is made of it.

@@ -119,6 +119,7 @@ NewEditor::NewEditor(QWidget* parent) : QWidget(parent) {
 }
 
 NewEditor::~NewEditor() {
+    showBusy(false);
     CursorTimer.stop();
     BackUndoRedoTimer.stop();
     Forwarders.clear();
@@ -179,6 +180,7 @@ void NewEditor::loadControls() {
 
 void NewEditor::reset() {
     QPointer<NewEditor> self(this);
+    ++m_cardEpoch;
     loaded = false;
     CreateFrontTextArea();
     if (!self)
@@ -244,14 +246,18 @@ void NewEditor::CancelRecording(const QString& fileName) {
 }
 
 void NewEditor::BackUndoRedoTimer_Timer() {
-    if (!loaded || EditorReadOnly || !EditorDocument)
+    // A hidden editor (a window made ahead or kept for its next card) has no buttons to show.
+    if (!loaded || EditorReadOnly || !EditorDocument || !isVisible())
         return;
     QPointer<NewEditor> self(this);
-    // Asked without waiting: the tick must not run window events in the middle of other work.
+    const int epoch = m_cardEpoch;
+    // Asked without waiting: the tick must not run window events in the middle of other work. An answer
+    // about the card before is dropped.
     BackWB->run(QStringLiteral("[document.queryCommandEnabled('undo'),document.queryCommandEnabled('redo')]"),
-                [self](const QVariant& answer) {
+                [self, epoch](const QVariant& answer) {
                     const QVariantList states = answer.toList();
-                    if (!self || states.size() != 2 || !self->loaded || self->EditorReadOnly)
+                    if (!self || states.size() != 2 || !self->loaded || self->EditorReadOnly ||
+                        epoch != self->m_cardEpoch)
                         return;
                     self->undoCMD->setEnabled(states.at(0).toBool());
                     self->redoCMD->setEnabled(states.at(1).toBool());

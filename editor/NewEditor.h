@@ -7,6 +7,7 @@
 #include "editor/EditorKeyRules.h"
 #include "editor/EditorMenu.h"
 #include "editor/ForwardBinding.h"
+#include "editor/PictureFiles.h"
 
 #include <QList>
 #include <QPoint>
@@ -20,6 +21,7 @@
 #include <optional>
 
 class QComboBox;
+class QImage;
 class QLabel;
 class QMouseEvent;
 class cmd;
@@ -80,8 +82,16 @@ public:
     // The next card in place of the one shown, as reset, setFrontData, setBackData and
     // CardBackVisibility(backShown) (then FocusBackElement when the back shows) would show it, with one
     // script per page and no wait: a page the learner edited gets a fresh text area or document, otherwise
-    // only the texts change. The front's height follows once its page has laid it out.
-    void showCard(const QString& front, const QString& back, bool backShown);
+    // only the texts change. The front's height follows once its page has laid it out. focusBack false
+    // leaves the focus where it is.
+    void showCard(const QString& front, const QString& back, bool backShown, bool focusBack = true);
+    // The editor as a new one of its type shows itself, for a window that is kept for its next card: no
+    // texts, a fresh front text area and back document (no undo history of the last card), nothing
+    // selected or focused, the toolbar out with its first text colour, and a picture still being made
+    // for the last card never inserted. No wait.
+    void clearCard();
+    // Pictures being made into media files off the GUI thread for this card.
+    bool picturesPending() const { return m_picturesPending > 0; }
 
     // ---- Layout and style refresh ---------------------------------------------------------------
     // Places the front pane, the toolbar and the back pane (nothing before `loaded`), in one repaint.
@@ -205,6 +215,8 @@ signals:
     // A mouse button went down on the toolbar frame itself; Button 1 left, 2 right, 4 middle; Shift 1,
     // Ctrl 2, Alt 4; X and Y in twips.
     void ToolbarMouseDown(qint16 Button, qint16 Shift, float X, float Y);
+    // The last picture being made for the card was inserted, or dropped.
+    void picturesDone();
     // The texts of the card showCard gave, as the pages hold them right after it, once both pages have
     // answered (texts set later do not count).
     void cardShown(const QString& front, const QString& back);
@@ -302,10 +314,16 @@ private:
     // ---- Inserting content ------------------------------------------------------------------------------
     void insertPictureFile(const QString& path);
     void insertMediaFile(const QString& title, const QString& label, const QString& extensions);
-    // The clipboard's picture written as a bitmap file; false when it holds none or the file failed.
-    bool SaveClipboardPicture(const QString& path);
-    // The picture file as a new JPEG file of the media folder, inserted as a picture.
-    void InsertPictureAsJpeg(const QString& path);
+    // The clipboard's picture; a null image when it holds none.
+    QImage ClipboardPicture();
+    // The picture written as the bitmap file path and from that as a new JPEG file of the media folder,
+    // inserted as a picture; the files are written off the GUI thread.
+    void InsertPictureAsJpeg(const QString& path, const QImage& picture);
+    // Runs make (which writes the media file name off the GUI thread) and inserts the picture once it is
+    // written, "Process Failed" when it could not be; nothing when the card changed meanwhile. A busy
+    // sign shows while it takes longer than half a second.
+    void insertPictureMadeAside(const QString& name, std::function<PictureFiles::Made()> make);
+    void pictureMade(PictureFiles::Made made, const QString& name, int cardEpoch);
     // "Process Failed" at the host window's notice anchor.
     void processFailed();
 
@@ -407,6 +425,12 @@ private:
     ShownCard m_shown;
     void noteShownCard(int frontGeneration, int backGeneration);
     void reportShownCard();
+    // Counts the cards shown (showCard, reset, clearCard, a load): work that outlives its card is dropped.
+    int m_cardEpoch = 0;
+    int m_picturesPending = 0;
+    QTimer* m_busyDelay = nullptr;
+    bool m_busyShown = false;
+    void showBusy(bool on);
     // The window a toolbar drag moves, by hand where the window system cannot.
     QPointer<QWidget> m_toolbarDrag;
     bool m_toolbarDragByHand = false;

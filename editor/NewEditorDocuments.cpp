@@ -1,6 +1,7 @@
 // The editor's two documents: templates, loading, the front text area and the style table.
 
 #include "controls/FormsModule.h"
+#include "controls/cmd.h"
 #include "controls/mCommon.h"
 #include "editor/CardBackDocument.h"
 #include "editor/EditorData.h"
@@ -13,6 +14,7 @@
 #include "store/MathModule.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -220,6 +222,9 @@ void NewEditor::loadControlsThen(std::function<void()> then) {
             return;
         self->ApplyEditorTypeDefaults();
         self->loaded = true;
+        // Fresh documents: nothing to undo or redo until the learner works in them.
+        self->undoCMD->setEnabled(false);
+        self->redoCMD->setEnabled(false);
         self->BackUndoRedoTimer.start();
         self->FitFrontHeight();
         if (then)
@@ -403,8 +408,26 @@ void NewEditor::reloadStyles() {
                                  valueOrNull(rows, &StyleRows::backTextColor)));
 }
 
-void NewEditor::showCard(const QString& front, const QString& back, bool backShown) {
+void NewEditor::clearCard() {
+    // Fresh documents whatever the learner did: a paste or an insert leaves undo steps too.
+    m_frontEdited = m_backEdited = true;
+    LastFrontText.clear();
+    ActiveDoc = nullptr;
+    showCard(QString(), QString(), true, false);
+    QPalette swatch = FCLBL->palette();
+    swatch.setColor(QPalette::Window, Qt::black);
+    FCLBL->setPalette(swatch);
+    HideToolbarCMD->setPictureNormal(UpArrowImage);
+    undoCMD->setEnabled(false);
+    redoCMD->setEnabled(false);
+    KeyDownCode = -1;
+    SelText.clear();
+    m_toolbarDrag = nullptr;
+}
+
+void NewEditor::showCard(const QString& front, const QString& back, bool backShown, bool focusBack) {
     QPointer<NewEditor> self(this);
+    ++m_cardEpoch;
     if (!CardFrontDoc || !EditorDocument || !FrontTextArea || !BackDocLoaded || !BackWB->isLoaded()) {
         // A page is missing: the long way, which loads what it needs.
         reset();
@@ -414,7 +437,7 @@ void NewEditor::showCard(const QString& front, const QString& back, bool backSho
         setBackData(back);
         noteShownCard(m_frontGeneration, m_backGeneration);
         CardBackVisibility(backShown);
-        if (self && backShown)
+        if (self && backShown && focusBack)
             FocusBackElement();
         return;
     }
@@ -481,7 +504,7 @@ void NewEditor::showCard(const QString& front, const QString& back, bool backSho
                 .arg(jsBool(newDocument), valueOrNull(rows, &StyleRows::backBodyColor),
                      valueOrNull(rows, &StyleRows::backFontSize), valueOrNull(rows, &StyleRows::backTextColor),
                      Browser::jsString(EditorData::RelocateImageSources(back, BaseMod::MediaFolder)),
-                     jsBool(!EditorReadOnly), jsBool(backShown), QString::number(binding)),
+                     jsBool(!EditorReadOnly), jsBool(backShown && focusBack), QString::number(binding)),
         [self, backGeneration, binding](const QVariant& answer) {
             if (self)
                 self->backTextSet(backGeneration, binding, answer);
@@ -492,7 +515,7 @@ void NewEditor::showCard(const QString& front, const QString& back, bool backSho
 
     loaded = true;
     ArrangeDivs();
-    if (!self || !backShown)
+    if (!self || !backShown || !focusBack)
         return;
     if (!BackWB->inputWidget() || !BackWB->inputWidget()->hasFocus())
         BackWB->focusPage();

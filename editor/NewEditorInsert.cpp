@@ -8,10 +8,8 @@
 #include "editor/EditorHooks.h"
 #include "editor/EditorLog.h"
 #include "editor/NewEditor.h"
-#include "editor/cImage.h"
-#include "editor/cJpeg.h"
+#include "editor/PictureFiles.h"
 #include "platform/Caught.h"
-#include "platform/DoEvents.h"
 #include "platform/gui/Browser.h"
 #include "store/BaseMod.h"
 #include "store/FileHandlingMod.h"
@@ -20,20 +18,21 @@
 #include "store/StringMod.h"
 
 #include <QClipboard>
-#include <QDeadlineTimer>
+#include <QCursor>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace {
 
-// How long a new picture file may take to appear and be let go of.
-constexpr int NewFileWaitMs = 5000;
+// A picture still being made after this long shows the busy sign.
+constexpr int BusySignAfterMs = 500;
 
 // The dialog filter of an extension list "a,b": "<label>*.a;*.b)|*.a;*.b".
 QString Filter(const QString& label, const QString& extensions) {
@@ -126,12 +125,11 @@ void NewEditor::insert_picture_file() {
 void NewEditor::insertPictureFile(const QString& path) {
     const QString name = FileHandlingMod::NewMediaFileName(
         FileHandlingMod::ExtensionOf(FileHandlingMod::FileNameOf(path)).toLower(), QString());
-    // A picture element whose file is not there would be saved with the card.
-    if (!FileHandlingMod::CopyFileOver(path, BaseMod::MediaFolder + name)) {
-        processFailed();
-        return;
-    }
-    InsertEditorData(FileHandlingMod::PictureImgTag(name));
+    const QString target = BaseMod::MediaFolder + name;
+    // A picture element whose file is not there would be saved with the card: only a whole copy goes in.
+    insertPictureMadeAside(name, [path, target] {
+        return FileHandlingMod::CopyFileOver(path, target) ? PictureFiles::Made::Written : PictureFiles::Made::Failed;
+    });
 }
 
 void NewEditor::insert_audio_file() {
@@ -191,66 +189,86 @@ void NewEditor::insert_record_file() {
     }
 }
 
-bool NewEditor::SaveClipboardPicture(const QString& path) {
+QImage NewEditor::ClipboardPicture() {
     try {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         if (!data || !data->hasImage())
-            return false;
-        const QImage picture = QGuiApplication::clipboard()->image();
-        picClient->setPixmap(QPixmap::fromImage(picture));
-        if (picture.isNull() || !picture.save(path, "BMP")) {
-            picClient->clear();
-            return false;
-        }
-        return true;
+            return QImage();
+        return QGuiApplication::clipboard()->image();
     } catch (...) {
         platform::LogCaught(lcEditor(), Q_FUNC_INFO);
-        picClient->clear();
-        return false;
+        return QImage();
     }
 }
 
-void NewEditor::InsertPictureAsJpeg(const QString& path) {
+void NewEditor::InsertPictureAsJpeg(const QString& path, const QImage& picture) {
     try {
-        QPointer<NewEditor> self(this);
         const QString name = FileHandlingMod::NewMediaFileName(QStringLiteral("jpg"), QString());
         const QString target = BaseMod::MediaFolder + name;
-        {
-            const QImage picture(path);
-            if (picture.isNull())
-                return;
-            cImage image;
-            qint16 bitCount = 0;
-            if (!image.CopyStdPicture(picture, bitCount))
-                return;
-            cJpeg jpeg;
-            jpeg.setQuality(100);
-            if (jpeg.SampleHDC(image.hDC(), image.Width(), image.Height(), 0, 0) != 0)
-                return;
-            FileHandlingMod::SafeDeleteFile(target);
-            try {
-                jpeg.SaveFile(target);
-            } catch (...) {
-                platform::LogCaught(lcEditor(), Q_FUNC_INFO);
-                // Told below: the file never appears.
-            }
-        }
-        // The file must be there and let go of before the back refers to it.
-        const QDeadlineTimer deadline(NewFileWaitMs);
-        while (!(FileHandlingMod::FileExists(target) && !FileHandlingMod::CheckFileInUse(target))) {
-            if (deadline.hasExpired()) {
-                processFailed();
-                return;
-            }
-            platform::DoEvents();
-            if (!self)
-                return;
-            QThread::msleep(20);
-        }
-        InsertEditorData(FileHandlingMod::PictureImgTag(name));
+        insertPictureMadeAside(name, [path, picture, target] {
+            // The bitmap file first, as the paste keeps it, then the JPEG made from what that file holds.
+            if (picture.isNull() || !picture.save(path, "BMP"))
+                return PictureFiles::Made::Nothing;
+            return PictureFiles::WriteJpeg(path, target);
+        });
     } catch (...) {
         platform::LogCaught(lcEditor(), Q_FUNC_INFO);
         // A picture that cannot be read or encoded inserts nothing.
+    }
+}
+
+void NewEditor::insertPictureMadeAside(const QString& name, std::function<PictureFiles::Made()> make) {
+    const int epoch = m_cardEpoch;
+    auto* watcher = new QFutureWatcher<PictureFiles::Made>(this);
+    ++m_picturesPending;
+    if (!m_busyDelay) {
+        m_busyDelay = new QTimer(this);
+        m_busyDelay->setSingleShot(true);
+        m_busyDelay->setInterval(BusySignAfterMs);
+        connect(m_busyDelay, &QTimer::timeout, this, [this] { showBusy(m_picturesPending > 0); });
+    }
+    if (!m_busyDelay->isActive() && !m_busyShown)
+        m_busyDelay->start();
+    connect(watcher, &QFutureWatcher<PictureFiles::Made>::finished, this, [this, watcher, name, epoch] {
+        watcher->deleteLater();
+        pictureMade(watcher->result(), name, epoch);
+    });
+    watcher->setFuture(QtConcurrent::run([make = std::move(make)] {
+        try {
+            return make();
+        } catch (...) {
+            platform::LogCaught(lcEditor(), Q_FUNC_INFO);
+            return PictureFiles::Made::Nothing;
+        }
+    }));
+}
+
+void NewEditor::pictureMade(PictureFiles::Made made, const QString& name, int cardEpoch) {
+    QPointer<NewEditor> self(this);
+    const auto done = qScopeGuard([self] {
+        if (!self || --self->m_picturesPending > 0)
+            return;
+        self->m_busyDelay->stop();
+        self->showBusy(false);
+        emit self->picturesDone();
+    });
+    // The card it was made for is no longer shown: its file stays unsaved and goes at the program's end.
+    if (cardEpoch != m_cardEpoch)
+        return;
+    if (made == PictureFiles::Made::Failed)
+        processFailed();
+    else if (made == PictureFiles::Made::Written)
+        InsertEditorData(FileHandlingMod::PictureImgTag(name));
+}
+
+void NewEditor::showBusy(bool on) {
+    if (on == m_busyShown)
+        return;
+    m_busyShown = on;
+    if (on) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    } else if (const QCursor* cursor = QGuiApplication::overrideCursor(); cursor && cursor->shape() == Qt::BusyCursor) {
+        QGuiApplication::restoreOverrideCursor();
     }
 }
 

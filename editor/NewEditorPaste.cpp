@@ -16,6 +16,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 
 using platform::Browser;
@@ -41,8 +42,8 @@ void NewEditor::pasteOnBack() {
         }
         case EditorPaste::BackRoute::Picture: {
             const QString path = FileHandlingMod::TempFolder() + QStringLiteral("temp.bmp");
-            if (SaveClipboardPicture(path))
-                InsertPictureAsJpeg(path);
+            if (const QImage picture = ClipboardPicture(); !picture.isNull())
+                InsertPictureAsJpeg(path, picture);
             break;
         }
         case EditorPaste::BackRoute::Files: {

@@ -17,6 +17,7 @@
 #include "platform/DoEvents.h"
 #include "shell/IntroFrm.h"
 #include "shell/PackageRepair.h"
+#include "shell/ProgramEnd.h"
 #include "shell/ProgramWiring.h"
 #include "store/CardDatabase.h"
 #include "store/CardSetStatus.h"
@@ -34,6 +35,8 @@ namespace {
 
 // How often the main window's warm-up is looked at before the card window is made ahead.
 constexpr int CardWindowWarmUpPollMs = 500;
+// How long after the card window the create-card window is made ahead.
+constexpr int CreateCardWindowAfterMs = 1000;
 
 } // namespace
 
@@ -119,6 +122,11 @@ void WireMnemora() {
                 idle->stop();
                 idle->deleteLater();
                 MathModule::PrepareDisplayCardFrm();
+                // The create-card window a moment later, so that the two loads do not share the cores.
+                QTimer::singleShot(CreateCardWindowAfterMs, window, [] {
+                    if (!ProgramIsEnding())
+                        CreateCardFrm::Prepare();
+                });
             });
             idle->start(CardWindowWarmUpPollMs);
         };

@@ -12,12 +12,15 @@
 #include "controls/HostedScreenSource.h"
 #include "controls/HostedScreens.h"
 #include "controls/ListCMD.h"
+#include "controls/LoadedWindows.h"
 #include "controls/MainWindowModeSource.h"
 #include "controls/NewCMD.h"
 #include "controls/Picture.h"
+#include "controls/PlainTextBox.h"
 #include "controls/TakeTourFrm.h"
 #include "controls/cmd.h"
 #include "controls/wbPreview.h"
+#include "editor/ClipboardCtl.h"
 #include "editor/CreateCardFrm.h"
 #include "editor/EditorHooks.h"
 #include "editor/InsertRecordFileFrm.h"
@@ -36,10 +39,12 @@
 #include "tests/store/CardStoreFixture.h"
 #include "tests/support/SmallDisk.h"
 
+#include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace testsupport;
@@ -124,8 +129,18 @@ private slots:
     void recordingRefusesTheClose();
     void helpPageAndKeys();
     void rightToLeftLayout();
+    void keptWindowShowsANewCard_data();
+    void keptWindowShowsANewCard();
+    void keptWindowMadeAheadTakesAnOpeningWhileItLoads();
+    void pictureOfAClosedCardStaysOut();
+    void saveTakesAPictureStillBeingMade();
 
 private:
+    // A window made ahead and loaded, as the program has one after its start.
+    CreateCardFrm* prepared();
+    // The hidden clipboard bridge that the editors' inserts go through, its pages written for this
+    // test's data folder.
+    void installClipboard();
     // A window opened as the program opens it, for the front, back and card set.
     CreateCardFrm* open(const QString& front = {}, const QString& back = {}, qint32 cardSetId = -1);
     // The front as the learner leaves it; returns once the window has heard of it.
@@ -182,6 +197,11 @@ void tst_CreateCard::cleanup() {
     for (const QPointer<CreateCardFrm>& w : m_windows)
         delete w.data();
     m_windows.clear();
+    CreateCardFrm::EndKeeping();
+    if (ClipboardCtl1) {
+        delete ClipboardCtl1->PlainTextBox1.data();
+        delete ClipboardCtl1.data();
+    }
     HelpFrm::instance()->cancelshow();
     ControlHooks::handlers() = ControlHooks::Handlers();
     if (auto* recording = qobject_cast<InsertRecordFileFrm*>(FormsModule::RecordingDialog.data())) {
@@ -723,6 +743,182 @@ void tst_CreateCard::rightToLeftLayout() {
         QTRY_VERIFY(!w->CancelCmd->isVisible());
         w->Unload();
     }
+}
+
+// ---- the window made ahead and kept between cards -----------------------------------------------------
+
+void tst_CreateCard::installClipboard() {
+    auto* plain = new PlainTextBox(&m_main);
+    plain->hide();
+    plain->loadControl();
+    auto* clip = new ClipboardCtl(&m_main);
+    clip->hide();
+    clip->PlainTextBox1 = plain;
+    clip->loadControl();
+    ClipboardCtl1 = clip;
+}
+
+CreateCardFrm* tst_CreateCard::prepared() {
+    CreateCardFrm::Prepare();
+    if (!QTest::qWaitFor([] { return CreateCardFrm::Prepared() != nullptr; }, 60000))
+        return nullptr;
+    m_windows << CreateCardFrm::Prepared();
+    return CreateCardFrm::Prepared();
+}
+
+void tst_CreateCard::keptWindowShowsANewCard_data() {
+    QTest::addColumn<QString>("close");
+    QTest::newRow("saved") << "saved";
+    QTest::newRow("cancelled by the learner") << "cancelled";
+    QTest::newRow("closed by the program") << "unloaded";
+}
+
+void tst_CreateCard::keptWindowShowsANewCard() {
+    QFETCH(QString, close);
+    installClipboard();
+    QPointer<CreateCardFrm> ahead = prepared();
+    QVERIFY(ahead && !ahead->isVisible());
+    QVERIFY(!FormsModule::IsFormLoaded(QStringLiteral("CreateCardFrm")));
+    QPointer<CreateCardFrm> w = open(QStringLiteral("house"), QStringLiteral("<p>a roof</p>"), m_verbs);
+    QCOMPARE(w.data(), ahead.data());
+    QCOMPARE(w->NewEditor1->getFrontData(), QStringLiteral("house"));
+    QCOMPARE(w->SelectListCMD->Caption(), QStringLiteral("Verbs"));
+
+    // The learner leaves a mark on everything the window shows.
+    typeFront(w, QStringLiteral("houses"));
+    QVERIFY(w->NewEditor1->InsertEditorData(QStringLiteral("<b>walls</b>")));
+    QTRY_VERIFY(w->NewEditor1->getBackData().contains(QStringLiteral("walls")));
+    w->SelectListCMD_Click();
+    QVERIFY(w->PickerOpen());
+    w->ShowDuplicatesLBL->show();
+    QPalette red = w->NewEditor1->FCLBL->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    w->NewEditor1->FCLBL->setPalette(red);
+    w->resize(w->width() + 200, w->height() + 100);
+    QTRY_VERIFY(w->width() > platform::Twips::ToPixelsX(CreateCardFrm::DesignWidth));
+
+    if (close == QLatin1String("saved")) {
+        answerMenu(2);
+        w->CreateCard_Click();
+        QCOMPARE(rows(QStringLiteral("Card_Front_Plain_Text='houses'")).recordCount(), 1);
+    } else if (close == QLatin1String("cancelled")) {
+        QStringList texts;
+        ModalDriver yes({answerQuestion(QMessageBox::Yes, &texts)});
+        w->CloseByUser();
+        QCOMPARE(texts.size(), 1);
+    } else {
+        w->Unload();
+    }
+    // Kept, hidden and out of the open windows' reach, for the next card.
+    QVERIFY(w && !w->isVisible());
+    QCOMPARE(CreateCardFrm::Prepared(), w.data());
+    QVERIFY(!FormsModule::IsFormLoaded(QStringLiteral("CreateCardFrm")));
+
+    QPointer<CreateCardFrm> next = open();
+    QCOMPARE(next.data(), w.data());
+    QVERIFY(!CreateCardFrm::Prepared());
+    NewEditor* ed = next->NewEditor1;
+    QCOMPARE(ed->getFrontData(), QString());
+    QCOMPARE(ed->getBackData(), QString());
+    QCOMPARE(next->PreSearchedCardFront(), QString());
+    QVERIFY(!next->UserInputsExists());
+    QVERIFY(!next->CreateCard->Enabled());
+    QVERIFY(!next->ShowDuplicatesLBL->isVisible());
+    QVERIFY(!next->PickerOpen());
+    QCOMPARE(next->SelectListCtl1->ChoosenListID, -1);
+    QCOMPARE(next->SelectListCMD->Caption(), QStringLiteral("Select Card Set"));
+    QCOMPARE(next->SelectListCMD->PictureNormal().image(), Picture::FromResource(118).image());
+    QCOMPARE(next->size(), QSize(platform::Twips::ToPixelsX(CreateCardFrm::DesignWidth),
+                                 platform::Twips::ToPixelsY(CreateCardFrm::DesignHeight)));
+    QCOMPARE(ed->FCLBL->palette().color(QPalette::Window), QColor(Qt::black));
+    QVERIFY(!ed->undoCMD->isEnabled());
+    QVERIFY(next->CheckFrontChangesTimer.isActive());
+    // Nothing of the last card comes back by an undo.
+    QCOMPARE(ed->FrontWB
+                 ->evaluate(QStringLiteral("window.FrontTextArea.focus();document.execCommand('undo');"
+                                           "window.FrontTextArea.value"))
+                 .toString(),
+             QString());
+    QCOMPARE(ed->BackWB
+                 ->evaluate(QStringLiteral("document.body.focus();document.execCommand('undo');"
+                                           "document.body.innerHTML"))
+                 .toString(),
+             QString());
+    // The front has the keyboard, and what is typed there is the new card's alone.
+    QTRY_VERIFY(ed->FrontWB->evaluate(QStringLiteral("document.activeElement===window.FrontTextArea")).toBool());
+    typeFront(next, QStringLiteral("tree"));
+    QTRY_VERIFY(next->CreateCard->Enabled());
+    QCOMPARE(next->PreSearchedCardFront(), QStringLiteral("tree"));
+}
+
+void tst_CreateCard::keptWindowMadeAheadTakesAnOpeningWhileItLoads() {
+    // An opening that comes while the window made ahead still loads takes it and shows once it is loaded;
+    // a second request meanwhile is the same opening.
+    CreateCardFrm::Prepare();
+    QPointer<CreateCardFrm> w = CreateCardFrm::Open(QStringLiteral("river"), QString(), m_nouns);
+    m_windows << w;
+    if (w->isVisible())
+        QSKIP("the pages were loaded before the opening came");
+    QVERIFY(w->Opening() && FormsModule::CreateCardFrmOpening());
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 60000);
+    QCOMPARE(w->NewEditor1->getFrontData(), QStringLiteral("river"));
+    QCOMPARE(w->SelectListCMD->Caption(), QStringLiteral("Nouns"));
+    QCOMPARE(FormsModule::LoadedWindows(QStringLiteral("CreateCardFrm")).size(), 1);
+}
+
+void tst_CreateCard::pictureOfAClosedCardStaysOut() {
+    installClipboard();
+    // A picture still being made when its window closes never lands in the card the window shows next,
+    // and a window deleted meanwhile takes no harm from it.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(prepared());
+    QPointer<CreateCardFrm> w = open();
+    QGuiApplication::clipboard()->setImage(picture);
+    w->NewEditor1->FocusBackElement();
+    w->NewEditor1->pasteOnBack();
+    QVERIFY(w->NewEditor1->picturesPending());
+    w->CloseByUser(); // nothing in the window yet: no question
+    QVERIFY(w && !w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->NewEditor1->picturesPending(), 60000);
+    QCOMPARE(w->NewEditor1->getBackData(), QString());
+    QPointer<CreateCardFrm> next = open();
+    QCOMPARE(next.data(), w.data());
+    QCOMPARE(next->NewEditor1->getBackData(), QString());
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // Deleted while its picture is made.
+    QGuiApplication::clipboard()->setImage(picture);
+    next->NewEditor1->pasteOnBack();
+    QVERIFY(next->NewEditor1->picturesPending());
+    delete next.data();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void tst_CreateCard::saveTakesAPictureStillBeingMade() {
+    installClipboard();
+    // Saved while its picture is still being made: the card waits for it and lists its file.
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QPointer<CreateCardFrm> w = open(QStringLiteral("lake"), QString(), m_nouns);
+    QTRY_VERIFY(w->CreateCard->Enabled());
+    QGuiApplication::clipboard()->setImage(picture);
+    w->NewEditor1->FocusBackElement();
+    w->NewEditor1->pasteOnBack();
+    QVERIFY(w->NewEditor1->picturesPending());
+    answerMenu(2);
+    w->CreateCard_Click();
+    QTRY_VERIFY(!w);
+    platform::Recordset row = rows(QStringLiteral("Card_Front_Plain_Text='lake'"));
+    QCOMPARE(row.recordCount(), 1);
+    const QString files = row.value("Card_Files").toString();
+    QVERIFY2(files.endsWith(QStringLiteral(".jpg")) && !files.contains('|'),
+             qPrintable(files + " / " + row.value("Card_Back").toString()));
+    QVERIFY(row.value("Card_Back").toString().contains(QStringLiteral("./J/") + files));
+    QCOMPARE(QImage(BaseMod::MediaFolder + files).size(), picture.size());
+    QVERIFY(SavedMediaFiles.Exists(files));
 }
 
 QTEST_MAIN(tst_CreateCard)

@@ -376,6 +376,7 @@ void tst_EditorData::insertPictureFile() {
     ModalDriver driver({openFile(path, &seen, [&] { playingMeanwhile = m_playing; })});
     m_ed->insert_picture_file();
     QVERIFY(driver.done());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ed->picturesPending(), 60000);
     QCOMPARE(seen.value(0), QStringLiteral("Insert picture file"));
     QVERIFY2(seen.value(1).contains(QStringLiteral("*.bmp *.jpg *.gif *.wmf *.emf *.dib *.png")),
              qPrintable(seen.value(1)));
@@ -412,6 +413,7 @@ void tst_EditorData::insertPictureFileWhoseCopyFails() {
     m_ed->insert_picture_file();
     BaseMod::MediaFolder = mediaFolder;
     QVERIFY(driver.done());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ed->picturesPending(), 60000);
     QCOMPARE(m_ed->getBackData(), QString());
     // The balloon may already be gone again when the dialog's window hands back the activation.
     QTRY_COMPARE(HelpFrm::instance()->tipText(), QStringLiteral("Process Failed"));

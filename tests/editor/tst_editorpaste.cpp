@@ -23,12 +23,16 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -91,6 +95,7 @@ private slots:
     void tableIsPastedAsPlainText();
     void textReplacesASelectionAPictureLandsAfterIt();
     void pictureBecomesAJpegFile();
+    void bigPictureIsMadeWhileTheWindowGoesOn();
     void copiedAudioFileGoesThroughTheCopyWindow();
     void copiedFilesByKind();
     void emptyClipboardInsertsNothing();
@@ -265,6 +270,7 @@ void tst_EditorPaste::textReplacesASelectionAPictureLandsAfterIt() {
     selectInBack(4, 7);
     QGuiApplication::clipboard()->setImage(sampleImage());
     m_ed->pasteOnBack();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ed->picturesPending(), 60000);
     QCOMPARE(back(QStringLiteral("document.body.textContent")).toString().replace(QChar(0xA0), u' '),
              QStringLiteral("one two three"));
     QVERIFY2(m_ed->getBackData().contains(QRegularExpression(QStringLiteral("^one two<img "))),
@@ -278,6 +284,7 @@ void tst_EditorPaste::pictureBecomesAJpegFile() {
     QGuiApplication::clipboard()->setImage(sampleImage());
     m_ed->FocusBackElement();
     m_ed->pasteOnBack();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ed->picturesPending(), 60000);
     QStringList added = mediaFiles();
     for (const QString& name : before)
         added.removeAll(name);
@@ -292,6 +299,54 @@ void tst_EditorPaste::pictureBecomesAJpegFile() {
     // The picture is still on the clipboard.
     QVERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
     QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), sampleImage());
+}
+
+void tst_EditorPaste::bigPictureIsMadeWhileTheWindowGoesOn() {
+    // A 6000 x 4000 picture: its bitmap and JPEG files are written off the GUI thread, whose timers go
+    // on meanwhile, with the busy sign once it takes long; the files are what a small picture gets.
+    QImage big(6000, 4000, QImage::Format_RGB32);
+    big.fill(QColor(40, 170, 90));
+    for (int y = 0; y < 4000; ++y) {
+        if (y % 500 < 16)
+            std::fill_n(reinterpret_cast<QRgb*>(big.scanLine(y)), 6000, qRgb(200, 30, 30));
+    }
+    const QStringList before = mediaFiles();
+    QGuiApplication::clipboard()->setImage(big);
+    int ticks = 0;
+    bool busySeen = false;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busySeen = busySeen || (cursor && cursor->shape() == Qt::BusyCursor);
+    });
+    ticker.start();
+    QElapsedTimer took;
+    took.start();
+    m_ed->FocusBackElement();
+    m_ed->pasteOnBack();
+    QVERIFY(m_ed->picturesPending());
+    const int ticksAtReturn = ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ed->picturesPending(), 300000);
+    QVERIFY(ticks > ticksAtReturn);
+    if (took.elapsed() > 1500)
+        QVERIFY(busySeen);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QStringList added = mediaFiles();
+    for (const QString& name : before)
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    QVERIFY(added.first().endsWith(QStringLiteral(".jpg")));
+    QImageReader written(BaseMod::MediaFolder + added.first());
+    QCOMPARE(written.format(), QByteArray("jpeg"));
+    QCOMPARE(written.size(), QSize(6000, 4000));
+    const QImage pixels = written.read();
+    QVERIFY(qAbs(qGreen(pixels.pixel(100, 100)) - 170) < 6);
+    QVERIFY(qAbs(qRed(pixels.pixel(100, 508)) - 200) < 12);
+    QCOMPARE(QImageReader(FileHandlingMod::TempFolder() + QStringLiteral("temp.bmp")).size(), QSize(6000, 4000));
+    QVERIFY(m_ed->getBackData().contains(added.first()));
 }
 
 void tst_EditorPaste::copiedAudioFileGoesThroughTheCopyWindow() {
@@ -344,6 +399,7 @@ void tst_EditorPaste::copiedFilesByKind() {
     QGuiApplication::clipboard()->setMimeData(data);
     const QStringList before = mediaFiles();
     m_ed->pasteOnBack();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ed->picturesPending(), 60000);
     QStringList added = mediaFiles();
     for (const QString& name : before)
         added.removeAll(name);
@@ -357,6 +413,7 @@ void tst_EditorPaste::copiedFilesByKind() {
     BaseMod::MediaFolder = m_files.path() + "/missing/J/";
     m_ed->pasteOnBack();
     BaseMod::MediaFolder = mediaFolder;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ed->picturesPending(), 60000);
     QCOMPARE(m_ed->getBackData(), QString());
     QCOMPARE(TakeNotice(&m_window), QStringLiteral("Process Failed"));
 }

@@ -193,11 +193,12 @@ void tst_CloseInWait::endWhileThePageWaits() {
         click(w->BrowseCardSetCMD);
         QTRY_VERIFY_WITH_TIMEOUT(
             mainWindow()->Mode == 4 && mainWindow()->CardSetBrowserCtl1()->screenWidget()->isVisible(), 90000);
-        // The card window goes first, then the program, while its pages still load (without a wait).
+        // The card window goes first, then the program, while its pages may still load (without a
+        // wait). The window made ahead for the next opening counts once the opening took it (its tag).
         ender = std::make_unique<EndInsideWait>(
             [] {
                 for (QWidget* window : QApplication::topLevelWidgets()) {
-                    if (qobject_cast<CreateCardFrm*>(window))
+                    if (qobject_cast<CreateCardFrm*>(window) && window->objectName() == "CreateCardFrm")
                         return true;
                 }
                 return false;
