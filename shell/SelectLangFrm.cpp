@@ -131,6 +131,9 @@ void SelectLangFrm::LangList_Click() {
     if (LangList->getSelectedICardSetID == -1)
         return;
     const StringMod::LanguageInfo row = StringMod::FindLanguageById(LangList->getSelectedICardSetID);
+    // A key on a list without a selection can leave an id that names no language: name none then either.
+    if (row.langEn.isEmpty())
+        return;
     m_SelectedLangEn = row.langEn;
     Label1->setText(StringMod::Translate(QStringLiteral("Select your language:")) + QStringLiteral(" (") + row.langEn +
                     QLatin1Char(')'));
