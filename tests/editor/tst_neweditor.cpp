@@ -206,6 +206,11 @@ void tst_NewEditor::showBarFor(Browser* pane, const QString& text) {
 
 void tst_NewEditor::loadWritesBothDocuments() {
     load(1);
+    // The page learns its pane's size a moment after the pane has it, and may pass through a size in
+    // between: the area is fitted again at each, so the width is read once the page is at the pane's.
+    QTRY_COMPARE(front(QStringLiteral("document.documentElement.clientWidth")).toInt(), m_ed->FrontWB->width());
+    QTRY_COMPARE(front(QStringLiteral("document.getElementById('back').style.width")).toString(),
+                 QStringLiteral("%1px").arg(m_ed->FrontWB->width() - 6));
     // The front: one text area with the markup's attributes, as wide as the page and one row high.
     const QVariantMap area =
         front(QStringLiteral("(function(){var t=document.getElementById('back'),c=getComputedStyle(t);return {"
@@ -221,7 +226,6 @@ void tst_NewEditor::loadWritesBothDocuments() {
     QCOMPARE(area.value("drop").toString(), QStringLiteral("return false;"));
     QCOMPARE(area.value("children").toInt(), 1);
     QCOMPARE(area.value("width").toString(), QStringLiteral("%1px").arg(m_ed->FrontWB->width() - 6));
-    QTRY_COMPARE(front(QStringLiteral("document.documentElement.clientWidth")).toInt(), m_ed->FrontWB->width());
     QCOMPARE(area.value("align").toString(), QStringLiteral("center"));
     QCOMPARE(area.value("position").toString(), QStringLiteral("absolute"));
     QCOMPARE(area.value("border").toString(), QStringLiteral("none"));
