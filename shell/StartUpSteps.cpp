@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,12 +61,25 @@ constexpr int kRecorderWaitMs = 5000;
 
 } // namespace
 
-void EndBrokenRecording(const QString& recorder) {
-    if (platform::IsProcessRunning(recorder)) {
-        platform::KillProcesses(recorder);
+void EndBrokenRecording() {
+    EndBrokenRecording(GraphicsHelperFunctionsMod::ProgramFolder() + QLatin1String(RecorderProgramName));
+}
+
+void EndBrokenRecording(const QString& recorderPath) {
+    // The program folder as it was named and as the system names it (links resolved) both count.
+    QStringList paths{recorderPath};
+    if (const QString real = QFileInfo(recorderPath).canonicalFilePath(); !real.isEmpty() && real != recorderPath)
+        paths << real;
+    const auto running = [&paths] {
+        return std::any_of(paths.begin(), paths.end(),
+                           [](const QString& path) { return platform::IsFileRunning(path); });
+    };
+    if (running()) {
+        for (const QString& path : paths)
+            platform::KillProcessesRunning(path);
         QElapsedTimer clock;
         clock.start();
-        while (platform::IsProcessRunning(recorder) && clock.elapsed() < kRecorderWaitMs) {
+        while (running() && clock.elapsed() < kRecorderWaitMs) {
             platform::DoEvents();
             QThread::msleep(20);
         }

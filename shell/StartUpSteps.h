@@ -24,8 +24,11 @@ namespace StartUpSteps {
 inline constexpr char RecorderProgramName[] = "Mnra_fmedia";
 
 // Ends a recorder left running by an earlier run (waiting, events running, up to 5 s for it to go)
-// and deletes the unfinished recording that Settings\lastRecord names; the setting stays.
-void EndBrokenRecording(const QString& recorder = QLatin1String(RecorderProgramName));
+// and deletes the unfinished recording that Settings\lastRecord names; the setting stays. Only a recorder
+// run from this program folder (recorderPath) is ended: one of another copy of the program, or of a test
+// running beside it, records for someone else.
+void EndBrokenRecording();
+void EndBrokenRecording(const QString& recorderPath);
 
 // True when updates.7z waits in the program folder.
 bool UpdateArchiveWaiting();

@@ -13,9 +13,9 @@ namespace recordertest {
 inline const QByteArray ToneConfig = "input = lavfi sine=frequency=440:sample_rate=48000\nrealtime = yes\n";
 
 // "Mnra_fmedia" in folder (ending in "/"): a script that becomes the program "name" there at once.
-// A program start in a test running beside this one ends every recorder it finds by that name, so a
-// recorder of a test runs under a name of its own; only the moment before the exec is exposed, and it is
-// kept short: the path is written out, so that the shell starts no other program first.
+// A program start of an earlier build, in a test running beside this one, ended every recorder it found
+// by that name, so a recorder of a test runs under a name of its own; only the moment before the exec is
+// exposed, and it is kept short: the path is written out, so that the shell starts no other program first.
 inline bool InstallRecorderStandIn(const QString& folder, const QString& name) {
     const QString script = folder + QStringLiteral("Mnra_fmedia");
     QFile::remove(script);

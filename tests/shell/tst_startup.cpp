@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace GraphicsHelperFunctionsMod;
@@ -166,34 +168,49 @@ void tst_StartUp::updaterSelfUpdate() {
 void tst_StartUp::brokenRecordingIsCleanedUp() {
     testsupport::TempSettings settings;
     StandInProgramFolder program;
-    // A stand-in recorder under a name of its own, so that no other program's recorder is ended.
-    const QString recorder = QStringLiteral("Mnra_fmedia_cleanup_stand_in");
-    program.writeScript(recorder, "trap '' TERM\nwhile :; do sleep 0.1; done\n");
+    // The recorder of this program folder, and one of the same name in another folder: the recording of
+    // another copy of the program (or of a test beside this one), which goes on.
+    const QString body = "trap '' TERM\nwhile :; do sleep 0.1; done\n";
+    program.writeScript(QStringLiteral("Mnra_fmedia"), body.toUtf8());
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString otherRecorder = elsewhere.path() + "/Mnra_fmedia";
+    QVERIFY(writeFile(otherRecorder, "#!/bin/sh\n" + body.toUtf8()));
+    QVERIFY(QFile::setPermissions(otherRecorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcess running;
-    running.start(program.path() + recorder, {});
+    running.start(program.path() + "Mnra_fmedia", {});
     QVERIFY(running.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(platform::IsProcessRunning(recorder), 10000);
+    QProcess other;
+    other.start(otherRecorder, {});
+    QVERIFY(other.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(platform::IsFileRunning(program.path() + "Mnra_fmedia"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(platform::IsFileRunning(otherRecorder), 10000);
+    const auto endOther = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished(10000);
+    });
 
     const QString recording = program.path() + "r_240131120000.mp3";
     QVERIFY(writeFile(recording, "half an MP3"));
     platform::SaveSetting("Settings", "lastRecord", recording);
-    StartUpSteps::EndBrokenRecording(recorder);
+    StartUpSteps::EndBrokenRecording();
     QTRY_COMPARE_WITH_TIMEOUT(running.state(), QProcess::NotRunning, 10000);
     QVERIFY(!QFile::exists(recording));
     QCOMPARE(platform::GetSetting("Settings", "lastRecord"), recording);
+    QCOMPARE(other.state(), QProcess::Running);
 
     // A folder, or a symbolic link (and what it leads to), is left alone.
     const QString folder = program.path() + "folder.mp3";
     QVERIFY(QDir().mkdir(folder));
     platform::SaveSetting("Settings", "lastRecord", folder);
-    StartUpSteps::EndBrokenRecording(recorder);
+    StartUpSteps::EndBrokenRecording();
     QVERIFY(QFileInfo(folder).isDir());
     const QString target = program.path() + "precious.txt";
     const QString link = program.path() + "link.mp3";
     QVERIFY(writeFile(target, "keep"));
     QVERIFY(QFile::link(target, link));
     platform::SaveSetting("Settings", "lastRecord", link);
-    StartUpSteps::EndBrokenRecording(recorder);
+    StartUpSteps::EndBrokenRecording();
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readFile(target), QByteArray("keep"));
 }
