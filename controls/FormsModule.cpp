@@ -11,6 +11,7 @@ QString RecordFileName;
 QPointer<QWidget> RecordingDialog;
 QPointer<QWidget> RecordingDialogParent;
 bool ExitConfirmed = false;
+bool ProgramEnding = false;
 QPointer<QWidget> MainWindow;
 bool FlyFrmOpen = false;
 qint16 SelectedImageStyle = -1;

@@ -30,6 +30,10 @@ extern QPointer<QWidget> RecordingDialogParent; // the window whose editor asked
 // The media file the open recording window records into (a name in the media folder); kept by that window.
 extern QString RecordFileName;
 
+// The program is ending (the session's end or a termination signal): nobody is there to answer, so
+// windows close without asking or telling. The shell sets it.
+extern bool ProgramEnding;
+
 // The answer of the exit question: true for Yes. The main window sets it false before it asks.
 extern bool ExitConfirmed;
 

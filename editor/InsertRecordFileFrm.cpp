@@ -7,6 +7,7 @@
 #include "controls/OleColor.h"
 #include "controls/Picture.h"
 #include "controls/cmd.h"
+#include "editor/EditorLog.h"
 #include "editor/NewEditor.h"
 #include "platform/Mp3Frames.h"
 #include "platform/Settings.h"
@@ -282,6 +283,7 @@ void InsertRecordFileFrm::recorderEnded(int run) {
     if (run != m_run || m_busy || !Recorder)
         return;
     if (Recorder->error() == QProcess::FailedToStart) {
+        logDecision(QStringLiteral("not started"));
         recorderFailed(StringMod::Translate(QStringLiteral("The recorder program could not be started:")) +
                        QLatin1Char(' ') + Recorder->errorString());
         return;
@@ -316,12 +318,41 @@ QString InsertRecordFileFrm::unkeptReason(const QByteArray& errors) const {
     return QString();
 }
 
-void InsertRecordFileFrm::conclude(const QByteArray& errors, bool failed) {
-    RecordingTimer.stop();
-    setRecordFace(false);
+QString InsertRecordFileFrm::verdict(const QByteArray& errors, bool failed) const {
+    // A termination signal of the whole session reaches the recorder's ffmpeg too, which then ends with a
+    // failure after finishing the file: at the program's end the frames alone decide.
+    failed = failed && !FormsModule::ProgramEnding;
     QString reason = failed ? LastLines(errors) : unkeptReason(errors);
     if (failed && reason.isEmpty())
         reason = StringMod::Translate(QStringLiteral("The recorder program ended unexpectedly."));
+    logDecision(reason);
+    return reason;
+}
+
+void InsertRecordFileFrm::logDecision(const QString& reason) const {
+    // What the rule looked at, so that a recording missed by someone can be told from one never made.
+    double seconds = -1;
+    std::string unreadable;
+    const QFileInfo file(RecordFilePath);
+    if (file.isFile() && !mp3frames::AudioSeconds(QFile::encodeName(RecordFilePath).toStdString(), seconds, unreadable))
+        seconds = -1;
+    QString line =
+        QStringLiteral("recording %1: counted %2 s, frames %3, file %4 bytes")
+            .arg(reason.isEmpty() ? QStringLiteral("kept") : QStringLiteral("dropped"))
+            .arg(m_recordedMs / 1000.0, 0, 'f', 2)
+            .arg(seconds < 0 ? QStringLiteral("none") : QString::number(seconds, 'f', 2) + QStringLiteral(" s"))
+            .arg(file.isFile() ? file.size() : 0);
+    if (!reason.isEmpty())
+        line += QStringLiteral(", reason: ") + QString(reason).replace(QLatin1Char('\n'), QLatin1String(" / "));
+    if (FormsModule::ProgramEnding)
+        line += QStringLiteral(", program ending");
+    qCDebug(lcEditor).noquote() << line;
+}
+
+void InsertRecordFileFrm::conclude(const QByteArray& errors, bool failed) {
+    RecordingTimer.stop();
+    setRecordFace(false);
+    const QString reason = verdict(errors, failed);
     if (!reason.isEmpty()) {
         recorderFailed(reason);
         return;
@@ -342,16 +373,16 @@ void InsertRecordFileFrm::recorderFailed(const QString& reason) {
         Recorder->deleteLater();
         Recorder = nullptr;
     }
-    // Undone as a cancel, so that no saved card keeps a marker that points at nothing.
-    FileHandlingMod::SafeDeleteFile(RecordFilePath);
-    removeMarker();
+    dropRecording();
     platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QString());
-    QPointer<InsertRecordFileFrm> self(this);
-    QMessageBox::warning(this, QStringLiteral("Mnemora"),
-                         StringMod::Translate(QStringLiteral("The recording could not be made.")) +
-                             QStringLiteral("\n\n") + reason);
-    if (!self)
-        return;
+    if (!FormsModule::ProgramEnding) {
+        QPointer<InsertRecordFileFrm> self(this);
+        QMessageBox::warning(this, QStringLiteral("Mnemora"),
+                             StringMod::Translate(QStringLiteral("The recording could not be made.")) +
+                                 QStringLiteral("\n\n") + reason);
+        if (!self)
+            return;
+    }
     RecordingFinished = true;
     unload();
 }
@@ -461,7 +492,7 @@ void InsertRecordFileFrm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!RecordingFinished) {
+    if (!RecordingFinished && !FormsModule::ProgramEnding) {
         QPointer<InsertRecordFileFrm> self(this);
         const auto answer =
             QMessageBox::question(this, QStringLiteral("Mnemora"),
@@ -469,18 +500,22 @@ void InsertRecordFileFrm::closeEvent(QCloseEvent* event) {
                                   QMessageBox::Yes | QMessageBox::No);
         if (!self)
             return;
-        if (answer != QMessageBox::Yes || m_busy || RecordingFinished) {
+        // The program's end closes the question unanswered: it goes on as below.
+        if (m_busy || RecordingFinished || (answer != QMessageBox::Yes && !FormsModule::ProgramEnding)) {
             event->ignore();
             return;
         }
-        {
-            m_busy = true;
-            const auto done = qScopeGuard([this] { m_busy = false; });
-            StopCmd();
+        if (!FormsModule::ProgramEnding) {
+            {
+                m_busy = true;
+                const auto done = qScopeGuard([this] { m_busy = false; });
+                StopCmd();
+            }
+            dropRecording();
         }
-        FileHandlingMod::SafeDeleteFile(RecordFilePath);
-        removeMarker();
     }
+    if (!RecordingFinished && FormsModule::ProgramEnding)
+        endWithProgram();
     RecordingTimer.stop();
     FormsModule::RecordingDialogOpen = false;
     FormsModule::RecordingDialog = nullptr;
@@ -494,6 +529,27 @@ void InsertRecordFileFrm::unload() {
     RecordingFinished = true;
     m_busy = false;
     close();
+}
+
+void InsertRecordFileFrm::endWithProgram() {
+    RecordingFinished = true;
+    RecordingTimer.stop();
+    m_recordedMs = SoundMs();
+    Stopped stopped;
+    {
+        m_busy = true;
+        const auto done = qScopeGuard([this] { m_busy = false; });
+        stopped = StopCmd();
+    }
+    if (!verdict(stopped.errors, stopped.failed).isEmpty())
+        dropRecording();
+    platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QString());
+}
+
+void InsertRecordFileFrm::dropRecording() {
+    // Undone as a cancel, so that no saved card keeps a marker that points at nothing.
+    FileHandlingMod::SafeDeleteFile(RecordFilePath);
+    removeMarker();
 }
 
 void InsertRecordFileFrm::removeMarker() {

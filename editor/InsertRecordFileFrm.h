@@ -85,7 +85,14 @@ private:
     void recorderSaid(int run);
     // Why the file cannot be kept as the recording (no sound, or far less than was recorded); "" to keep.
     QString unkeptReason(const QByteArray& errors) const;
+    // The keep rule on what the recorder left: "" to keep, else why not; the decision goes to the log.
+    QString verdict(const QByteArray& errors, bool failed) const;
+    void logDecision(const QString& reason) const;
     void recorderFailed(const QString& reason);
+    // The program is ending while the recorder runs: stopped, and kept or dropped by the keep rule, without
+    // a word (nobody is there to answer).
+    void endWithProgram();
+    void dropRecording();
     void removeMarker();
     void unload();
 

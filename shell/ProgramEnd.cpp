@@ -1,5 +1,7 @@
 #include "shell/ProgramEnd.h"
 
+#include "controls/FormsModule.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 
@@ -9,7 +11,6 @@
 namespace GraphicsModule {
 namespace {
 
-bool ending = false;
 bool ended = false;
 
 EndRoutine& Routine() {
@@ -20,15 +21,15 @@ EndRoutine& Routine() {
 } // namespace
 
 bool IsCloseByUser(const QCloseEvent* event, bool byEscape) {
-    return !ending && (byEscape || (event && event->spontaneous()));
+    return !FormsModule::ProgramEnding && (byEscape || (event && event->spontaneous()));
 }
 
 bool ProgramIsEnding() {
-    return ending;
+    return FormsModule::ProgramEnding;
 }
 
 void SetProgramIsEnding(bool value) {
-    ending = value;
+    FormsModule::ProgramEnding = value;
 }
 
 bool ProgramEnded() {

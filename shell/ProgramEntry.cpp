@@ -79,6 +79,9 @@ void CloseAllWindows() {
             dialog->done(QDialog::Rejected);
         previous = modal;
     }
+    // A recording is kept or dropped before the windows save their cards.
+    if (QWidget* recording = FormsModule::RecordingDialog)
+        recording->close();
     // Closing one window may delete others: each is looked at through a guard.
     QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -77,6 +77,10 @@ void CloseProgramWindows() {
     // An open question (the exit question too) goes first: the close path goes on without its answer.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && main)
         modal->close();
+    // A recording is kept or dropped before the windows save their cards and the main window clears the
+    // session's unsaved media.
+    if (QWidget* recording = FormsModule::RecordingDialog)
+        recording->close();
     if (!main || !main->isVisible() || main->close())
         return;
     // Refused while the window works: asked again once the work is over.

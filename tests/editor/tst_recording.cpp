@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -131,6 +132,8 @@ private slots:
     void failingRecorder();
     void recorderIgnoringStopIsKilled();
     void recorderStoppedFromOutsideKeepsItsFile();
+    void programEndDuringARecording_data();
+    void programEndDuringARecording();
 
 private:
     // Puts a recorder of the test's own in place of the real one.
@@ -612,6 +615,71 @@ void tst_Recording::recorderStoppedFromOutsideKeepsItsFile() {
     QVERIFY(hasMarker(name));
     QCOMPARE(probe(path).codec, QStringLiteral("mp3"));
     QCOMPARE(lastRecord(), QString());
+}
+
+void tst_Recording::programEndDuringARecording_data() {
+    QTest::addColumn<QString>("how");
+    // The program's end closes the window while its recorder records.
+    QTest::newRow("window closed") << "close";
+    // A session's end signals every process: the recorder and its ffmpegs end on their own as the window
+    // closes.
+    QTest::newRow("every process signalled") << "signal all";
+    // The recorder fails with its reason meanwhile.
+    QTest::newRow("recorder fails") << "fail";
+}
+
+// Nobody answers at the program's end: no question and no message shows, and the recording is kept
+// whole or dropped with its marker, never left half.
+void tst_Recording::programEndDuringARecording() {
+    QFETCH(QString, how);
+    if (how == "fail")
+        useRecorderScript("#!/bin/sh\necho 'Mnra_fmedia: recording'\nsleep 1\necho 'Mnra_fmedia: lost' >&2\nexit 1\n");
+    QStringList shown;
+    QTimer boxes;
+    boxes.callOnTimeout([&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown << (box ? box->text() : modal->objectName());
+            modal->close();
+        }
+    });
+    boxes.start(50);
+    const auto notEnding = qScopeGuard([] { FormsModule::ProgramEnding = false; });
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    if (how == "fail")
+        FormsModule::ProgramEnding = true;
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->SoundMs() >= 2000, 30000);
+    const double sound = dialog->SoundMs() / 1000.0;
+    FormsModule::ProgramEnding = true;
+    if (how == "signal all") {
+        const qint64 recorder = dialog->Recorder->processId();
+        for (qint64 ffmpeg : ffmpegChildren(recorder))
+            ::kill(pid_t(ffmpeg), SIGTERM);
+        ::kill(pid_t(recorder), SIGTERM);
+    }
+    if (how != "fail")
+        dialog->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 60000);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(" | ")));
+    QVERIFY(!FormsModule::RecordingDialogOpen);
+    QCOMPARE(lastRecord(), QString());
+    const double plays = QFileInfo::exists(path) ? probe(path).seconds : 0;
+    if (how == "close") {
+        QVERIFY2(plays > sound - 0.5, qPrintable(QStringLiteral("%1 s of %2 s").arg(plays).arg(sound)));
+        QVERIFY(hasMarker(name));
+    } else if (QFileInfo::exists(path)) {
+        QVERIFY2(plays >= sound - qMax(1.5, sound * 0.15),
+                 qPrintable(QStringLiteral("%1 s of %2 s").arg(plays).arg(sound)));
+        QVERIFY(hasMarker(name));
+    } else {
+        QVERIFY(!hasMarker(name));
+    }
+    if (how == "fail")
+        QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_MAIN(tst_Recording)

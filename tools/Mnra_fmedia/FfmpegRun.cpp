@@ -70,6 +70,9 @@ bool FfmpegRun::start(const std::vector<std::string>& words, bool pipeIn, bool p
             _exit(127);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
             ::signal(sig, SIG_DFL);
+        // A group of its own: a signal to the recorder's group (a terminal's Ctrl+C, the end of the program
+        // that runs it) reaches the recorder alone, which then stops its ffmpegs in order and keeps the file.
+        setpgid(0, 0);
         const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         dup2(pipeIn ? in[0] : null, STDIN_FILENO);
         dup2(pipeOut ? out[1] : null, STDOUT_FILENO);
