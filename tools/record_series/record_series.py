@@ -14,12 +14,25 @@ button, and it waits for the record window to go. Each recording ends as one of
   left   told, but a recording stayed in the media folder
 
 With --load N, N busy loops run pinned to the same cores as the program (--cpus) for the whole series.
-Each recording's line goes to OUT/series.jsonl; the summary is printed at the end; the exit status is 1
-when any recording was lost or left.
+Each recording's line goes to OUT/series.jsonl, with the record window's own keep or drop decision from
+the program's log (the mnemora.editor category, turned on for the run); the summary is printed at the
+end; the exit status is 1 when any recording was lost or left.
+
+With --terminate, each of the COUNT rounds starts the program anew, and SECONDS after the count has begun
+the program's process group gets SIGTERM, as at a logout. Each round ends as one of
+
+  kept     the program ended within --ceiling seconds, and the recording plays for about the time recorded
+  dropped  the program ended within the ceiling, and no recording stayed (the create-card window's card is
+           never saved, so the end clears its new media after the record window's keep or drop, which the
+           round's decision line gives)
+  broken   the program ended, but a recording stayed that plays far shorter than the time recorded
+  hung     the program did not end in order within the ceiling, or its own grace for a hung end ended it
+           (exit status not 0); a message it showed is saved as a picture
 
     tools/record_series/record_series.py --program build/Mnemora/Mnemora \\
         --helper build/tools/monkey/monkey_helper --display 31 --count 50 --out /tmp/series
     tools/record_series/record_series.py ... --cpus 6,7 --load 8 --out /tmp/series-load
+    tools/record_series/record_series.py ... --terminate --count 5 --out /tmp/series-end
 
 Needs Xvfb, openbox, xdotool, ImageMagick (import), pulseaudio, pactl and ffprobe.
 """
@@ -176,6 +189,7 @@ class Series:
             "MNEMORA_UPDATE_INFO_URL": "http://127.0.0.1:9/update-info.txt",
             "PULSE_SERVER": self.desk.pulse_server,
             "ASAN_OPTIONS": "detect_leaks=0:new_delete_type_mismatch=0",
+            "QT_LOGGING_RULES": "mnemora.editor.debug=true",
         })
         os.makedirs(self.home + "/runtime", mode=0o700, exist_ok=True)
         os.makedirs(self.home + "/.config", exist_ok=True)
@@ -184,7 +198,7 @@ class Series:
     def pinned(self, command):
         return ["taskset", "-c", self.args.cpus, *command] if self.args.cpus else command
 
-    def start(self):
+    def prepare(self):
         done = subprocess.run([self.args.helper, "prepare", "--data", self.data, "--sets", "2", "--cards", "20"],
                               env=self.environment(), capture_output=True, text=True)
         if done.returncode != 0:
@@ -192,7 +206,21 @@ class Series:
         for _ in range(self.args.load):
             self.loads.append(subprocess.Popen(self.pinned(["sh", "-c", "while :; do :; done"]),
                                                start_new_session=True))
-        self.log = open(os.path.join(self.out, "program.txt"), "w")
+        self.log_path = os.path.join(self.out, "program.txt")
+        self.log = open(self.log_path, "w")
+
+    def decisions(self, since):
+        """The record window's keep or drop lines that the program wrote after the log offset since."""
+        self.log.flush()
+        with open(self.log_path, errors="replace") as f:
+            f.seek(since)
+            return [line.strip() for line in f if "mnemora.editor: recording " in line]
+
+    def log_mark(self):
+        self.log.flush()
+        return os.path.getsize(self.log_path)
+
+    def start(self):
         self.program = subprocess.Popen(self.pinned([self.args.program]), env=self.environment(), cwd=self.home,
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         main = wait(lambda: [w for w, size in self.desk.windows(self.program.pid, "^Mnemora$").items()
@@ -202,25 +230,30 @@ class Series:
         main = main[0]
         width = self.desk.windows(self.program.pid, "^Mnemora$")[main][0]
         # Each step waits for what the one before it shows, and a click that came before the program was
-        # ready for it (a loaded machine takes its time) is made again.
-        menu = None
-        for _ in range(6):
-            self.desk.click(main, width + MAIN_SET_GEAR[0], MAIN_SET_GEAR[1])
-            menu = wait(lambda: [w for w in self.desk.windows(self.program.pid, ".*") if w != main], 20, 0.5)
-            if menu:
-                break
-        if not menu:
-            self.desk.screenshot(os.path.join(self.out, "no-menu.png"))
-            raise SystemExit("the card set's menu did not show")
-        self.desk.click(menu[0], *MENU_BROWSE)
-        # The browser shows no window of its own: its create button is clicked until the window comes (a
-        # click while the browser still loads falls on the list before it).
+        # ready for it (a loaded machine takes its time) is made again; a window taken for the menu that was
+        # not the menu (a notice) leaves no browser, and the way is begun again from the gear.
         editor = None
-        for _ in range(12):
-            self.desk.click(main, *BROWSER_CREATE)
-            editor = wait(lambda: list(self.desk.windows(self.program.pid, "^Create New Card$")), 20, 0.5)
+        for _ in range(5):
+            menu = None
+            for _ in range(6):
+                self.desk.click(main, width + MAIN_SET_GEAR[0], MAIN_SET_GEAR[1])
+                menu = wait(lambda: [w for w in self.desk.windows(self.program.pid, ".*") if w != main], 20, 0.5)
+                if menu:
+                    break
+            if not menu:
+                self.desk.screenshot(os.path.join(self.out, "no-menu.png"))
+                raise SystemExit("the card set's menu did not show")
+            self.desk.click(menu[0], *MENU_BROWSE)
+            # The browser shows no window of its own: its create button is clicked until the window comes (a
+            # click while the browser still loads falls on the list before it).
+            for _ in range(4):
+                self.desk.click(main, *BROWSER_CREATE)
+                editor = wait(lambda: list(self.desk.windows(self.program.pid, "^Create New Card$")), 15, 0.5)
+                if editor:
+                    break
             if editor:
                 break
+            self.desk.xdotool("key", "Escape")
         if not editor:
             self.desk.screenshot(os.path.join(self.out, "no-create-window.png"))
             raise SystemExit("the create-card window did not show")
@@ -244,8 +277,100 @@ class Series:
             time.sleep(0.2)
         return True
 
+    def begin_recording(self, result):
+        """Clicks the editor's record button and waits for the count's first second: the record window and
+        the point of its stop button, or None with result["outcome"] set when no record window came."""
+        self.desk.click(self.editor, *EDITOR_RECORD)
+        dialog = wait(lambda: list(self.desk.windows(self.program.pid, r"^Recording\.\.\.$")) or self.message(), 120)
+        if not isinstance(dialog, list):
+            result["outcome"] = "no record window"
+            return None
+        dialog = dialog[0]
+        width = self.desk.windows(self.program.pid, r"^Recording\.\.\.$").get(dialog, (RECORD_WINDOW_INNER, 0))[0]
+        stop = (RECORD_STOP[0] + (width - RECORD_WINDOW_INNER) // 2, RECORD_STOP[1])
+        opened = time.time()
+
+        def stop_face():
+            colour = self.desk.pixel(dialog, *stop)
+            return colour and all(abs(a - b) < 40 for a, b in zip(colour, STOP_FACE))
+
+        if wait(stop_face, 120, 0.05) is not True:
+            result["outcome"] = "no count"
+            return None
+        result["start_seconds"] = round(time.time() - 1.0 - opened, 2)
+        return dialog, stop, time.time() - 1.0
+
+    def terminate_once(self, number):
+        """A program start, a recording, and SIGTERM to the program's process group while it records."""
+        before = self.recordings()
+        mark = self.log_mark()
+        result = {"n": number}
+        self.start()
+        begun = self.begin_recording(result)
+        if begun:
+            sound_began = begun[2]
+            time.sleep(max(0.0, sound_began + self.args.seconds - time.time()))
+            result["recorded"] = round(time.time() - sound_began, 2)
+        sent = time.time()
+        os.killpg(self.program.pid, signal.SIGTERM)
+        box = None
+        while self.program.poll() is None and time.time() - sent < self.args.ceiling:
+            if not box:
+                box = self.message()
+                if box:
+                    picture = os.path.join(self.out, f"box-{number}.png")
+                    self.desk.screenshot(picture)
+                    result["box"] = picture
+            time.sleep(0.5)
+        hung = self.program.poll() is None
+        if hung:
+            picture = os.path.join(self.out, f"hung-{number}.png")
+            self.desk.screenshot(picture)
+            result["hung"] = picture
+            os.killpg(self.program.pid, signal.SIGKILL)
+            self.program.wait()
+        result["exit"] = self.program.returncode
+        result["end_seconds"] = round(time.time() - sent, 2)
+        result["decision"] = self.decisions(mark)
+        result["files"] = self.probe(sorted(self.recordings() - before))
+        # A recording named there is deleted by the next start as unfinished.
+        settings = os.path.join(self.home, ".config", "Mnemora", "Mnemora.ini")
+        if os.path.exists(settings):
+            with open(settings, errors="replace") as f:
+                named = [line.split("=", 1)[1].strip() for line in f if line.startswith("lastRecord=")]
+            if named and named[0]:
+                result["lastRecord"] = named[0]
+        plays = max(result["files"].values(), default=0.0)
+        recorded = result.get("recorded", 0)
+        # The orderly end exits 0; a SIGTERM's own end means the program's grace for a hung end ran out.
+        if hung or result["exit"] != 0:
+            result["outcome"] = "hung"
+        elif "outcome" in result:
+            pass  # no recording began: told by begin_recording
+        elif not result["files"]:
+            result["outcome"] = "dropped"
+        elif plays >= recorded - max(1.5, recorded * 0.15):
+            result["outcome"] = "kept"
+        else:
+            result["outcome"] = "broken"
+        return result
+
+    @staticmethod
+    def probe(paths):
+        """How long each file plays, by ffprobe; 0 for one it cannot read."""
+        plays = {}
+        for path in paths:
+            done = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                   path], capture_output=True, text=True)
+            try:
+                plays[os.path.basename(path)] = float(done.stdout.strip())
+            except ValueError:
+                plays[os.path.basename(path)] = 0.0
+        return plays
+
     def record_once(self, number):
         before = self.recordings()
+        mark = self.log_mark()
         result = {"n": number}
         self.desk.click(self.editor, *EDITOR_RECORD)
         dialog = wait(lambda: list(self.desk.windows(self.program.pid, r"^Recording\.\.\.$")) or self.message(), 120)
@@ -285,15 +410,9 @@ class Series:
             self.desk.xdotool("windowactivate", "--sync", told)
             self.desk.xdotool("key", "--window", told, "Return")
             wait(lambda: not self.message(), 30)
-        new = sorted(self.recordings() - before)
-        result["files"] = {}
-        for path in new:
-            done = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-                                   path], capture_output=True, text=True)
-            try:
-                result["files"][os.path.basename(path)] = float(done.stdout.strip())
-            except ValueError:
-                result["files"][os.path.basename(path)] = 0.0
+        result["files"] = self.probe(sorted(self.recordings() - before))
+        # The window writes its decision as it closes; a loaded machine may write it after the look above.
+        result["decision"] = wait(lambda: self.decisions(mark), 5) or []
         plays = max(result["files"].values(), default=0.0)
         if "told" in result:
             result["outcome"] = "left" if plays > 0 else "told"
@@ -304,11 +423,20 @@ class Series:
         return result
 
     def run(self):
-        self.start()
+        self.prepare()
+        if not self.args.terminate:
+            self.start()
         counts = {}
         differences = []
         with open(os.path.join(self.out, "series.jsonl"), "w") as lines:
             for number in range(1, self.args.count + 1):
+                if self.args.terminate:
+                    result = self.terminate_once(number)
+                    counts[result["outcome"]] = counts.get(result["outcome"], 0) + 1
+                    lines.write(json.dumps(result) + "\n")
+                    lines.flush()
+                    log(json.dumps(result))
+                    continue
                 if self.program.poll() is not None:
                     log(f"the program ended ({self.program.returncode})")
                     counts["program ended"] = self.args.count - number + 1
@@ -327,7 +455,7 @@ class Series:
         log("summary " + json.dumps(summary))
         with open(os.path.join(self.out, "summary.json"), "w") as f:
             json.dump(summary, f)
-        return 1 if counts.get("lost") or counts.get("left") or counts.get("program ended") else 0
+        return 1 if any(counts.get(bad) for bad in ("lost", "left", "program ended", "hung", "broken")) else 0
 
     def close(self):
         if self.program and self.program.poll() is None:
@@ -339,6 +467,11 @@ class Series:
         for load in self.loads:
             load.kill()
         self.desk.close()
+        # The sound server's own account, for an input that gave no sound.
+        try:
+            shutil.copy(os.path.join(self.root, "pulse.log"), os.path.join(self.out, "pulse.log"))
+        except OSError:
+            pass
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -351,6 +484,10 @@ def main():
     parser.add_argument("--seconds", type=float, default=4, help="time from the count's start to the stop")
     parser.add_argument("--cpus", default="", help="cores for the program (taskset list), e.g. 6,7")
     parser.add_argument("--load", type=int, default=0, help="busy loops on the program's cores")
+    parser.add_argument("--terminate", action="store_true",
+                        help="each round a new program start, ended by SIGTERM while it records")
+    parser.add_argument("--ceiling", type=float, default=90,
+                        help="with --terminate: seconds the program has to end after SIGTERM")
     parser.add_argument("--out", default="record-series-out")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
