@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <utility>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,9 @@ namespace {
 
 constexpr int ConnectWaitMs = 3000;
 const QByteArray DoneAnswer = QByteArrayLiteral("done");
+
+// The answer of the hand-over whose procedure runs now (innermost, when one runs inside another).
+std::function<void()>* CurrentAnswer = nullptr;
 
 QString SocketPath(const QString& name) {
     const QString folder = RuntimeFolder();
@@ -211,15 +216,28 @@ void WindowEndpoint::dispatch(QLocalSocket* socket, const EndpointFrame& frame) 
     QMetaObject::invokeMethod(
         this,
         [this, guarded, frame] {
+            std::function<void()> answer;
+            if (frame.kind == EndpointFrame::PassFile) {
+                answer = [guarded] {
+                    if (guarded && guarded->state() == QLocalSocket::ConnectedState) {
+                        guarded->write(EncodeFrame(DoneAnswer));
+                        guarded->flush();
+                    }
+                };
+            }
+            std::function<void()>* outer = std::exchange(CurrentAnswer, &answer);
             const WindowProc proc = m_proc; // the handler may install another procedure meanwhile
             if (proc)
                 proc(frame);
-            if (frame.kind == EndpointFrame::PassFile && guarded && guarded->state() == QLocalSocket::ConnectedState) {
-                guarded->write(EncodeFrame(DoneAnswer));
-                guarded->flush();
-            }
+            CurrentAnswer = outer;
+            if (answer)
+                answer();
         },
         Qt::QueuedConnection);
+}
+
+std::function<void()> WindowEndpoint::TakeAnswer() {
+    return CurrentAnswer ? std::exchange(*CurrentAnswer, nullptr) : std::function<void()>();
 }
 
 namespace Endpoints {

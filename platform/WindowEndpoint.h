@@ -68,6 +68,11 @@ public:
 
     WindowProc setWindowProc(WindowProc proc);
 
+    // For a procedure that handles a hand-over ("1025") later than it returns: takes the sender's
+    // answer, which then goes when the returned function is called instead of when the procedure
+    // returns. Empty outside a hand-over's procedure, and for a second take.
+    static std::function<void()> TakeAnswer();
+
 private:
     void acceptConnections();
     void readFrames(QLocalSocket* socket);

@@ -11,7 +11,9 @@
 #include "store/FileHandlingMod.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWidget>
 
 namespace StartUpMod {
@@ -37,6 +39,41 @@ QWidget* LoadedFormByTag(const QString& tag) {
             return window;
     }
     return nullptr;
+}
+
+// A package handed over while another package run was under way, with its sender's answer.
+struct WaitingPackage {
+    QString path;
+    std::function<void()> answer;
+};
+
+QList<WaitingPackage>& Waiting() {
+    static QList<WaitingPackage> packages;
+    return packages;
+}
+
+// Imports the waiting packages one after the other, in the order they came, each once no package window
+// is left; the sender of each is answered when its import is over.
+void ImportWaiting() {
+    if (Waiting().isEmpty())
+        return;
+    if (QWidget* running = LoadedFormByTag(QStringLiteral("ImportExportFrm"))) {
+        // Looked at again from the event loop once that window is gone, not inside its own modal run.
+        static QPointer<QWidget> watched;
+        if (watched != running) {
+            watched = running;
+            QObject::connect(running, &QObject::destroyed, qApp,
+                             [] { QTimer::singleShot(0, qApp, [] { ImportWaiting(); }); });
+        }
+        return;
+    }
+    WaitingPackage next = Waiting().takeFirst();
+    const auto answer = qScopeGuard([&next] {
+        if (next.answer)
+            next.answer();
+        QTimer::singleShot(0, qApp, [] { ImportWaiting(); });
+    });
+    OpenAssosiatedFile(next.path);
 }
 
 QString TrimBlanks(const QString& text) {
@@ -73,9 +110,20 @@ void FindAndNotifyApp() {
 
 void NewWindowProc(const platform::EndpointFrame& frame) {
     try {
-        if (frame.kind == platform::EndpointFrame::PassFile)
-            OpenAssosiatedFile(GetSharedData(frame.count));
-        else if (OldWindowProc)
+        if (frame.kind == platform::EndpointFrame::PassFile) {
+            const QString path = GetSharedData(frame.count);
+            QWidget* running = LoadedFormByTag(QStringLiteral("ImportExportFrm"));
+            if (path.isEmpty() || (!running && Waiting().isEmpty())) {
+                OpenAssosiatedFile(path);
+                return;
+            }
+            // A package run is under way: its window keeps the front, and this package comes next, its
+            // sender waiting until then. Dropped, it would be lost without a word.
+            if (running)
+                FormsModule::BringForward(running);
+            Waiting().append({path, platform::WindowEndpoint::TakeAnswer()});
+            ImportWaiting();
+        } else if (OldWindowProc)
             OldWindowProc(frame);
     } catch (...) {
         platform::LogCaught(lcShell(), Q_FUNC_INFO);

@@ -26,8 +26,9 @@ bool CreateMapping(const QString& path);
 // (no time limit while it lives), then releases the block.
 void FindAndNotifyApp();
 
-// The main window's frame handler: a hand-over is read and imported; any other frame goes on to
-// OldWindowProc unchanged.
+// The main window's frame handler: a hand-over is read and imported; one that comes during a package
+// run brings that run's window forward and is imported after it, in the order they came, its sender
+// answered then. Any other frame goes on to OldWindowProc unchanged.
 void NewWindowProc(const platform::EndpointFrame& frame);
 // The path of that many bytes in the hand-over block, blanks around it removed; "" when there is
 // no block or the count does not fit in it.

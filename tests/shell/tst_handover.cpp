@@ -75,7 +75,7 @@ private slots:
     void commandLineGoesToTheRunningInstance_data();
     void commandLineGoesToTheRunningInstance();
     void mainWindowNotReadyDropsThePath();
-    void openPackageWindowGetsTheFocusInstead();
+    void packageDuringARunFollowsIt();
     void countThatDoesNotFitImportsNothing();
     void otherFramesReachTheWindowUnchanged();
     void mediaPauseForTheImport_data();
@@ -212,20 +212,28 @@ void tst_HandOver::mainWindowNotReadyDropsThePath() {
     QCOMPARE(m_imports, QStringList());
 }
 
-void tst_HandOver::openPackageWindowGetsTheFocusInstead() {
-    QWidget packageWindow;
-    packageWindow.setObjectName("ImportExportFrm");
-    packageWindow.show();
+void tst_HandOver::packageDuringARunFollowsIt() {
+    auto packageWindow = std::make_unique<QWidget>();
+    packageWindow->setObjectName("ImportExportFrm");
+    packageWindow->show();
     QWidget other;
     other.show();
     other.activateWindow();
     QTRY_VERIFY(other.isActiveWindow());
     BaseMod::CommandLinePath = "/somewhere/else.pkg";
 
-    QProcess* second = startProgram({m_packages + "Phrasal verbs.pkg"});
-    QVERIFY(waitForEnd(second));
+    // The run's window gets the focus; the package waits for the run, and so does its sender.
+    const QString phrasal = m_packages + "Phrasal verbs.pkg";
+    QProcess* second = startProgram({phrasal});
+    QTRY_VERIFY_WITH_TIMEOUT(packageWindow->isActiveWindow(), 30000);
     QCOMPARE(m_imports, QStringList());
-    QTRY_VERIFY(packageWindow.isActiveWindow());
+    QVERIFY(second->state() == QProcess::Running);
+
+    packageWindow.reset(); // the run is over
+    QVERIFY(waitForEnd(second));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(m_imports, QStringList{"1 " + phrasal});
+    QVERIFY(m_secondAliveDuringImport);
     QCOMPARE(BaseMod::CommandLinePath, QString());
 }
 

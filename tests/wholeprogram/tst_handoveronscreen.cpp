@@ -50,6 +50,7 @@ private slots:
     void cleanup();
     void packagesFromTheFilerShowTheirWindowInFront_data();
     void packagesFromTheFilerShowTheirWindowInFront();
+    void packagesOpenedTogetherShowTheirWindowsInTurn();
 
 private:
     QProcessEnvironment environment() const;
@@ -66,6 +67,12 @@ private:
         return ids.isEmpty() ? 0 : ids.first();
     }
     QString describeStacking() const;
+    // The learner goes back to the file manager and works in it: it is in front and has the keyboard.
+    bool workInTheFiler();
+    // A package window that is not among those, once one shows; "" when none came in time.
+    QString newPackageWindow(const QStringList& seen);
+    // The package window in front of the file manager and the main window, with the keyboard.
+    bool inFront(const QString& window);
 
     VirtualDisplay m_display;
     QProcess m_windowManager;
@@ -78,7 +85,11 @@ private:
     QTemporaryDir m_work{QDir::tempPath() + "/mnemora-handover-XXXXXX"};
     QString m_log;
     QString m_package;
-    QString m_gate; // while it exists, the archive tool waits: the package window stays
+    // Each import's first run of the archive tool takes the next number and waits until the test lets
+    // that number go on, so that its package window stays for the looks.
+    QString m_gates;
+    int m_imports = 0;
+    bool letImportGoOn() { return testsupport::writeFile(m_gates + "/go-" + QString::number(++m_imports), "go"); }
     QString m_filerWindow;
     QString m_mainWindow;
 };
@@ -157,6 +168,44 @@ QString tst_HandOverOnScreen::describeStacking() const {
     return QStringLiteral("bottom first:\n") + lines.join(QLatin1Char('\n'));
 }
 
+bool tst_HandOverOnScreen::workInTheFiler() {
+    const quint64 filer = m_filerWindow.toULongLong();
+    return !m_display.xdotool({"windowactivate", "--sync", m_filerWindow}).isNull() &&
+           m_display.click(m_filerWindow, {300, 300}) &&
+           VirtualDisplay::poll([&] { return activeWindow() == filer && stacking().endsWith(filer); }, 30000);
+}
+
+QString tst_HandOverOnScreen::newPackageWindow(const QStringList& seen) {
+    QString found;
+    (void)VirtualDisplay::poll(
+        [&] {
+            for (const QString& id : m_display.windows("^Mnemora$")) {
+                if (!seen.contains(id) && isDialog(m_display.geometry(id))) {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        120000);
+    return found;
+}
+
+bool tst_HandOverOnScreen::inFront(const QString& window) {
+    const quint64 id = window.toULongLong();
+    const quint64 main = m_mainWindow.toULongLong();
+    const quint64 filer = m_filerWindow.toULongLong();
+    const bool front = VirtualDisplay::poll(
+        [&] {
+            const QList<quint64> order = stacking();
+            return order.endsWith(id) && order.indexOf(main) > order.indexOf(filer) && activeWindow() == id;
+        },
+        30000);
+    if (!front)
+        m_display.saveScreenshot(m_work.path() + "/not-in-front-" + window + ".png");
+    return front;
+}
+
 void tst_HandOverOnScreen::initTestCase() {
     QVERIFY(m_home.isValid() && m_work.isValid() && m_folder.isValid());
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xmessage", "xdg-open", "xdg-mime",
@@ -188,15 +237,20 @@ void tst_HandOverOnScreen::initTestCase() {
     }
     QVERIFY(QDir().mkpath(home + "/ZorvekData"));
 
-    // The archive tool waits while the gate is there, so that the package window stays for the looks.
-    m_gate = m_work.path() + "/hold-the-archive-tool";
+    m_gates = m_work.path() + "/gates";
+    QVERIFY(QDir().mkpath(m_gates));
     const QString tool = m_folder.path() + "Mnemora_7z";
     const QString realTool = QFileInfo(testsupport::builtProgramFolder() + "Mnemora_7z").canonicalFilePath();
     QVERIFY(QFile::remove(tool));
-    QVERIFY(testsupport::writeFile(tool, QStringLiteral("#!/bin/sh\nwhile [ -e '%1' ]; do sleep 0.1; done\n"
-                                                        "exec '%2' \"$@\"\n")
-                                             .arg(m_gate, realTool)
-                                             .toUtf8()));
+    QVERIFY(testsupport::writeFile(tool,
+                                   QStringLiteral("#!/bin/sh\n"
+                                                  "if [ \"$1\" = l ]; then\n"
+                                                  "  n=1; while ! mkdir '%1'/run-$n 2>/dev/null; do n=$((n+1)); done\n"
+                                                  "  while [ ! -e '%1'/go-$n ]; do sleep 0.1; done\n"
+                                                  "fi\n"
+                                                  "exec '%2' \"$@\"\n")
+                                       .arg(m_gates, realTool)
+                                       .toUtf8()));
     QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // The package where a learner keeps downloads: blanks in its folder and its name.
@@ -261,7 +315,9 @@ void tst_HandOverOnScreen::cleanupTestCase() {
 }
 
 void tst_HandOverOnScreen::cleanup() {
-    QFile::remove(m_gate);
+    // An import left waiting goes on, so that the next one is not taken for it.
+    while (QFileInfo::exists(m_gates + "/run-" + QString::number(m_imports + 1)))
+        letImportGoOn();
     if (QTest::currentTestFailed()) {
         m_work.setAutoRemove(false);
         m_display.saveScreenshot(m_work.path() + "/failure-" + QTest::currentDataTag() + ".png");
@@ -285,14 +341,8 @@ void tst_HandOverOnScreen::packagesFromTheFilerShowTheirWindowInFront() {
     QFETCH(QStringList, arguments);
     const int before = importedSets();
     QVERIFY(before >= 0);
-    QVERIFY(testsupport::writeFile(m_gate, "held"));
 
-    // The learner goes back to the file manager and works in it: it is in front and has the keyboard.
-    QVERIFY(!m_display.xdotool({"windowactivate", "--sync", m_filerWindow}).isNull());
-    QVERIFY(m_display.click(m_filerWindow, {300, 300}));
-    const quint64 filer = m_filerWindow.toULongLong();
-    QVERIFY2(VirtualDisplay::poll([&] { return activeWindow() == filer && stacking().endsWith(filer); }, 30000),
-             qPrintable(describeStacking()));
+    QVERIFY2(workInTheFiler(), qPrintable(describeStacking()));
 
     QProcess handOver;
     handOver.setProcessEnvironment(environment());
@@ -302,30 +352,52 @@ void tst_HandOverOnScreen::packagesFromTheFilerShowTheirWindowInFront() {
     handOver.start(program, arguments);
     QVERIFY(handOver.waitForStarted(30000));
 
-    const QString window = m_display.waitForWindow("^Mnemora$", 120000, isDialog);
+    const QString window = newPackageWindow({});
     QVERIFY2(!window.isEmpty(), "the package window");
     qInfo("the package window showed %lld ms after the second start", clock.elapsed());
-    // In front of the file manager and the main window, with the keyboard.
-    const quint64 id = window.toULongLong();
-    const quint64 main = m_mainWindow.toULongLong();
-    const bool inFront = VirtualDisplay::poll(
-        [&] {
-            const QList<quint64> order = stacking();
-            return order.endsWith(id) && order.indexOf(main) > order.indexOf(filer) && activeWindow() == id;
-        },
-        30000);
-    if (!inFront)
-        m_display.saveScreenshot(m_work.path() + "/not-in-front-" + QTest::currentDataTag() + ".png");
-    QVERIFY2(inFront, qPrintable(describeStacking()));
+    QVERIFY2(inFront(window), qPrintable(describeStacking()));
     QVERIFY2(handOver.state() == QProcess::Running, "the second start waits for the package window");
 
-    QVERIFY(QFile::remove(m_gate));
+    QVERIFY(letImportGoOn());
     QVERIFY2(QTest::qWaitFor([&] { return handOver.state() == QProcess::NotRunning; }, 120000),
              "the second start ends once the package is in");
     QCOMPARE(handOver.exitStatus(), QProcess::NormalExit);
     QVERIFY2(handOver.exitCode() == 0, handOver.readAll().constData());
     QVERIFY(m_display.waitUntilGone(window, 60000));
     QCOMPARE(importedSets(), before + 1);
+    QVERIFY2(m_program.state() == QProcess::Running, "the program runs on");
+}
+
+// Three packages opened one right after the other, the first one's window still open when the others
+// come: each shows its window in turn, in front, and is imported; each second start ends.
+void tst_HandOverOnScreen::packagesOpenedTogetherShowTheirWindowsInTurn() {
+    const int before = importedSets();
+    QVERIFY(before >= 0);
+    QVERIFY2(workInTheFiler(), qPrintable(describeStacking()));
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 3; ++i) {
+        starts.push_back(std::make_unique<QProcess>());
+        QProcess& start = *starts.back();
+        start.setProcessEnvironment(environment());
+        start.setProcessChannelMode(QProcess::MergedChannels);
+        start.start(m_folder.path() + "Mnemora", {m_package});
+        QVERIFY(start.waitForStarted(30000));
+    }
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        const QString window = newPackageWindow(seen);
+        QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("package window %1").arg(i + 1)));
+        QVERIFY2(inFront(window), qPrintable(describeStacking()));
+        seen << window;
+        QVERIFY(letImportGoOn());
+        QVERIFY(m_display.waitUntilGone(window, 120000));
+    }
+    for (const auto& start : starts) {
+        QVERIFY2(QTest::qWaitFor([&] { return start->state() == QProcess::NotRunning; }, 120000),
+                 "each second start ends");
+        QCOMPARE(start->exitCode(), 0);
+    }
+    QCOMPARE(importedSets(), before + 3);
     QVERIFY2(m_program.state() == QProcess::Running, "the program runs on");
 }
 
