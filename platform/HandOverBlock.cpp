@@ -4,9 +4,13 @@
 
 #include <QFile>
 #include <QSharedMemory>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 namespace platform::HandOverBlock {
 namespace {
@@ -56,7 +60,32 @@ std::unique_ptr<QSharedMemory> Attached() {
     return last->create(Size) ? std::move(last) : nullptr;
 }
 
+// Waits for the sender's turn: a lock the system drops with a sender that dies. -1 when the file
+// cannot be had; the hand-over then goes on unguarded, as a lost turn is no reason to drop the path.
+int TakeTurn() {
+    const QString path = TurnPath();
+    if (path.isEmpty())
+        return -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd == -1)
+        return -1;
+    int locked;
+    do
+        locked = ::flock(fd, LOCK_EX);
+    while (locked == -1 && errno == EINTR);
+    if (locked == -1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
+
+QString TurnPath() {
+    const QString key = KeyPath();
+    return key.isEmpty() ? QString() : key + QStringLiteral(".lock");
+}
 
 QString KeyPath() {
     const QString folder = RuntimeFolder();
@@ -73,9 +102,12 @@ bool Writer::write(const QByteArray& bytes) {
     release();
     if (bytes.size() > Size)
         return false;
+    m_turn = TakeTurn();
     std::unique_ptr<QSharedMemory> memory = Attached();
-    if (!memory)
+    if (!memory) {
+        release();
         return false;
+    }
     char* data = static_cast<char*>(memory->data());
     std::memset(data, 0, Size);
     std::memcpy(data, bytes.constData(), bytes.size());
@@ -87,6 +119,10 @@ void Writer::release() {
     if (m_memory && m_memory->isAttached())
         m_memory->detach();
     m_memory.reset();
+    if (m_turn != -1) {
+        ::close(m_turn); // drops the lock
+        m_turn = -1;
+    }
 }
 
 QByteArray Read(qint64 count) {

@@ -14,7 +14,9 @@ namespace platform::HandOverBlock {
 // The longest Linux path, so that no existing path is cut.
 constexpr int Size = 4096;
 
-// The sending side holds the block while the hand-over runs; it is released with the object.
+// The sending side holds the block while the hand-over runs; it is released with the object. One
+// sender at a time: a second one waits in write() until the first has released the block, since the
+// running program reads the path only when the sender's message arrives.
 class Writer {
 public:
     Writer();
@@ -30,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<QSharedMemory> m_memory;
+    int m_turn = -1; // the lock that makes it this sender's turn
 };
 
 // Exactly count bytes from the start of the block; empty when there is no block or count does not
@@ -38,5 +41,8 @@ QByteArray Read(qint64 count);
 
 // The key file of the block.
 QString KeyPath();
+
+// The file whose lock the sender holds (not the key file: the last detach may remove that one).
+QString TurnPath();
 
 } // namespace platform::HandOverBlock

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -128,6 +129,7 @@ private slots:
     void garbageIsDroppedAndTheEndpointGoesOn();
     void handOverWaitsUntilTheReceiverAnswers();
     void senderEndsWhenTheReceiverDies();
+    void secondSenderWaitsForTheFirst();
     void blockLeftByACrashIsReusedOrReplaced_data();
     void blockLeftByACrashIsReusedOrReplaced();
     void readsExactlyTheCountThatFits();
@@ -319,6 +321,40 @@ void tst_WindowEndpoint::senderEndsWhenTheReceiverDies() {
     receiver->waitForFinished(10000);
 }
 
+// Whether the process waits for a lock: the system lists a waiter with "->" before its kind.
+bool WaitsForALock(qint64 pid) {
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields.at(1) == "->" && fields.at(5) == QByteArray::number(pid))
+            return true;
+    }
+    return false;
+}
+
+void tst_WindowEndpoint::secondSenderWaitsForTheFirst() {
+    WindowEndpoint endpoint;
+    QVERIFY(endpoint.listen());
+    QStringList received;
+    endpoint.setWindowProc([&](const EndpointFrame& frame) {
+        if (frame.kind == EndpointFrame::PassFile)
+            received << QString::fromUtf8(platform::HandOverBlock::Read(frame.count));
+    });
+    // A first sender has written its path and its message is on the way: the program reads the path
+    // only when the message arrives, so a second sender must not write over it meanwhile.
+    auto first = std::make_unique<platform::HandOverBlock::Writer>();
+    QVERIFY(first->write("/tmp/first.pkg"));
+    QProcess* second = startPeer({"send", endpoint.name(), "/tmp/second.pkg"});
+    QTRY_VERIFY_WITH_TIMEOUT(WaitsForALock(second->processId()), 20000);
+    QCOMPARE(platform::HandOverBlock::Read(14), QByteArray("/tmp/first.pkg"));
+    first.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(received, QStringList{"/tmp/second.pkg"}, 20000);
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitCode(), 0);
+}
+
 // Whether a block lies under the key, looked at without attaching: the last detach would remove it.
 bool BlockPresent() {
     const key_t key = ::ftok(QFile::encodeName(platform::HandOverBlock::KeyPath()).constData(), 'Q');
@@ -353,6 +389,7 @@ void tst_WindowEndpoint::blockLeftByACrashIsReusedOrReplaced() {
         platform::HandOverBlock::Writer block;
         QVERIFY(block.write(path));
         QCOMPARE(platform::HandOverBlock::Read(path.size()), path);
+        block.release();
         // And the next hand-over works as well.
         platform::HandOverBlock::Writer next;
         QVERIFY(next.write("/tmp/next.pkg"));
