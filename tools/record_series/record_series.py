@@ -110,13 +110,17 @@ class Desk:
             return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name), capture_output=True,
                                   text=True, timeout=30).stdout
         except subprocess.TimeoutExpired:
-            return ""
+            return None
 
-    def windows(self, pid, name):
-        """Visible windows of the process whose title matches name: {id: (width, height)}."""
+    def windows(self, pid, name, strict=False):
+        """Visible windows of the process whose title matches name: {id: (width, height)}. A look that itself
+        timed out (a loaded machine) says nothing about the windows: None when strict, else none found."""
         found = {}
-        for wid in self.xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name).split():
-            geometry = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", wid).split())
+        ids = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name)
+        if ids is None:
+            return None if strict else {}
+        for wid in ids.split():
+            geometry = dict(line.split("=", 1) for line in (self.xdotool("getwindowgeometry", "--shell", wid) or "").split())
             found[wid] = (int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0)))
         return found
 
@@ -270,12 +274,19 @@ class Series:
         return boxes[0] if boxes else None
 
     def record_window_gone(self):
-        """True when three looks in a row find no record window (a look may fail on a loaded machine)."""
-        for _ in range(3):
-            if self.desk.windows(self.program.pid, r"^Recording\.\.\.$"):
+        """True when three looks in a row find no record window; a look that timed out does not count, and
+        after ten tries without three answers the window is not taken for gone."""
+        answered = 0
+        for _ in range(10):
+            found = self.desk.windows(self.program.pid, r"^Recording\.\.\.$", strict=True)
+            if found:
                 return False
+            if found is not None:
+                answered += 1
+                if answered == 3:
+                    return True
             time.sleep(0.2)
-        return True
+        return False
 
     def begin_recording(self, result):
         """Clicks the editor's record button and waits for the count's first second: the record window and
@@ -389,8 +400,10 @@ class Series:
                 return colour and all(abs(a - b) < 40 for a, b in zip(colour, STOP_FACE))
 
             # The count's first second: the stop face shows.
-            shown = wait(lambda: stop_face() or self.message() or self.record_window_gone(), 120, 0.05)
-            if shown is True:
+            shown = wait(lambda: (stop_face() and "face") or (self.message() and "box") or
+                         (self.record_window_gone() and "gone"), 120, 0.05)
+            result["count"] = shown or "not seen"
+            if shown == "face":
                 sound_began = time.time() - 1.0
                 result["start_seconds"] = round(sound_began - opened, 2)
                 time.sleep(max(0.0, sound_began + self.args.seconds - time.time()))
