@@ -288,23 +288,32 @@ class Series:
             time.sleep(0.2)
         return False
 
-    def begin_recording(self, result):
-        """Clicks the editor's record button and waits for the count's first second: the record window and
-        the point of its stop button, or None with result["outcome"] set when no record window came."""
+    def open_record_window(self):
+        """Clicks the editor's record button and waits for the record window or a message box: the window,
+        the point of its stop button, a look at the stop face and the time it opened; else the box, or None
+        when neither came."""
         self.desk.click(self.editor, *EDITOR_RECORD)
         dialog = wait(lambda: list(self.desk.windows(self.program.pid, r"^Recording\.\.\.$")) or self.message(), 120)
         if not isinstance(dialog, list):
-            result["outcome"] = "no record window"
-            return None
+            return dialog or None
         dialog = dialog[0]
         width = self.desk.windows(self.program.pid, r"^Recording\.\.\.$").get(dialog, (RECORD_WINDOW_INNER, 0))[0]
         stop = (RECORD_STOP[0] + (width - RECORD_WINDOW_INNER) // 2, RECORD_STOP[1])
-        opened = time.time()
 
         def stop_face():
             colour = self.desk.pixel(dialog, *stop)
             return colour and all(abs(a - b) < 40 for a, b in zip(colour, STOP_FACE))
 
+        return dialog, stop, stop_face, time.time()
+
+    def begin_recording(self, result):
+        """Clicks the editor's record button and waits for the count's first second: the record window and
+        the point of its stop button, or None with result["outcome"] set when no record window came."""
+        opened = self.open_record_window()
+        if not isinstance(opened, tuple):
+            result["outcome"] = "no record window"
+            return None
+        dialog, stop, stop_face, opened = opened
         if wait(stop_face, 120, 0.05) is not True:
             result["outcome"] = "no count"
             return None
@@ -383,22 +392,13 @@ class Series:
         before = self.recordings()
         mark = self.log_mark()
         result = {"n": number}
-        self.desk.click(self.editor, *EDITOR_RECORD)
-        dialog = wait(lambda: list(self.desk.windows(self.program.pid, r"^Recording\.\.\.$")) or self.message(), 120)
-        if not dialog:
+        opened = self.open_record_window()
+        if not opened:
             result["outcome"] = "no record window"
             return result
         told = None
-        if isinstance(dialog, list):
-            dialog = dialog[0]
-            width = self.desk.windows(self.program.pid, r"^Recording\.\.\.$").get(dialog, (RECORD_WINDOW_INNER, 0))[0]
-            stop = (RECORD_STOP[0] + (width - RECORD_WINDOW_INNER) // 2, RECORD_STOP[1])
-            opened = time.time()
-
-            def stop_face():
-                colour = self.desk.pixel(dialog, *stop)
-                return colour and all(abs(a - b) < 40 for a, b in zip(colour, STOP_FACE))
-
+        if isinstance(opened, tuple):
+            dialog, stop, stop_face, opened = opened
             # The count's first second: the stop face shows.
             shown = wait(lambda: (stop_face() and "face") or (self.message() and "box") or
                          (self.record_window_gone() and "gone"), 120, 0.05)
@@ -414,7 +414,7 @@ class Series:
             if told == "gone":
                 told = wait(self.message, 3.0)
         else:
-            told = dialog
+            told = opened
         if told and told != "gone":
             result["box"] = self.desk.windows(self.program.pid, ".")
             picture = os.path.join(self.out, f"told-{number}.png")
