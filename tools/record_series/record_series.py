@@ -331,6 +331,12 @@ class Series:
             sound_began = begun[2]
             time.sleep(max(0.0, sound_began + self.args.seconds - time.time()))
             result["recorded"] = round(time.time() - sound_began, 2)
+        if begun and self.args.close_first:
+            # The learner closes the record window first: its question is open, or about to be, at the end.
+            self.desk.xdotool("windowactivate", "--sync", begun[0])
+            self.desk.xdotool("key", "alt+F4")
+            time.sleep((number % 5) * 0.15)
+            result["question"] = bool(self.message())
         sent = time.time()
         os.killpg(self.program.pid, signal.SIGTERM)
         box = None
@@ -497,6 +503,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=4, help="time from the count's start to the stop")
     parser.add_argument("--cpus", default="", help="cores for the program (taskset list), e.g. 6,7")
     parser.add_argument("--load", type=int, default=0, help="busy loops on the program's cores")
+    parser.add_argument("--close-first", action="store_true",
+                        help="with --terminate: Alt+F4 on the record window, then SIGTERM 0 to 0.6 s later")
     parser.add_argument("--terminate", action="store_true",
                         help="each round a new program start, ended by SIGTERM while it records")
     parser.add_argument("--ceiling", type=float, default=90,
