@@ -38,6 +38,24 @@ using platform::Twips::ToPixelsY;
 
 namespace {
 
+// A box of the window's own. The recorder's own end may close and delete the window while the box shows:
+// a box on the stack would then be deleted with its parent and again as it goes out of scope.
+QMessageBox::StandardButton ShowBox(QWidget* window, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons) {
+    QPointer<QMessageBox> box = new QMessageBox(icon, QStringLiteral("Mnemora"), text, buttons, window);
+    box->exec();
+    if (!box)
+        return QMessageBox::NoButton;
+    const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+    delete box;
+    return answer;
+}
+
+QMessageBox::StandardButton AskYesNo(QWidget* window, const char* text) {
+    return ShowBox(window, QMessageBox::Question, StringMod::Translate(QString::fromLatin1(text)),
+                   QMessageBox::Yes | QMessageBox::No);
+}
+
 constexpr int InnerWidth = 2655; // twips
 constexpr int InnerHeight = 1350;
 
@@ -377,9 +395,10 @@ void InsertRecordFileFrm::recorderFailed(const QString& reason) {
     platform::SaveSetting(QStringLiteral("Settings"), QStringLiteral("lastRecord"), QString());
     if (!FormsModule::ProgramEnding) {
         QPointer<InsertRecordFileFrm> self(this);
-        QMessageBox::warning(this, QStringLiteral("Mnemora"),
-                             StringMod::Translate(QStringLiteral("The recording could not be made.")) +
-                                 QStringLiteral("\n\n") + reason);
+        ShowBox(this, QMessageBox::Warning,
+                StringMod::Translate(QStringLiteral("The recording could not be made.")) + QStringLiteral("\n\n") +
+                    reason,
+                QMessageBox::Ok);
         if (!self)
             return;
     }
@@ -462,11 +481,9 @@ void InsertRecordFileFrm::RestartCmd_Click() {
     if (m_busy)
         return;
     QPointer<InsertRecordFileFrm> self(this);
-    const auto answer =
-        QMessageBox::question(this, QStringLiteral("Mnemora"),
-                              StringMod::Translate(QStringLiteral("Are you sure you want to restart recording?")),
-                              QMessageBox::Yes | QMessageBox::No);
-    if (!self || answer != QMessageBox::Yes || m_busy)
+    const auto answer = AskYesNo(this, "Are you sure you want to restart recording?");
+    // The recording may have ended on its own meanwhile, and the window with it.
+    if (!self || answer != QMessageBox::Yes || m_busy || RecordingFinished)
         return;
     {
         m_busy = true;
@@ -494,35 +511,62 @@ void InsertRecordFileFrm::closeEvent(QCloseEvent* event) {
     }
     if (!RecordingFinished && !FormsModule::ProgramEnding) {
         QPointer<InsertRecordFileFrm> self(this);
-        const auto answer =
-            QMessageBox::question(this, QStringLiteral("Mnemora"),
-                                  StringMod::Translate(QStringLiteral("Are you sure you want to cancel recording?")),
-                                  QMessageBox::Yes | QMessageBox::No);
+        const auto answer = AskYesNo(this, "Are you sure you want to cancel recording?");
         if (!self)
             return;
-        // The program's end closes the question unanswered: it goes on as below.
-        if (m_busy || RecordingFinished || (answer != QMessageBox::Yes && !FormsModule::ProgramEnding)) {
+        if (m_busy) {
             event->ignore();
             return;
         }
-        if (!FormsModule::ProgramEnding) {
-            {
-                m_busy = true;
-                const auto done = qScopeGuard([this] { m_busy = false; });
-                StopCmd();
+        // Meanwhile the recording may have been kept or dropped, by its own end or by the program's end
+        // (which closes the question unanswered): the close then goes through.
+        if (!RecordingFinished) {
+            if (answer != QMessageBox::Yes && !FormsModule::ProgramEnding) {
+                event->ignore();
+                return;
             }
-            dropRecording();
+            if (!FormsModule::ProgramEnding) {
+                {
+                    m_busy = true;
+                    const auto done = qScopeGuard([this] { m_busy = false; });
+                    StopCmd();
+                }
+                dropRecording();
+            }
         }
     }
     if (!RecordingFinished && FormsModule::ProgramEnding)
         endWithProgram();
+    forget();
+    QDialog::closeEvent(event);
+}
+
+void InsertRecordFileFrm::forget() {
     RecordingTimer.stop();
     FormsModule::RecordingDialogOpen = false;
     FormsModule::RecordingDialog = nullptr;
     FormsModule::RecordingDialogParent = nullptr;
     FormsModule::RecordFileName.clear();
     Parent.clear();
-    QDialog::closeEvent(event);
+}
+
+void InsertRecordFileFrm::CloseForProgramEnd() {
+    QPointer<InsertRecordFileFrm> window = qobject_cast<InsertRecordFileFrm*>(FormsModule::RecordingDialog.data());
+    if (!window)
+        return;
+    window->close();
+    // A close already under way (the learner's, at its question) does not run the window's close again
+    // (its window may still go from the screen): the end decides here, before the windows under it save
+    // their cards, and the question returns to a decided recording. Within a stop's wait the stop's own
+    // path closes the window.
+    if (!window || window->RecordingFinished || window->m_busy)
+        return;
+    if (!window->RecordingFinished)
+        window->endWithProgram();
+    if (!window)
+        return;
+    window->forget();
+    window->hide();
 }
 
 void InsertRecordFileFrm::unload() {

@@ -26,6 +26,9 @@ public:
     // The editor's record command, once it has inserted the marker: a new dialog for parentForm that
     // records into path (fileName in the media folder), shown modeless over parentForm.
     static QWidget* Open(QWidget* parentForm, const QString& fileName, const QString& path);
+    // The program's end: the open record window keeps or drops its recording at once, without asking,
+    // and goes, also while its own question is open.
+    static void CloseForProgramEnd();
 
     QString CaptionW() const { return windowTitle(); }
     void setCaptionW(const QString& caption) { setWindowTitle(caption); }
@@ -92,6 +95,8 @@ private:
     // The program is ending while the recorder runs: stopped, and kept or dropped by the keep rule, without
     // a word (nobody is there to answer).
     void endWithProgram();
+    // The open window's marks in the program (its timer, the program-wide pointers to it) cleared.
+    void forget();
     void dropRecording();
     void removeMarker();
     void unload();

@@ -25,5 +25,11 @@ void EndProgram();
 void EndProcessAtOnce();
 // True once EndProgram ran (it may run before the main loop starts).
 bool ProgramEnded();
+// The program's main event loop; returns its exit code.
+int RunMainLoop();
+// From the program's end on: the main loop stops once no window is shown. The window system's own quit
+// at the last window's close is taken away by any wait that starts after it (a window deciding its work
+// as it goes), and the program would stay without a window.
+void QuitWhenNoWindowLeft();
 
 } // namespace GraphicsModule

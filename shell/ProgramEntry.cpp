@@ -2,6 +2,7 @@
 
 #include "controls/FormsModule.h"
 #include "controls/mCommon.h"
+#include "editor/InsertRecordFileFrm.h"
 #include "platform/Caught.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
@@ -80,8 +81,7 @@ void CloseAllWindows() {
         previous = modal;
     }
     // A recording is kept or dropped before the windows save their cards.
-    if (QWidget* recording = FormsModule::RecordingDialog)
-        recording->close();
+    InsertRecordFileFrm::CloseForProgramEnd();
     // Closing one window may delete others: each is looked at through a guard.
     QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -132,11 +132,15 @@ bool Main(const QStringList& arguments) {
     });
     Try([] {
         // From the session's end or a termination signal on, every close is the program's.
-        QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [] { SetProgramIsEnding(true); });
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [] {
+            SetProgramIsEnding(true);
+            QuitWhenNoWindowLeft();
+        });
         // Whatever keeps the orderly end from getting through, the program still ends.
         platform::TerminationSignals::instance()->setEndGrace(TerminationGraceMs);
         QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, qApp, [] {
             SetProgramIsEnding(true);
+            QuitWhenNoWindowLeft();
             CloseAllWindows();
         });
     });

@@ -79,8 +79,7 @@ void CloseProgramWindows() {
         modal->close();
     // A recording is kept or dropped before the windows save their cards and the main window clears the
     // session's unsaved media.
-    if (QWidget* recording = FormsModule::RecordingDialog)
-        recording->close();
+    InsertRecordFileFrm::CloseForProgramEnd();
     if (!main || !main->isVisible() || main->close())
         return;
     // Refused while the window works: asked again once the work is over.

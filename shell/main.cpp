@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     GraphicsModule::WireMnemora();
     int code = 0;
     if (GraphicsModule::Main(QCoreApplication::arguments()) && !GraphicsModule::ProgramEnded())
-        code = QApplication::exec();
+        code = GraphicsModule::RunMainLoop();
     // What is left (the databases, the web engine's end) must not outlive a termination signal.
     platform::TerminationSignals::instance()->eventLoopEnded();
     GraphicsModule::CloseMnemoraDatabases();

@@ -134,6 +134,9 @@ private slots:
     void recorderStoppedFromOutsideKeepsItsFile();
     void programEndDuringARecording_data();
     void programEndDuringARecording();
+    void programEndWhileTheWindowAsks();
+    void recorderEndsWhileTheWindowAsks_data();
+    void recorderEndsWhileTheWindowAsks();
 
 private:
     // Puts a recorder of the test's own in place of the real one.
@@ -680,6 +683,93 @@ void tst_Recording::programEndDuringARecording() {
     }
     if (how == "fail")
         QVERIFY(!QFileInfo::exists(path));
+}
+
+// The learner closed the window, and its question is open when the program's end comes: the end closes
+// the question and decides the recording at once, before the windows under it save their cards; the
+// learner's close then goes through without a wait of its own.
+void tst_Recording::programEndWhileTheWindowAsks() {
+    const auto notEnding = qScopeGuard([] { FormsModule::ProgramEnding = false; });
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->SoundMs() >= 2000, 30000);
+    double sound = 0;
+    bool decidedAtOnce = false;
+    bool asked = false;
+    QTimer end;
+    end.callOnTimeout([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->text() != "Are you sure you want to cancel recording?")
+            return;
+        end.stop();
+        asked = true;
+        sound = dialog->SoundMs() / 1000.0;
+        FormsModule::ProgramEnding = true;
+        box->close();
+        InsertRecordFileFrm::CloseForProgramEnd();
+        decidedAtOnce = m_dialog && m_dialog->RecordingFinished && !FormsModule::RecordingDialog &&
+                        !FormsModule::RecordingDialogOpen && !m_dialog->Recorder && QFileInfo::exists(path);
+    });
+    end.start(20);
+    dialog->close();
+    QVERIFY(asked);
+    QVERIFY(decidedAtOnce);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 30000);
+    QCOMPARE(lastRecord(), QString());
+    const double plays = probe(path).seconds;
+    QVERIFY2(plays > sound - 0.5, qPrintable(QStringLiteral("%1 s of %2 s").arg(plays).arg(sound)));
+    QVERIFY(hasMarker(name));
+}
+
+void tst_Recording::recorderEndsWhileTheWindowAsks_data() {
+    QTest::addColumn<QString>("question");
+    QTest::newRow("restart") << "restart";
+    QTest::newRow("cancel") << "cancel";
+}
+
+// The recorder ends on its own (stopped from outside) while the window asks the learner: the recording is
+// kept as at any such end, the window goes with its question, or at the answer, and nothing is deleted
+// twice.
+void tst_Recording::recorderEndsWhileTheWindowAsks() {
+    QFETCH(QString, question);
+    InsertRecordFileFrm* dialog = startRecording();
+    QVERIFY(dialog);
+    const QString name = dialog->RecordFileName;
+    const QString path = dialog->RecordFilePath;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->SoundMs() >= 2000 && dialog->RestartCmd->Enabled(), 30000);
+    const QString text = question == "restart" ? "Are you sure you want to restart recording?"
+                                               : "Are you sure you want to cancel recording?";
+    QPointer<QMessageBox> asked;
+    QStringList others;
+    QTimer watch;
+    watch.callOnTimeout([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->text() != text) {
+            others << box->text();
+            box->close();
+        } else if (!asked) {
+            asked = box;
+            ::kill(pid_t(dialog->Recorder->processId()), SIGTERM);
+        } else if (m_dialog && m_dialog->RecordingFinished) {
+            // Still asking once the recording was kept: the learner says No.
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    watch.start(20);
+    if (question == "restart")
+        QTest::mouseClick(dialog->RestartCmd, Qt::LeftButton);
+    else
+        dialog->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 30000);
+    QVERIFY(!asked);
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(" | ")));
+    QVERIFY(!FormsModule::RecordingDialogOpen);
+    QVERIFY(probe(path).seconds > 1.5);
+    QVERIFY(hasMarker(name));
 }
 
 QTEST_MAIN(tst_Recording)
