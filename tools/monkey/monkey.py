@@ -44,6 +44,18 @@ def log(message):
     print(time.strftime("%H:%M:%S"), message, flush=True)
 
 
+
+def program_folder_copy(program, folder):
+    """The program's folder for a run (MNEMORA_PROGRAM_DIR): the program writes into its folder's language
+    database, so the run has a copy of its own and the build's stays as the build made it."""
+    built = os.path.dirname(os.path.abspath(program))
+    for name in os.listdir(built):
+        if name == "lang.db":
+            shutil.copy(os.path.join(built, name), folder)
+        else:
+            os.symlink(os.path.join(built, name), os.path.join(folder, name))
+    return folder
+
 class Display:
     """Xvfb with openbox, for the whole session."""
 
@@ -344,15 +356,7 @@ class Session:
         home = self.home_for(seed)
         logs = tempfile.mkdtemp(prefix="monkey-logs-")
         env = self.environment(home, display, logs)
-        # The program writes into its folder's language database: each run has a copy of its own, so the
-        # build's stays as the build made it.
-        folder = tempfile.mkdtemp(prefix="monkey-program-")
-        built = os.path.dirname(self.args.program)
-        for name in os.listdir(built):
-            if name == "lang.db":
-                shutil.copy(os.path.join(built, name), folder)
-            else:
-                os.symlink(os.path.join(built, name), os.path.join(folder, name))
+        folder = program_folder_copy(self.args.program, tempfile.mkdtemp(prefix="monkey-program-"))
         env["MNEMORA_PROGRAM_DIR"] = folder
         output = open(os.path.join(logs, "output.txt"), "w")
         program = subprocess.Popen([self.args.program], env=env, stdout=output, stderr=subprocess.STDOUT,

@@ -49,6 +49,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "monkey"))
+from monkey import program_folder_copy  # noqa: E402
+
 # Places in the windows, in the window's own pixels.
 MAIN_SET_GEAR = (-20, 86)       # the first card set's gear, from the main window's right edge
 MENU_BROWSE = (47, 12)          # "Browse" in the gear's menu
@@ -175,6 +178,7 @@ class Series:
         self.desk = Desk(args.display, self.root)
         self.home = os.path.join(self.root, "home")
         self.data = os.path.join(self.home, "ZorvekData")
+        self.folder = program_folder_copy(args.program, tempfile.mkdtemp(prefix="program-", dir=self.root))
         self.program = None
         self.loads = []
 
@@ -194,6 +198,7 @@ class Series:
             "PULSE_SERVER": self.desk.pulse_server,
             "ASAN_OPTIONS": "detect_leaks=0:new_delete_type_mismatch=0",
             "QT_LOGGING_RULES": "mnemora.editor.debug=true",
+            "MNEMORA_PROGRAM_DIR": self.folder,
         })
         os.makedirs(self.home + "/runtime", mode=0o700, exist_ok=True)
         os.makedirs(self.home + "/.config", exist_ok=True)
