@@ -561,8 +561,7 @@ void InsertRecordFileFrm::CloseForProgramEnd() {
     // path closes the window.
     if (!window || window->RecordingFinished || window->m_busy)
         return;
-    if (!window->RecordingFinished)
-        window->endWithProgram();
+    window->endWithProgram();
     if (!window)
         return;
     window->forget();

@@ -44,7 +44,6 @@ def log(message):
     print(time.strftime("%H:%M:%S"), message, flush=True)
 
 
-
 def program_folder_copy(program, folder):
     """The program's folder for a run (MNEMORA_PROGRAM_DIR): the program writes into its folder's language
     database, so the run has a copy of its own and the build's stays as the build made it."""
@@ -55,6 +54,7 @@ def program_folder_copy(program, folder):
         else:
             os.symlink(os.path.join(built, name), os.path.join(folder, name))
     return folder
+
 
 class Display:
     """Xvfb with openbox, for the whole session."""
